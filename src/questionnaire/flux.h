@@ -1,0 +1,101 @@
+#pragma once
+// Data-file streams with Windows text-mode translation, done here the same
+// way on every platform. Reading drops every CR and ends at a byte 0x1A;
+// writing turns each LF into CR LF and leaves every other byte alone.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "questionnaire/texte.h"
+
+namespace dov {
+
+// What a command has to tell the user (one information box per message);
+// empty when all went well.
+using Avis = std::vector<Texte>;
+
+class FluxLecture {
+public:
+    // Opens and reads the whole file; ouvert() is false when it cannot be
+    // opened (missing, a directory, no right to read).
+    explicit FluxLecture(const Texte& nom);
+    // Over bytes already in memory, as they would be on disk.
+    static FluxLecture depuisOctets(std::string_view octetsSurDisque);
+
+    bool ouvert() const { return ouvert_; }
+    bool fin() const { return pos_ >= contenu_.size(); }
+    // The next byte after translation, or -1 at the end.
+    int lireOctet() { return fin() ? -1 : static_cast<unsigned char>(contenu_[pos_++]); }
+    int regarder() const { return fin() ? -1 : static_cast<unsigned char>(contenu_[pos_]); }
+    // The readable content, after translation.
+    const std::string& contenu() const { return contenu_; }
+
+private:
+    FluxLecture() = default;
+    std::string contenu_;
+    std::size_t pos_ = 0;
+    bool ouvert_ = false;
+};
+
+// Translates bytes read from disk: CRs dropped, stops at 0x1A.
+std::string traduireLecture(std::string_view surDisque);
+// Translates bytes to be written: each LF becomes CR LF.
+void traduireEcriture(std::string_view octets, std::string& surDisque);
+
+// Reads one 0x00-ended field: every LF read is stored as CR CR LF; at the end
+// of the file the field holds what was read so far. No length limit.
+void lireTexte(FluxLecture& f, Texte& tampon);
+// A decimal integer: white space skipped, optional sign, digits (0 when
+// there are none; saturated at the 32-bit limits), then exactly one byte
+// consumed.
+std::int32_t lireNombre(FluxLecture& f);
+
+// What a file will hold, built in memory with the write translation.
+class FluxEcriture {
+public:
+    void ecrire(std::string_view octets) { traduireEcriture(octets, surDisque_); }
+    void ecrire(const Texte& t) { ecrire(std::string_view(t.octets())); }
+    void ecrireNombre(std::int64_t n);
+    void ecrireNul() { surDisque_ += '\0'; }
+    // A text followed by its 0x00.
+    void ecrireChamp(const Texte& t) { ecrire(t); ecrireNul(); }
+    void ecrireBrut(std::string_view surDisque) { surDisque_ += surDisque; }
+    const std::string& surDisque() const { return surDisque_; }
+    std::string& surDisque() { return surDisque_; }
+
+private:
+    std::string surDisque_;
+};
+
+// Writes several files so that a crash, a kill or a power cut leaves each of
+// them either whole as before or whole as new: every file is first written
+// to a temporary file of the same folder and flushed to disk; only when all
+// are written are they renamed over the old ones. On failure nothing is
+// renamed, the temporary files are removed and the message names the file.
+class EcritureGroupee {
+public:
+    void ajouter(const Texte& nom, std::string surDisque);
+    // Empty when every file was written.
+    Avis valider();
+
+private:
+    struct Fichier {
+        Texte nom;
+        std::string surDisque;
+    };
+    std::vector<Fichier> fichiers_;
+};
+
+// The message for a file that could not be written.
+Texte messageEchecEcriture(const Texte& nom);
+
+// Small file operations, reporting failure only where the file exists.
+bool fichierExiste(const Texte& nom);
+// Removes the file when it exists; false when it exists and stays.
+bool supprimerFichier(const Texte& nom);
+// Renames when the source exists (replacing the target); false when the
+// source exists and could not be renamed.
+bool renommerFichier(const Texte& source, const Texte& cible);
+
+}  // namespace dov

@@ -1,0 +1,198 @@
+#pragma once
+// The controls: thin classes over the matching Qt widgets. Positions and sizes
+// are client pixels at 96 dpi; Qt scales them on dense screens. Visible() is
+// the control's own flag, whether or not its window is on screen.
+#include <memory>
+
+#include "vcl/classes.h"
+
+class QWidget;
+
+namespace vcl {
+
+class TWinControl;
+
+class TControl : public TComponent {
+public:
+    // The control is owned by its parent and placed on its client area.
+    TControl(TWinControl* parent, QWidget* widget);
+    ~TControl() override;
+
+    void setName(const Texte& name) override;  // also the Qt object name
+
+    void SetBounds(int left, int top, int width, int height);
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+
+    bool Visible() const { return visible_; }
+    void setVisible(bool v);
+    void Show() { setVisible(true); }
+    void Hide() { setVisible(false); }
+
+    bool Enabled() const { return enabled_; }
+    void setEnabled(bool e);
+
+    const TFont& Font() const { return font_; }
+    void setFont(const TFont& f);
+    // Background colour (used by labels that are not transparent).
+    TColor Color() const { return color_; }
+    void setColor(TColor c);
+    bool hasColor() const { return hasColor_; }
+
+    TWinControl* Parent() const { return parent_; }
+    // The Qt widget underneath: for the layer and for tests only.
+    QWidget* widget() const { return widget_; }
+
+    TNotifyEvent OnClick;
+    // A user's click: runs OnClick through the dispatcher, only when the
+    // control is visible and enabled, as a real click would.
+    virtual void Click();
+
+protected:
+    virtual void appliquerPolice();
+    TWinControl* parent_;
+    QWidget* widget_;
+    bool visible_ = true;
+    bool enabled_ = true;
+    TFont font_;
+    TColor color_ = clBtnFace;
+    bool hasColor_ = false;
+};
+
+// A control that holds other controls: forms and panels.
+class TWinControl : public TControl {
+public:
+    TWinControl(TWinControl* parent, QWidget* widget) : TControl(parent, widget) {}
+    // Where children go (the client area).
+    virtual QWidget* zoneClient() const { return widget(); }
+};
+
+class TPanel : public TWinControl {
+public:
+    explicit TPanel(TWinControl* parent);
+};
+
+class TLabel : public TControl {
+public:
+    explicit TLabel(TWinControl* parent);
+    const Texte& Caption() const { return caption_; }
+    void setCaption(const Texte& c);
+    // A transparent label shows its parent's background.
+    void setTransparent(bool t);
+
+protected:
+    void appliquerPolice() override;
+
+private:
+    Texte caption_;
+};
+
+// A multi-line text box. Line breaks come back as CR LF; any run of CRs
+// before an LF shows as one line break; a text put in and not edited comes
+// back byte for byte.
+class TMemo : public TWinControl {
+public:
+    explicit TMemo(TWinControl* parent);
+    Texte Text() const;
+    void setText(const Texte& t);
+    void Clear() { setText(Texte()); }
+    bool ReadOnly() const { return readOnly_; }
+    void setReadOnly(bool r);
+    void setWordWrap(bool w);
+    // Typing, as a user would (for tests): the text is added at the end.
+    void saisir(const Texte& t);
+
+private:
+    Texte texteDonne_;
+    bool readOnly_ = false;
+};
+
+// A single-line edit box.
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TWinControl* parent);
+    Texte Text() const;
+    void setText(const Texte& t);
+    void Clear() { setText(Texte()); }
+    // Shows a mask character in place of what is typed.
+    void setMasque(bool m);
+    TNotifyEvent OnDblClick;
+    // A user's double click (only when visible and enabled).
+    void DblClick();
+};
+
+class TCheckBox : public TWinControl {
+public:
+    explicit TCheckBox(TWinControl* parent);
+    bool Checked() const;
+    void setChecked(bool c);
+    void Click() override;  // toggles, then OnClick
+};
+
+class TButton : public TWinControl {
+public:
+    explicit TButton(TWinControl* parent);
+    const Texte& Caption() const { return caption_; }
+    void setCaption(const Texte& c);
+    // Enter presses the default button, Escape the cancel button.
+    bool Default() const { return default_; }
+    void setDefault(bool d);
+    bool Cancel() const { return cancel_; }
+    void setCancel(bool c);
+    // A button with a modal result closes its modal form with that result.
+    int ModalResult = 0;
+    void Click() override;
+
+protected:
+    Texte caption_;
+    bool default_ = false;
+    bool cancel_ = false;
+};
+
+// A button with a picture: the green tick, greyed when disabled.
+class TBitBtn : public TButton {
+public:
+    explicit TBitBtn(TWinControl* parent);
+    enum class Disposition { GlyphAGauche, GlyphADroite };
+    void setDisposition(Disposition d);
+    Disposition disposition() const { return disposition_; }
+
+private:
+    Disposition disposition_ = Disposition::GlyphAGauche;
+};
+
+// A picture box. LoadFromFile raises EInvalidGraphic with "Extension de
+// fichier graphique inconnue (.%s)" for a name that is not a picture format,
+// EFOpenError with "Impossible d'ouvrir le fichier %s" when the file cannot
+// be opened, EInvalidGraphic when its content is not a picture. On a system
+// whose file names are case-sensitive, a name that matches no file falls back
+// to the one file of its folder whose name matches ignoring case.
+class TImage : public TControl {
+public:
+    explicit TImage(TWinControl* parent);
+    void LoadFromFile(const Texte& nom);
+    // A plain picture of one colour (the built-in silver picture).
+    void dessinerUni(int largeur, int hauteur, TColor couleur);
+    bool AutoSize() const { return autoSize_; }
+    void setAutoSize(bool a);
+    // Size of the picture shown.
+    int largeurImage() const { return largeurImage_; }
+    int hauteurImage() const { return hauteurImage_; }
+    // Name of the file last loaded (empty for a drawn picture).
+    const Texte& fichier() const { return fichier_; }
+
+private:
+    bool autoSize_ = false;
+    int largeurImage_ = 0;
+    int hauteurImage_ = 0;
+    Texte fichier_;
+};
+
+// The name under which the file is found: as given when it exists, otherwise
+// the one entry of its folder that matches ignoring case; as given when there
+// is none or more than one.
+Texte trouverFichier(const Texte& nom);
+
+}  // namespace vcl

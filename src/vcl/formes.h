@@ -1,0 +1,135 @@
+#pragma once
+// Forms, the application object and its message loop, the file-open dialog,
+// the information box and the error box.
+#include <optional>
+
+#include "vcl/controles.h"
+#include "vcl/menus.h"
+
+class QMainWindow;
+
+namespace vcl {
+
+class TMainMenu;
+
+enum class TWindowState { wsNormal, wsMaximized };
+enum class TPosition { poDesigned, poScreenCenter, poDefault };
+enum class TBorderStyle { bsSizeable, bsDialog };
+
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+
+// A window. Its controls sit on its client area at the coordinates given.
+// Closing a form hides it: it lives until its owner is destroyed.
+class TForm : public TWinControl {
+public:
+    // owner: the form that owns this one (nullptr for the main window).
+    explicit TForm(TForm* owner);
+    ~TForm() override;
+
+    const Texte& Caption() const { return caption_; }
+    void setCaption(const Texte& c);
+
+    // Client area size, and the window's restored bounds.
+    void setClientSize(int width, int height);
+    int ClientWidth() const;
+    int ClientHeight() const;
+    void setBoundsRestaures(int left, int top, int width, int height);
+
+    TWindowState WindowState() const { return windowState_; }
+    void setWindowState(TWindowState s);
+    void setPosition(TPosition p);
+    void setBorderStyle(TBorderStyle b);
+    // The form's default font, used by controls that set none.
+    void setFontForme(const TFont& f);
+    void setIcone(const Texte& ressource);
+
+    void setMenu(TMainMenu* m);
+    TMainMenu* Menu() const { return menu_; }
+
+    // The keyboard tab order of the form's controls.
+    void setOrdreTabulation(const std::vector<TWinControl*>& ordre);
+    const std::vector<TWinControl*>& ordreTabulation() const { return ordreTab_; }
+
+    // Shows the form, not modal.
+    void Show();
+    // Runs OnClose, then hides the form.
+    void Close();
+    // Shows the form modally until it is closed; returns ModalResult. In test
+    // mode the answer comes from the seam and the form is not shown.
+    int ShowModal();
+    int ModalResult = mrNone;
+    bool enModal() const { return modal_; }
+
+    // The window is on screen (shown and not closed).
+    bool Showing() const { return showing_; }
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnClose;
+    TNotifyEvent OnDblClick;
+    // Runs OnCreate through the dispatcher (the creator calls it once the
+    // controls exist).
+    void creer();
+    // A user's double click on the form's background.
+    void DblClick();
+
+    QWidget* zoneClient() const override { return client_; }
+    QMainWindow* fenetre() const;
+
+private:
+    friend class FenetreForme;
+    void fermetureParSysteme();
+    Texte caption_;
+    TWindowState windowState_ = TWindowState::wsNormal;
+    TMainMenu* menu_ = nullptr;
+    QWidget* client_;
+    std::vector<TWinControl*> ordreTab_;
+    bool modal_ = false;
+    bool showing_ = false;
+};
+
+// The file-open dialog. Filter is "description|pattern".
+class TOpenDialog : public TComponent {
+public:
+    explicit TOpenDialog(TComponent* owner);
+    Texte Filter;
+    Texte InitialDir;
+    Texte FileName;
+    Texte Title;
+    // True when a file was chosen; FileName then holds its full path.
+    bool Execute();
+};
+
+class TApplication {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+    void Initialize() {}
+    // The first form run becomes the main form: closing it ends Run.
+    void setMainForm(TForm* f);
+    TForm* MainForm() const { return mainForm_; }
+    // The message loop; returns when the main form has closed.
+    int Run();
+    void Terminate();
+    // Lets pending events run (used by tests and by repaints).
+    void ProcessMessages();
+    Texte Title = "DOV";
+
+private:
+    TForm* mainForm_ = nullptr;
+};
+
+extern TApplication* Application;
+
+// The information box: title "Information", the information icon, one "OK";
+// modal. Returns when OK is pressed.
+void boiteInformation(const Texte& message);
+// The toolkit's error box, as for an exception.
+void boiteErreur(const Texte& message);
+
+// Is there a screen to show windows on? (false under the offscreen platform
+// only when asked by tests; used by the program's entry to say so clearly)
+bool ecranDisponible();
+
+}  // namespace vcl

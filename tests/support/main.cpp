@@ -1,0 +1,20 @@
+// Test main: the offscreen application object exists for every test, and
+// every modal interaction is answered by the test seam.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "vcl/essai.h"
+#include "vcl/formes.h"
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    _putenv_s("QT_QPA_PLATFORM", "offscreen");
+#else
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#endif
+    ::testing::InitGoogleTest(&argc, argv);
+    vcl::TApplication application(argc, argv);
+    vcl::essai::activer();
+    return RUN_ALL_TESTS();
+}
