@@ -1,0 +1,682 @@
+#include "fenetres/DOV03.h"
+
+#include <algorithm>
+
+#include "fenetres/Aide.h"
+#include "fenetres/AproposUnit1.h"
+#include "fenetres/DOVfeuille03.h"
+#include "questionnaire/catalogue.h"
+#include "questionnaire/etat.h"
+#include "questionnaire/fichiers.h"
+#include "questionnaire/maintenance.h"
+#include "questionnaire/melange.h"
+#include "vcl/reglages.h"
+
+namespace fenetres {
+
+using namespace dov;
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+TFont police(TColor couleur, int hauteur, bool gras = false) {
+    TFont f;
+    f.Color = couleur;
+    f.Height = hauteur;
+    f.Bold = gras;
+    return f;
+}
+
+template <class T>
+T* placer(TWinControl* parent, const char* nom, int gauche, int haut, int largeur, int hauteur) {
+    T* c = new T(parent);
+    c->setName(nom);
+    c->SetBounds(gauche, haut, largeur, hauteur);
+    return c;
+}
+
+TLabel* etiquette(TWinControl* parent, const char* nom, int g, int h, int l, int ht, const Texte& texte) {
+    TLabel* e = placer<TLabel>(parent, nom, g, h, l, ht);
+    e->setCaption(texte);
+    return e;
+}
+
+TMenuItem* entree(TComponent* owner, TMenuItem* menu, const char* nom, const Texte& caption,
+                  TNotifyEvent clic) {
+    TMenuItem* e = new TMenuItem(owner);
+    e->setName(nom);
+    e->setCaption(caption);
+    e->OnClick = std::move(clic);
+    if (menu) menu->Add(e);
+    return e;
+}
+
+// A title is held in a 256-byte buffer in the catalogue files' readers.
+Texte messageTitreTropLong() {
+    return "Le titre est trop long : il ne peut pas dépasser 255 caractères."_t;
+}
+
+Texte messageCataloguePlein() {
+    return "Le menu Test est plein : il ne peut pas compter plus de 49 questionnaires."_t;
+}
+
+}  // namespace
+
+TForm1::TForm1(TForm* owner) : TForm(owner) {
+    setName("Form1");
+    setCaption("Lycée Tarvinel Valdorne 99000"_t);
+    setBoundsRestaures(189, 64, 451, 304);
+    setWindowState(TWindowState::wsMaximized);
+    setFontForme(police(clBlack, 11));
+    setIcone("programme");
+
+    const TFont violet = police(clPurple, 13);
+    Label1 = etiquette(this, "Label1", 40, 328, 166, 16, "Nombre de réponses justes"_t);
+    Label1->setFont(violet);
+    Label2 = etiquette(this, "Label2", 56, 357, 131, 16, "Nombre de Questions");
+    Label2->setFont(violet);
+    Label3 = etiquette(this, "Label3", 56, 389, 105, 16, "Nombre d'erreurs");
+    Label3->setFont(violet);
+    Label4 = etiquette(this, "Label4", 214, 329, 6, 13, "0");
+    Label5 = etiquette(this, "Label5", 214, 361, 6, 13, "0");
+    Label6 = etiquette(this, "Label6", 214, 391, 6, 13, "0");
+
+    Image1 = placer<TImage>(this, "Image1", 17, 128, 350, 200);
+    Image1->setAutoSize(true);
+    Image1->dessinerUni(350, 200, clSilver);
+
+    Label7 = etiquette(this, "Label7", 312, 332, 57, 24, "FAUX");
+    Label7->setTransparent(false);
+    Label7->setColor(clRed);
+    Label7->setFont(police(clBlack, 19, true));
+    Label7->Hide();
+    Label8 = etiquette(this, "Label8", 64, 134, 129, 24, "Entrer le code :");
+    Label8->setFont(police(clRed, 19));
+    Label8->Hide();
+    Label9 = etiquette(this, "Label9", 64, 157, 138, 18, "puis double Clicker");
+    Label9->setFont(police(clRed, 13, true));
+    Label9->Hide();
+    Label10 = etiquette(this, "Label10", 520, 0, 65, 24, "1");
+    Label10->setFont(police(clRed, 19, true));
+    Label10->Hide();
+    Label11 = etiquette(this, "Label11", 400, 0, 109, 24, "question N°"_t);
+    Label11->setFont(police(clRed, 19, true));
+    Label11->Hide();
+
+    Memo1 = placer<TMemo>(this, "Memo1", 24, 0, 329, 121);
+    Memo1->setFont(police(clRed, 19, true));
+    TMemo** memos[] = {&Memo2, &Memo3, &Memo4, &Memo5, &Memo6};
+    TCheckBox** cases[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5};
+    const int hautsMemo[] = {56, 120, 184, 248, 312};
+    const int hautsCase[] = {72, 136, 199, 263, 327};
+    for (int i = 0; i < 5; ++i) {
+        const std::string n = std::to_string(i + 2);
+        *memos[i] = placer<TMemo>(this, ("Memo" + n).c_str(), 408, hautsMemo[i], 201, 50);
+        (*memos[i])->setFont(police(clGreen, 16, true));
+    }
+    for (TMemo* m : {Memo1, Memo2, Memo3, Memo4, Memo5, Memo6}) {
+        m->setReadOnly(true);
+        m->setWordWrap(true);
+        m->Hide();
+    }
+    for (int i = 0; i < 5; ++i) {
+        const std::string n = std::to_string(i + 1);
+        *cases[i] = placer<TCheckBox>(this, ("CheckBox" + n).c_str(), 387, hautsCase[i], 17, 17);
+        (*cases[i])->Hide();
+    }
+
+    Button1 = placer<TButton>(this, "Button1", 360, 376, 75, 25);
+    Button1->setCaption("Suivant");
+    Button1->OnClick = [this](TObject* s) { Button1Click(s); };
+    Button2 = placer<TButton>(this, "Button2", 440, 376, 75, 25);
+    Button2->setCaption("suite");
+    Button2->OnClick = [this](TObject* s) { Button2Click(s); };
+    Button3 = placer<TButton>(this, "Button3", 440, 16, 75, 25);
+    Button3->setCaption("Aide");
+    Button3->OnClick = [this](TObject* s) { Button3Click(s); };
+    Button4 = placer<TButton>(this, "Button4", 272, 376, 75, 25);
+    Button4->setCaption("Supprimer");
+    Button4->OnClick = [this](TObject* s) { Button4Click(s); };
+    Button5 = placer<TButton>(this, "Button5", 528, 376, 75, 25);
+    Button5->setCaption("OK");
+    Button5->setFont(police(clGreen, 19, true));
+    Button5->OnClick = [this](TObject* s) { Button5Click(s); };
+    for (TButton* b : {Button1, Button2, Button3, Button4, Button5}) b->Hide();
+
+    Edit1 = placer<TEdit>(this, "Edit1", 64, 176, 137, 21);
+    // The access code is never shown as it is typed.
+    Edit1->setMasque(true);
+    Edit1->OnDblClick = [this](TObject* s) { Edit1DblClick(s); };
+    Edit1->Hide();
+    Edit2 = placer<TEdit>(this, "Edit2", 216, 144, 137, 21);
+    Edit2->OnDblClick = [this](TObject* s) { Edit2DblClick(s); };
+    Edit2->Hide();
+
+    setOrdreTabulation({Memo1, Memo2, Memo3, Memo4, Memo5, Memo6, Button1, Button2, Button3, CheckBox1,
+                        CheckBox2, CheckBox3, CheckBox4, CheckBox5, Edit1, Button4, Button5, Edit2});
+
+    MainMenu1 = new TMainMenu(this);
+    MainMenu1->setName("MainMenu1");
+    TMenuItem* barre = MainMenu1->Items();
+    Edition1 = entree(this, barre, "Edition1", "&Edition", nullptr);
+    Nouveauquestionnaire1 =
+        entree(this, Edition1, "Nouveauquestionnaire1", "Nouveau questionnaire (il faudra ensuite enregistrer)",
+               [this](TObject* s) { Nouveauquestionnaire1Click(s); });
+    NouveauQuestionnairepartirdunancien1 = entree(
+        this, Edition1, "NouveauQuestionnairepartirdunancien1",
+        "Nouveau Questionnaire à partir d'un ancien (il faudra ensuite enregistrer)"_t,
+        [this](TObject* s) { NouveauQuestionnairepartirdunancien1Click(s); });
+    Supprimerunquestionnaire1 = entree(this, Edition1, "Supprimerunquestionnaire1", "Supprimer un questionnaire",
+                                       [this](TObject* s) { Supprimerunquestionnaire1Click(s); });
+    EditerlesQuestions1 = entree(this, Edition1, "EditerlesQuestions1", "Editer les Questions Sans modification",
+                                 [this](TObject* s) { EditerlesQuestions1Click(s); });
+    AjouteruneQuestion1 =
+        entree(this, Edition1, "AjouteruneQuestion1", "Ajouter une Question nouvelle (il faudra ensuite enregistrer)",
+               [this](TObject* s) { AjouteruneQuestion1Click(s); });
+    fprintf1 = entree(this, Edition1, "fprintf1", "Enregistrer sur Disque", [this](TObject* s) { fprintf1Click(s); });
+    Editeur1 = entree(this, Edition1, "Editeur1", "Modifier une Question (il faudra ensuite enregistrer)",
+                      [this](TObject* s) { Editeur1Click(s); });
+    Supprimerunequestion1 =
+        entree(this, Edition1, "Supprimerunequestion1", "Supprimer une question (il faudra sauvegarder ensuite) ",
+               [this](TObject* s) { Supprimerunequestion1Click(s); });
+    DcalerItemverslehaut1 = entree(this, Edition1, "DcalerItemverslehaut1", "Décaler Item vers le haut"_t,
+                                   [this](TObject* s) { DcalerItemverslehaut1Click(s); });
+    DcalerItemverslebas1 = entree(this, Edition1, "DcalerItemverslebas1", "Décaler Item vers le bas"_t,
+                                  [this](TObject* s) { DcalerItemverslebas1Click(s); });
+
+    Test1 = entree(this, barre, "Test1", "Test", nullptr);
+    Tout1 = new TEntreeTest(this);
+    Tout1->setName("Tout1");
+    Tout1->setMnemoniques(false);
+    Tout1->setCaption("Tout");
+    Tout1->OnClick = [this](TObject* s) { Tout1Click(s); };
+    Test1->Add(Tout1);
+
+    Apropos1 = entree(this, barre, "Apropos1", "A propos", nullptr);
+    version1 = entree(this, Apropos1, "version1", "version", [this](TObject* s) { version1Click(s); });
+    Code1 = entree(this, Apropos1, "Code1", "Code", [this](TObject* s) { Code1Click(s); });
+    setMenu(MainMenu1);
+
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnDblClick = [this](TObject* s) { FormDblClick(s); };
+    menuTest = this;
+}
+
+TForm1::~TForm1() {
+    if (menuTest == this) menuTest = nullptr;
+}
+
+TMemo* TForm1::memoReponse(int i) const {
+    TMemo* const m[] = {Memo2, Memo3, Memo4, Memo5, Memo6};
+    return m[i - 1];
+}
+
+TCheckBox* TForm1::caseReponse(int i) const {
+    TCheckBox* const c[] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5};
+    return c[i - 1];
+}
+
+void TForm1::montrerAvis(const Avis& avis) {
+    for (const Texte& message : avis) boiteInformation(message);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and the About dialog
+
+void TForm1::FormCreate(TObject*) {
+    derniere = &premiereQuestion;
+    courante = &premiereQuestion;
+    premiereQuestion.suivante = nullptr;
+    itemsTest[0] = Tout1;
+    lireCatalogue();
+    numeroQuestion = 1;
+    Edition1->setEnabled(false);
+}
+
+void TForm1::FormDblClick(TObject*) {}
+
+void TForm1::version1Click(TObject*) { AboutBox->ShowModal(); }
+
+bool TForm1::aucunQuestionnaire() {
+    if (!nomNB.empty()) return false;
+    boiteInformation(
+        "Il faut choisir un questionnaire dans le Menu Test ou alors prendre Nouveau Questionnaire dans le Menu "
+        "Edition");
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The editing lock
+
+void TForm1::Code1Click(TObject*) {
+    Label8->Show();
+    Label9->Show();
+    Edit1->Show();
+    Label8->setCaption("Entrer le code :");
+    Label9->setCaption("puis double Clicquer");
+    Test1->setEnabled(false);
+    Apropos1->setEnabled(false);
+}
+
+void TForm1::Edit1DblClick(TObject*) {
+    const bool juste = reglages::verifierCodeAcces(Edit1->Text());
+    Edition1->setEnabled(juste);
+    editionDeverrouillee = juste;
+    Edit1->Clear();
+    Label8->Hide();
+    Label9->Hide();
+    Edit1->Hide();
+    Test1->setEnabled(true);
+    Apropos1->setEnabled(true);
+}
+
+// ---------------------------------------------------------------------------
+// Saving and loading
+
+void TForm1::fprintf1Click(TObject*) {
+    if (nomNB.empty()) return;
+    // The catalogue and the questionnaire's two files go to disk together:
+    // either all of them are written whole, or none is touched and the
+    // teacher is told which file could not be written.
+    EcritureGroupee ecriture;
+    ecriture.ajouter("NbItem", octetsNbItem());
+    ecriture.ajouter("Item", octetsItem());
+    ecriture.ajouter(nomNB, octetsCompte(nbQuestions));
+    ecriture.ajouter(nomQ, octetsQuestions());
+    const Avis echec = ecriture.valider();
+    if (!echec.empty()) {
+        montrerAvis(echec);
+        return;
+    }
+    Nouveauquestionnaire1->setEnabled(true);
+    NouveauQuestionnairepartirdunancien1->setEnabled(true);
+    Test1->setEnabled(true);
+    montrerAvis(reconstruireTout());
+}
+
+void TForm1::fscanf1Click() { chargerQuestionnaire(nomNB, nomQ); }
+
+// ---------------------------------------------------------------------------
+// The Test menu
+
+void TForm1::Tout1Click(TObject* Sender) {
+    EntreeTest* choisie = dynamic_cast<EntreeTest*>(Sender);
+    for (int i = 1; i <= nbQuestionnaires && i <= kMaxQuestionnaires; ++i) {
+        if (itemsTest[static_cast<std::size_t>(i - 1)] == choisie) {
+            composerNoms(i);
+            questionnaireCourant = i;
+            break;
+        }
+    }
+    // The list is about to be replaced.
+    terminerParcours();
+    lancerTest();
+}
+
+EntreeTest* TForm1::creerEntree(const Texte& titre) {
+    TEntreeTest* e = new TEntreeTest(this);
+    // A title shows as typed: "&" is a character, not a mnemonic.
+    e->setMnemoniques(false);
+    e->setCaption(titre);
+    e->OnClick = [this](TObject* s) { Tout1Click(s); };
+    return e;
+}
+
+void TForm1::ajouterEntree(EntreeTest* e) { Test1->Add(dynamic_cast<TEntreeTest*>(e)); }
+
+void TForm1::retirerEntree(int position) { Test1->Delete(position - 1); }
+
+int TForm1::nombreEntrees() const { return Test1->Count(); }
+
+EntreeTest* TForm1::entreeMenu(int position) const {
+    if (position < 1 || position > Test1->Count()) return nullptr;
+    return dynamic_cast<TEntreeTest*>(Test1->Items(position - 1));
+}
+
+// ---------------------------------------------------------------------------
+// Catalogue maintenance
+
+void TForm1::Nouveauquestionnaire1Click(TObject*) {
+    // A plain new questionnaire never keeps the questions of an earlier copy.
+    copieAncien = false;
+    Label8->Show();
+    Label9->Show();
+    Edit2->Show();
+    Label8->setCaption("Entrer le titre :");
+    Label9->setCaption("puis double Clicquer");
+    Apropos1->setEnabled(false);
+}
+
+void TForm1::NouveauQuestionnairepartirdunancien1Click(TObject* Sender) {
+    if (nomNB.empty()) {
+        boiteInformation("Il faut choisir un questionnaire dans le Menu Test");
+        return;
+    }
+    Nouveauquestionnaire1Click(Sender);
+    copieAncien = true;
+}
+
+void TForm1::Edit2DblClick(TObject* Sender) {
+    const Texte titre = Edit2->Text();
+    if (titre.size() > kLongueurTitreMax) {
+        // The prompt stays open with the title, so that it can be shortened.
+        boiteInformation(messageTitreTropLong());
+        return;
+    }
+    Label8->Hide();
+    Label9->Hide();
+    Edit2->Hide();
+    if (titre.empty()) {
+        Test1->setEnabled(true);
+        return;
+    }
+    if (nbQuestionnaires >= kMaxQuestionnaires) {
+        boiteInformation(messageCataloguePlein());
+        Test1->setEnabled(true);
+        return;
+    }
+    Nouveauquestionnaire1->setEnabled(false);
+    NouveauQuestionnairepartirdunancien1->setEnabled(false);
+    Test1->setEnabled(false);
+    EntreeTest* e = creerEntree(titre);
+    ++nbQuestionnaires;
+    const int n = nbQuestionnaires;
+    composerNoms(n);
+    questionnaireCourant = n;
+    itemsTest[static_cast<std::size_t>(n - 1)] = e;
+    ajouterEntree(e);
+    terminerParcours();
+    if (!copieAncien) viderListe();
+    copieAncien = false;
+    AjouteruneQuestion1Click(Sender);
+}
+
+void TForm1::Supprimerunquestionnaire1Click(TObject*) {
+    if (nomNB.empty()) {
+        boiteInformation("Il faut choisir un questionnaire dans le Menu Test");
+        return;
+    }
+    const int k = questionnaireCourant;
+    if (k <= 1) return;
+    terminerParcours();
+    retirerEntree(k);
+    --nbQuestionnaires;
+    const int n = nbQuestionnaires;
+    const Avis catalogue = enregistrerCatalogue();
+    if (!catalogue.empty()) {
+        // The catalogue on disk still lists the questionnaire: put its entry
+        // back in its place and move no file, so titles and files still match.
+        std::vector<EntreeTest*> suivantes;
+        while (nombreEntrees() >= k) {
+            suivantes.push_back(entreeMenu(k));
+            retirerEntree(k);
+        }
+        ajouterEntree(itemsTest[static_cast<std::size_t>(k - 1)]);
+        for (EntreeTest* e : suivantes) ajouterEntree(e);
+        ++nbQuestionnaires;
+        montrerAvis(catalogue);
+        return;
+    }
+    const Avis fichiers = renumeroter(k, n);
+    Nouveauquestionnaire1->setEnabled(true);
+    NouveauQuestionnairepartirdunancien1->setEnabled(true);
+    Test1->setEnabled(true);
+    const Avis tout = reconstruireTout();
+    nomNB = Texte();
+    nomQ = Texte();
+    questionnaireCourant = 0;
+    montrerAvis(fichiers);
+    montrerAvis(tout);
+}
+
+void TForm1::DcalerItemverslehaut1Click(TObject*) {
+    const int k = questionnaireCourant;
+    if (k < 3) return;
+    montrerAvis(echangerQuestionnaires(k, k - 1));
+}
+
+void TForm1::DcalerItemverslebas1Click(TObject*) {
+    const int k = questionnaireCourant;
+    if (k < 2 || k > nbQuestionnaires - 1) return;
+    montrerAvis(echangerQuestionnaires(k, k + 1));
+}
+
+// ---------------------------------------------------------------------------
+// A pupil's test
+
+void TForm1::cacherQuestion() {
+    for (TMemo* m : {Memo1, Memo2, Memo3, Memo4, Memo5, Memo6}) m->Hide();
+    for (int i = 1; i <= 5; ++i) {
+        caseReponse(i)->Hide();
+        caseReponse(i)->setChecked(false);
+    }
+}
+
+void TForm1::lancerTest() {
+    numeroTest = 1;
+    nbJustes = 0;
+    nbErreurs = 0;
+    Label4->setCaption(enDecimal(nbJustes));
+    Label5->setCaption(enDecimal(numeroTest));
+    Label6->setCaption(enDecimal(nbErreurs));
+    Label7->Hide();
+    fscanf1Click();
+    if (editionDeverrouillee) return;
+    melangerQuestions();
+    Apropos1->setEnabled(false);
+    Button1->Hide();
+    Button2->Show();
+    Button3->Show();
+    cacherQuestion();
+    if (nbQuestions == 0) {
+        Button1->Hide();
+        Button3->Hide();
+        return;
+    }
+    afficherQuestion(&premiereQuestion);
+}
+
+void TForm1::melangerQuestions() { dov::melangerQuestions(); }
+
+void TForm1::afficherQuestion(Questions* q) {
+    Memo1->setText(q->question);
+    Memo1->Show();
+    courante = q;
+    if (q->nbReponses <= 1) return;
+    Image1->LoadFromFile(q->image);
+    aideCourante = q->aide;
+    const int montrees = std::min<int>(q->nbReponses, 5);
+    for (int i = 1; i <= montrees; ++i) {
+        const Reponses* r = reponse(*q, i);
+        if (!r) break;
+        memoReponse(i)->setText(r->texte);
+        memoReponse(i)->Show();
+        caseReponse(i)->Show();
+    }
+}
+
+void TForm1::Button2Click(TObject*) {
+    bool coches[5];
+    for (int i = 1; i <= 5; ++i) coches[i - 1] = caseReponse(i)->Checked();
+    const std::int32_t code = codeDesCases(coches);
+    if (code == courante->codeJuste) {
+        if (premierEssai && nbEssais == 0) ++nbJustes;
+        Label7->setCaption("JUSTE");
+        Label7->setColor(clLime);
+    } else {
+        ++nbErreurs;
+        Label7->setCaption("FAUX");
+        Label7->setColor(clRed);
+        premierEssai = true;
+    }
+    Label4->setCaption(enDecimal(nbJustes));
+    Label5->setCaption(enDecimal(numeroTest));
+    Label6->setCaption(enDecimal(nbErreurs));
+    Label7->Show();
+    ++nbEssais;
+    if (Label7->Caption() == "FAUX") return;
+    if (premierEssai) {
+        premierEssai = false;
+        return;
+    }
+
+    // Moving on to the next question.
+    ++numeroTest;
+    nbEssais = 0;
+    premierEssai = true;
+    Label7->Hide();
+    Memo1->Hide();
+    Button2->Show();
+    Button3->Show();
+    for (int i = 1; i <= 5; ++i) {
+        memoReponse(i)->Hide();
+        caseReponse(i)->Hide();
+    }
+    imageCourante = "V.bmp";
+    Image1->LoadFromFile(imageCourante);
+    Questions* suivante = courante->suivante;
+    if (!suivante || !suivante->reponses) {
+        Label7->Hide();
+        Button2->Hide();
+        Button4->Hide();
+        Button3->Hide();
+        Apropos1->setEnabled(true);
+        return;
+    }
+    afficherQuestion(suivante);
+    for (int i = 1; i <= 5; ++i) caseReponse(i)->setChecked(false);
+}
+
+void TForm1::Button3Click(TObject*) {
+    TForm3* aide = new TForm3(this);
+    aide->Show();
+}
+
+// ---------------------------------------------------------------------------
+// A teacher's editing
+
+void TForm1::terminerParcours() {
+    if (Form2 && Form2->enModification()) Form2->abandonnerModification();
+    if (Button4->Visible() || Button5->Visible()) {
+        Button4->Hide();
+        Button5->Hide();
+        Label10->Hide();
+        Label11->Hide();
+    }
+    precedente = nullptr;
+}
+
+void TForm1::AjouteruneQuestion1Click(TObject*) {
+    if (aucunQuestionnaire()) return;
+    Edition1->setEnabled(false);
+    Test1->setEnabled(false);
+    Apropos1->setEnabled(false);
+    TForm2* editeur = new TForm2(this);
+    editeur->Show();
+    editeur->Label8->setCaption(enDecimal(static_cast<long long>(nbQuestions) + 1));
+    editeur->Button1->Hide();
+}
+
+void TForm1::Editeur1Click(TObject*) {
+    if (aucunQuestionnaire()) return;
+    // A second modification takes over from the first; a deletion review
+    // would otherwise go on releasing records the editor still shows.
+    terminerParcours();
+    Form2 = new TForm2(this);
+    Form2->setModification(true);
+    Form2->Show();
+    numeroQuestion = 1;
+    Form2->afficherNumero(Form2->Label8);
+    Form2->BitBtn1->Hide();
+    Form2->BitBtn2->Hide();
+    for (int i = 1; i <= 5; ++i) {
+        Form2->memoReponse(i)->Hide();
+        Form2->caseReponse(i)->Hide();
+        Form2->caseReponse(i)->setChecked(false);
+    }
+    couranteEdition = &premiereQuestion;
+    courante = &premiereQuestion;
+    Form2->afficherEdition(&premiereQuestion);
+}
+
+void TForm1::cocherJustes(const Questions& q) {
+    for (int i = 1; i <= 5; ++i) caseReponse(i)->setChecked(reponseJuste(q.codeJuste, i));
+}
+
+void TForm1::EditerlesQuestions1Click(TObject*) {
+    if (aucunQuestionnaire()) return;
+    if (Form2 && Form2->enModification()) Form2->abandonnerModification();
+    Button4->Hide();
+    Button1->Show();
+    Button2->Hide();
+    // A plain review shows no question number: a number left by an earlier
+    // deletion review would no longer match the question shown.
+    Button5->Hide();
+    Label10->Hide();
+    Label11->Hide();
+    cacherQuestion();
+    if (nbQuestions == 0) {
+        Button1->Hide();
+        return;
+    }
+    afficherQuestion(&premiereQuestion);
+    if (premiereQuestion.nbReponses >= 2) cocherJustes(premiereQuestion);
+}
+
+void TForm1::Supprimerunequestion1Click(TObject* Sender) {
+    if (aucunQuestionnaire()) return;
+    precedente = nullptr;
+    EditerlesQuestions1Click(Sender);
+    Button4->Show();
+    Button5->Show();
+    Label10->Show();
+    Label11->Show();
+    numeroQuestion = 1;
+    afficherNumero(Label10);
+}
+
+void TForm1::Button1Click(TObject*) {
+    cacherQuestion();
+    Questions* suivante = courante->suivante;
+    if (!suivante || !suivante->reponses) {
+        Image1->LoadFromFile("V.bmp");
+        Button1->Hide();
+        Button4->Hide();
+        Button5->Hide();
+        Label10->Hide();
+        Label11->Hide();
+        return;
+    }
+    precedente = courante;
+    ++numeroQuestion;
+    afficherNumero(Label10);
+    afficherQuestion(suivante);
+    if (suivante->nbReponses >= 2) cocherJustes(*suivante);
+}
+
+void TForm1::Button4Click(TObject* Sender) {
+    if (!precedente || nbQuestions < 2) return;
+    // Only the question the deletion review shows is ever released: never the
+    // head, never the blank trailing record, never a record out of the list.
+    if (precedente->suivante != courante || courante == &premiereQuestion || courante == derniere ||
+        !courante->reponses)
+        return;
+    retirerQuestion(precedente);  // nbQuestions goes down by one
+    courante = precedente;
+    --numeroQuestion;
+    afficherNumero(Label10);
+    Button1Click(Sender);
+}
+
+void TForm1::Button5Click(TObject*) {
+    Button3->Hide();
+    Button4->Hide();
+    Button5->Hide();
+}
+
+void TForm1::afficherNumero(TLabel* label) {
+    label->setCaption(enDecimal(numeroQuestion) + "/" + enDecimal(nbQuestions));
+}
+
+}  // namespace fenetres

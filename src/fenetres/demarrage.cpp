@@ -1,0 +1,29 @@
+#include "fenetres/demarrage.h"
+
+#include "fenetres/AproposUnit1.h"
+#include "fenetres/DOV03.h"
+#include "fenetres/DOVfeuille03.h"
+#include "questionnaire/catalogue.h"
+#include "questionnaire/etat.h"
+
+namespace fenetres {
+
+void creerFenetres() {
+    dov::reinitialiserEtat();
+    Form1 = new TForm1(nullptr);
+    Application->setMainForm(Form1);
+    Form1->creer();
+    AboutBox = new TAboutBox(Form1);
+    Form1->Show();
+}
+
+void detruireFenetres() {
+    delete Form1;
+    Form1 = nullptr;
+    AboutBox = nullptr;
+    Form2 = nullptr;
+    dov::menuTest = nullptr;
+    dov::reinitialiserEtat();
+}
+
+}  // namespace fenetres
