@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds DOV with its tests (Debug, in build-tests/) and runs every test.
+#
+#   scripts/tester.sh              the whole suite
+#   scripts/tester.sh -R Catalogue any further argument goes to ctest
+#
+# Exits with ctest's status. Every test runs headless (Qt's offscreen
+# platform), so no display is needed.
+# DOV_JOBS=N         build and test with N jobs (all cores by default)
+# DOV_WERROR=ON      warnings are errors (CI)
+set -euo pipefail
+
+racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+construction="$racine/build-tests"
+jobs="${DOV_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+
+"$racine/scripts/installer-dependances.sh"
+
+configurer=(cmake -S "$racine" -B "$construction" -DCMAKE_BUILD_TYPE=Debug -DDOV_TESTS=ON
+            "-DDOV_WERROR=${DOV_WERROR:-OFF}")
+if [[ ! -f "$construction/CMakeCache.txt" ]] && command -v ninja >/dev/null 2>&1; then
+    configurer+=(-G Ninja)
+fi
+"${configurer[@]}"
+cmake --build "$construction" -j "$jobs"
+
+# A test that hangs is stopped and fails instead of blocking the run.
+exec ctest --test-dir "$construction" --output-on-failure --no-tests=error \
+     --timeout 300 -j "$jobs" "$@"
