@@ -279,12 +279,7 @@ void TForm1::fprintf1Click(TObject*) {
     // The catalogue and the questionnaire's two files go to disk together:
     // either all of them are written whole, or none is touched and the
     // teacher is told which file could not be written.
-    EcritureGroupee ecriture;
-    ecriture.ajouter("NbItem", octetsNbItem());
-    ecriture.ajouter("Item", octetsItem());
-    ecriture.ajouter(nomNB, octetsCompte(nbQuestions));
-    ecriture.ajouter(nomQ, octetsQuestions());
-    const Avis echec = ecriture.valider();
+    const Avis echec = enregistrerQuestionnaire();
     if (!echec.empty()) {
         montrerAvis(echec);
         return;

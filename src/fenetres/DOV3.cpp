@@ -1,5 +1,6 @@
 // The program's entry: start-up, then the message loop until the main window
 // closes.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,11 @@ bool option(int argc, char** argv, const char* nom) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+    // A file-size limit makes a save fail (and say so) instead of killing
+    // the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (option(argc, argv, "--changer-code")) return changerCode();
     if (!vcl::ecranDisponible()) {
         std::fprintf(stderr, "dov3 : aucun écran n'est disponible (ni DISPLAY ni WAYLAND_DISPLAY) ; "

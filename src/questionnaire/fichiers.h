@@ -21,4 +21,14 @@ std::string octetsQuestions();
 // blank trailing record.
 void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ);
 
+// Moves f past at most `nombre` whole entries, as the loader would read
+// them, and returns how many it passed; f stops after the last whole one.
+std::int32_t passerEntrees(FluxLecture& f, std::int32_t nombre);
+
+// The disk part of "Enregistrer sur Disque": "NbItem", "Item", the count
+// file nomNB and the question file nomQ written as one group (either all
+// new or all as before). Nothing is written when nomNB is empty. The
+// combined questionnaire is rebuilt afterwards by reconstruireTout().
+Avis enregistrerQuestionnaire();
+
 }  // namespace dov

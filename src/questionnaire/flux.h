@@ -30,6 +30,12 @@ public:
     int regarder() const { return fin() ? -1 : static_cast<unsigned char>(contenu_[pos_]); }
     // The readable content, after translation.
     const std::string& contenu() const { return contenu_; }
+    // Where the next byte is read, and going back to a place already read.
+    std::size_t position() const { return pos_; }
+    void revenirA(std::size_t pos) { pos_ = pos < contenu_.size() ? pos : contenu_.size(); }
+    // The bytes up to the next 0x00, which is consumed; at the end of the
+    // file, what is left. termine tells whether the 0x00 was there.
+    std::string_view lireChamp(bool* termine = nullptr);
 
 private:
     FluxLecture() = default;
@@ -58,8 +64,8 @@ public:
     void ecrire(const Texte& t) { ecrire(std::string_view(t.octets())); }
     void ecrireNombre(std::int64_t n);
     void ecrireNul() { surDisque_ += '\0'; }
-    // A text followed by its 0x00.
-    void ecrireChamp(const Texte& t) { ecrire(t); ecrireNul(); }
+    // A text followed by its 0x00 (a 0x00 inside the text is left out).
+    void ecrireChamp(const Texte& t);
     void ecrireBrut(std::string_view surDisque) { surDisque_ += surDisque; }
     const std::string& surDisque() const { return surDisque_; }
     std::string& surDisque() { return surDisque_; }

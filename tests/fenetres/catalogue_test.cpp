@@ -116,7 +116,7 @@ TEST_F(Catalogue, SupprimerB) {
     EXPECT_FALSE(std::filesystem::exists("dovNB5"));
     EXPECT_FALSE(std::filesystem::exists("dovQ5"));
     EXPECT_EQ(lireOctets("dovQ1"), lireOctets("dovQ2") + lireOctets("dovQ3") + lireOctets("dovQ4"));
-    EXPECT_EQ(lireOctets("dovNB1"), std::string("7") + '\0');
+    EXPECT_EQ(lireOctets("dovNB1"), std::string("8") + '\0');
     EXPECT_EQ(questionnaireCourant, 0);
     EXPECT_TRUE(nomNB.empty());
     EXPECT_EQ(itemsTest[2], dynamic_cast<EntreeTest*>(entreeTest(3)));

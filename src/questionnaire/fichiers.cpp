@@ -1,0 +1,124 @@
+#include "questionnaire/fichiers.h"
+
+#include "questionnaire/catalogue.h"
+#include "questionnaire/etat.h"
+#include "questionnaire/questions.h"
+
+namespace dov {
+
+std::string octetsCompte(std::int32_t n) {
+    FluxEcriture f;
+    f.ecrireNombre(n);
+    f.ecrireNul();
+    return std::move(f.surDisque());
+}
+
+namespace {
+
+// How many answer fields follow an entry whose count is nbReponses.
+int champsReponses(std::int32_t nbReponses) {
+    return nbReponses > 4 ? 5 : nbReponses > 3 ? 4 : nbReponses > 2 ? 3 : 2;
+}
+
+void ecrireEntree(FluxEcriture& f, const Questions& q) {
+    f.ecrireChamp(q.question);
+    f.ecrireNombre(q.nbReponses);
+    f.ecrireNul();
+    f.ecrireNombre(q.codeJuste);
+    f.ecrireNul();
+    f.ecrireChamp(q.image);
+    f.ecrireChamp(q.aide);
+    const int nombre = champsReponses(q.nbReponses);
+    const Reponses* r = q.reponses;
+    for (int i = 0; i < nombre; ++i) {
+        f.ecrireChamp(r ? r->texte : Texte());
+        if (r) r = r->suivante;
+    }
+}
+
+}  // namespace
+
+std::string octetsQuestions() {
+    FluxEcriture f;
+    std::size_t estimation = 0;
+    const Questions* q = &premiereQuestion;
+    for (std::int32_t i = 0; i < nbQuestions && q && q->reponses; ++i, q = q->suivante) {
+        estimation += q->question.size() + q->image.size() + q->aide.size() + 64;
+        for (const Reponses* r = q->reponses; r; r = r->suivante) estimation += r->texte.size() + 1;
+    }
+    f.surDisque().reserve(estimation + estimation / 16);
+    // The save's own cursor: courante stays where it is.
+    q = &premiereQuestion;
+    for (std::int32_t i = 0; i < nbQuestions; ++i) {
+        if (!q || !q->reponses) break;
+        ecrireEntree(f, *q);
+        q = q->suivante;
+    }
+    return std::move(f.surDisque());
+}
+
+void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
+    viderListe();
+    std::int32_t nombre = 0;
+    {
+        FluxLecture compte(nomNB);
+        if (compte.ouvert()) nombre = lireNombre(compte);
+    }
+    if (nombre < 0) nombre = 0;
+    FluxLecture f(nomQ);
+    std::int32_t lues = 0;
+    // An entry past the end of the question file makes no record.
+    while (lues < nombre && f.ouvert() && !f.fin()) {
+        Questions& q = *derniere;
+        lireTexte(f, q.question);
+        q.nbReponses = lireNombre(f);
+        q.codeJuste = lireNombre(f);
+        lireTexte(f, q.image);
+        lireTexte(f, q.aide);
+        const int n = champsReponses(q.nbReponses);
+        Reponses* tete = nullptr;
+        Reponses** lien = &tete;
+        for (int i = 0; i < n; ++i) {
+            *lien = new Reponses;
+            lireTexte(f, (*lien)->texte);
+            lien = &(*lien)->suivante;
+        }
+        q.reponses = tete;
+        creerDerniere();
+        ++lues;
+    }
+    nbQuestions = lues;
+    courante = derniere;
+}
+
+std::int32_t passerEntrees(FluxLecture& f, std::int32_t nombre) {
+    std::int32_t passees = 0;
+    while (passees < nombre && !f.fin()) {
+        const std::size_t debut = f.position();
+        f.lireChamp();
+        const std::int32_t nbReponses = lireNombre(f);
+        lireNombre(f);
+        f.lireChamp();
+        f.lireChamp();
+        bool entiere = false;
+        for (int i = 0, n = champsReponses(nbReponses); i < n; ++i) f.lireChamp(&entiere);
+        if (!entiere) {
+            f.revenirA(debut);
+            break;
+        }
+        ++passees;
+    }
+    return passees;
+}
+
+Avis enregistrerQuestionnaire() {
+    if (nomNB.empty()) return {};
+    EcritureGroupee g;
+    g.ajouter("NbItem", octetsNbItem());
+    g.ajouter("Item", octetsItem());
+    g.ajouter(nomNB, octetsCompte(nbQuestions));
+    g.ajouter(nomQ, octetsQuestions());
+    return g.valider();
+}
+
+}  // namespace dov

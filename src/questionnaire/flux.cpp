@@ -1,0 +1,283 @@
+#include "questionnaire/flux.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace dov {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path chemin(const Texte& nom) { return fs::path(nom.octets()); }
+
+// Read translation in place: everything from the first 0x1A on is dropped,
+// then every CR.
+void traduireEnPlace(std::string& s) {
+    if (const void* fin = std::memchr(s.data(), 0x1A, s.size()))
+        s.resize(static_cast<std::size_t>(static_cast<const char*>(fin) - s.data()));
+    char* debut = s.data();
+    const char* const bout = debut + s.size();
+    char* cr = static_cast<char*>(std::memchr(debut, '\r', s.size()));
+    if (!cr) return;
+    char* d = cr;
+    const char* src = cr + 1;
+    while (src < bout) {
+        const char* p = static_cast<const char*>(std::memchr(src, '\r', static_cast<std::size_t>(bout - src)));
+        const char* stop = p ? p : bout;
+        const std::size_t n = static_cast<std::size_t>(stop - src);
+        std::memmove(d, src, n);
+        d += n;
+        src = p ? p + 1 : bout;
+    }
+    s.resize(static_cast<std::size_t>(d - debut));
+}
+
+bool estBlanc(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+FluxLecture::FluxLecture(const Texte& nom) {
+    const fs::path p = chemin(nom);
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) return;
+    std::FILE* f = std::fopen(p.string().c_str(), "rb");
+    if (!f) return;
+    // The whole file in a few large reads, no stdio buffer in between.
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    std::uintmax_t taille = fs::file_size(p, ec);
+    if (ec || taille > (std::uintmax_t{1} << 40)) taille = 0;
+    std::size_t lu = 0;
+    std::size_t capacite = static_cast<std::size_t>(taille) + 1;
+    contenu_.resize(capacite);
+    for (;;) {
+        const std::size_t n = std::fread(contenu_.data() + lu, 1, capacite - lu, f);
+        lu += n;
+        if (n == 0 || std::ferror(f)) break;
+        if (lu == capacite) {
+            capacite = capacite < (1u << 20) ? (1u << 20) : capacite * 2;
+            contenu_.resize(capacite);
+        }
+    }
+    const bool erreur = std::ferror(f) != 0;
+    std::fclose(f);
+    contenu_.resize(lu);
+    if (erreur && lu == 0) {
+        contenu_.clear();
+        return;
+    }
+    traduireEnPlace(contenu_);
+    ouvert_ = true;
+}
+
+FluxLecture FluxLecture::depuisOctets(std::string_view octetsSurDisque) {
+    FluxLecture f;
+    f.contenu_ = traduireLecture(octetsSurDisque);
+    f.ouvert_ = true;
+    return f;
+}
+
+std::string_view FluxLecture::lireChamp(bool* termine) {
+    const char* debut = contenu_.data() + pos_;
+    const std::size_t reste = contenu_.size() - pos_;
+    const void* nul = std::memchr(debut, 0, reste);
+    if (!nul) {
+        pos_ = contenu_.size();
+        if (termine) *termine = false;
+        return std::string_view(debut, reste);
+    }
+    const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(nul) - debut);
+    pos_ += n + 1;
+    if (termine) *termine = true;
+    return std::string_view(debut, n);
+}
+
+std::string traduireLecture(std::string_view surDisque) {
+    std::string s(surDisque);
+    traduireEnPlace(s);
+    return s;
+}
+
+void traduireEcriture(std::string_view octets, std::string& surDisque) {
+    const char* p = octets.data();
+    const char* const fin = p + octets.size();
+    while (p < fin) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fin - p)));
+        if (!lf) {
+            surDisque.append(p, static_cast<std::size_t>(fin - p));
+            break;
+        }
+        surDisque.append(p, static_cast<std::size_t>(lf - p));
+        surDisque.append("\r\n", 2);
+        p = lf + 1;
+    }
+}
+
+void lireTexte(FluxLecture& f, Texte& tampon) {
+    std::string& s = tampon.octets();
+    const std::string_view champ = f.lireChamp();
+    const char* p = champ.data();
+    const char* const fin = p + champ.size();
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', champ.size()));
+    if (!lf) {
+        s.assign(p, champ.size());
+        return;
+    }
+    // Each LF is stored as CR CR LF; room for a few line breaks at once.
+    s.clear();
+    s.reserve(champ.size() + 16);
+    while (lf) {
+        s.append(p, static_cast<std::size_t>(lf - p));
+        s.append("\r\r\n", 3);
+        p = lf + 1;
+        lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fin - p)));
+    }
+    s.append(p, static_cast<std::size_t>(fin - p));
+}
+
+std::int32_t lireNombre(FluxLecture& f) {
+    while (f.regarder() != -1 && estBlanc(f.regarder())) f.lireOctet();
+    bool negatif = false;
+    if (f.regarder() == '+' || f.regarder() == '-') negatif = f.lireOctet() == '-';
+    constexpr std::int64_t kPlafond = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t v = 0;
+    while (f.regarder() >= '0' && f.regarder() <= '9') {
+        v = v * 10 + (f.lireOctet() - '0');
+        if (v > kPlafond) v = kPlafond;
+    }
+    // The byte after the number: the field's 0x00.
+    f.lireOctet();
+    if (negatif) return static_cast<std::int32_t>(-v);
+    return v > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                        : static_cast<std::int32_t>(v);
+}
+
+void FluxEcriture::ecrireNombre(std::int64_t n) {
+    char tampon[24];
+    const int k = std::snprintf(tampon, sizeof tampon, "%lld", static_cast<long long>(n));
+    surDisque_.append(tampon, static_cast<std::size_t>(k));
+}
+
+void FluxEcriture::ecrireChamp(const Texte& t) {
+    // A 0x00 ends a field: one inside a text would cut the file's entries.
+    const std::string& o = t.octets();
+    if (std::memchr(o.data(), 0, o.size())) {
+        std::string sansNul;
+        sansNul.reserve(o.size());
+        for (char c : o)
+            if (c != '\0') sansNul += c;
+        ecrire(std::string_view(sansNul));
+    } else {
+        ecrire(std::string_view(o));
+    }
+    ecrireNul();
+}
+
+Texte messageEchecEcriture(const Texte& nom) {
+    return "Le fichier "_t + nom + " n'a pas pu être écrit : l'enregistrement n'est pas fait."_t;
+}
+
+void EcritureGroupee::ajouter(const Texte& nom, std::string surDisque) {
+    fichiers_.push_back(Fichier{nom, std::move(surDisque)});
+}
+
+namespace {
+
+fs::path nomTemporaire(const fs::path& cible) {
+    fs::path t = cible;
+    t += ".ecriture";
+    return t;
+}
+
+// Writes the bytes whole to a new file and flushes them to the disk.
+bool ecrireEtSynchroniser(const fs::path& p, const std::string& octets) {
+    std::FILE* f = std::fopen(p.string().c_str(), "wbx");
+    if (!f && errno == EEXIST) {
+        // Left by a save that was cut short: the file it stood for is whole.
+        std::error_code ec;
+        fs::remove(p, ec);
+        f = std::fopen(p.string().c_str(), "wbx");
+    }
+    if (!f) return false;
+    bool bon = std::fwrite(octets.data(), 1, octets.size(), f) == octets.size();
+    bon = std::fflush(f) == 0 && bon;
+#ifdef _WIN32
+    bon = bon && _commit(_fileno(f)) == 0;
+#else
+    bon = bon && ::fsync(fileno(f)) == 0;
+#endif
+    bon = std::fclose(f) == 0 && bon;
+    return bon;
+}
+
+void synchroniserDossier([[maybe_unused]] const fs::path& dossier) {
+#ifndef _WIN32
+    const std::string d = dossier.empty() ? std::string(".") : dossier.string();
+    const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#endif
+}
+
+}  // namespace
+
+Avis EcritureGroupee::valider() {
+    std::vector<Fichier> fichiers = std::move(fichiers_);
+    fichiers_.clear();
+    std::vector<fs::path> temporaires;
+    std::error_code ec;
+    auto echec = [&](const Texte& nom) {
+        for (const fs::path& t : temporaires) fs::remove(t, ec);
+        return Avis{messageEchecEcriture(nom)};
+    };
+    for (const Fichier& f : fichiers) {
+        const fs::path cible = chemin(f.nom);
+        if (fs::is_directory(cible, ec)) return echec(f.nom);
+        const fs::path t = nomTemporaire(cible);
+        temporaires.push_back(t);
+        if (!ecrireEtSynchroniser(t, f.surDisque)) return echec(f.nom);
+    }
+    for (std::size_t i = 0; i < fichiers.size(); ++i) {
+        fs::rename(temporaires[i], chemin(fichiers[i].nom), ec);
+        if (ec) {
+            temporaires.erase(temporaires.begin(), temporaires.begin() + static_cast<std::ptrdiff_t>(i));
+            return echec(fichiers[i].nom);
+        }
+    }
+    if (!fichiers.empty()) synchroniserDossier(chemin(fichiers.front().nom).parent_path());
+    return {};
+}
+
+bool fichierExiste(const Texte& nom) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(chemin(nom), ec));
+}
+
+bool supprimerFichier(const Texte& nom) {
+    if (!fichierExiste(nom)) return true;
+    std::error_code ec;
+    fs::remove(chemin(nom), ec);
+    return !fichierExiste(nom);
+}
+
+bool renommerFichier(const Texte& source, const Texte& cible) {
+    if (!fichierExiste(source)) return true;
+    std::error_code ec;
+    fs::rename(chemin(source), chemin(cible), ec);
+    return !ec;
+}
+
+}  // namespace dov

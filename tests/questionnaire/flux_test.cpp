@@ -1,0 +1,255 @@
+// The data-file streams: the text-mode translation, the field and number
+// readers, and the group write that never leaves half a file.
+#include "questionnaire/flux.h"
+
+#include <climits>
+#include <filesystem>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "outils_questionnaire.h"
+
+namespace dov::essais {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Traduction, ReadingDropsEveryCrAndStopsAt1A) {
+    const struct {
+        std::string disque, lu;
+    } cas[] = {
+        {"", ""},
+        {"abc", "abc"},
+        {"a\r\nb", "a\nb"},
+        {"a\r\r\nb", "a\nb"},
+        {"\r\r\r", ""},
+        {"a\rb\r", "ab"},
+        {octets({'x', 0, 'y', 0x1A, 'z', 0}), octets({'x', 0, 'y'})},
+        {octets({0x1A, 'a'}), ""},
+        {"\xE9\x9C\x92", "\xE9\x9C\x92"},
+    };
+    for (const auto& c : cas) {
+        EXPECT_EQ(traduireLecture(c.disque), c.lu) << enHexa(c.disque);
+        EXPECT_EQ(FluxLecture::depuisOctets(c.disque).contenu(), c.lu) << enHexa(c.disque);
+    }
+}
+
+TEST(Traduction, WritingTurnsEachLfIntoCrLf) {
+    const struct {
+        std::string memoire, disque;
+    } cas[] = {
+        {"", ""},
+        {"abc", "abc"},
+        {"a\nb", "a\r\nb"},
+        {"a\r\nb", "a\r\r\nb"},
+        {"\n\n", "\r\n\r\n"},
+        {"\r", "\r"},
+        {octets({0, 0x1A, '\n'}), octets({0, 0x1A, '\r', '\n'})},
+    };
+    for (const auto& c : cas) {
+        std::string s = "deja";
+        traduireEcriture(c.memoire, s);
+        EXPECT_EQ(s, "deja" + c.disque) << enHexa(c.memoire);
+    }
+}
+
+TEST(Traduction, AFileIsReadWholeWithTheTranslation) {
+    DossierTemporaire d;
+    std::string gros;
+    for (int i = 0; i < 300000; ++i) gros += (i % 7 == 0) ? "\r\r\n" : "ab";
+    ecrireOctets("gros", gros + "\x1A" + "reste");
+    FluxLecture f("gros");
+    ASSERT_TRUE(f.ouvert());
+    EXPECT_EQ(f.contenu(), traduireLecture(gros));
+    EXPECT_FALSE(FluxLecture("absent").ouvert());
+    fs::create_directory("dossier");
+    EXPECT_FALSE(FluxLecture("dossier").ouvert());
+}
+
+TEST(LectureTexte, FieldsWithLineBreaksEmptyFieldsAndTheEnd) {
+    FluxLecture f = FluxLecture::depuisOctets(octets({'A', 0x0D, 0x0D, 0x0A, 'B', 0, 0, 'x', '\n', 0, 'f', 'i', 'n'}));
+    Texte t("garbage");
+    lireTexte(f, t);
+    EXPECT_EQ(t, octets({'A', 0x0D, 0x0D, 0x0A, 'B'}));
+    lireTexte(f, t);
+    EXPECT_EQ(t, "");
+    lireTexte(f, t);
+    EXPECT_EQ(t, "x\r\r\n");
+    // The file ends before the 0x00: what was read so far.
+    lireTexte(f, t);
+    EXPECT_EQ(t, "fin");
+    EXPECT_TRUE(f.fin());
+    lireTexte(f, t);
+    EXPECT_EQ(t, "");
+}
+
+TEST(LectureTexte, AFieldLongerThan1999BytesLoadsWhole) {
+    std::string champ;
+    for (int i = 0; i < 5000; ++i) champ += static_cast<char>('a' + i % 26);
+    FluxLecture f = FluxLecture::depuisOctets(champ + '\0' + "suite" + '\0');
+    Texte t;
+    lireTexte(f, t);
+    EXPECT_EQ(t.size(), 5000u);
+    EXPECT_EQ(t.octets(), champ);
+    lireTexte(f, t);
+    EXPECT_EQ(t, "suite");
+}
+
+TEST(LectureNombre, AsFscanfThenOneByte) {
+    const struct {
+        std::string disque;
+        std::int32_t valeur;
+        std::string reste;
+    } cas[] = {
+        {octets({'4', '2', 0, 'x'}), 42, "x"},
+        {octets({'-', '7', 0, 'x'}), -7, "x"},
+        {octets({'+', '7', 0, 'x'}), 7, "x"},
+        {octets({' ', '\t', '\n', '1', '2', 0, 'x'}), 12, "x"},
+        {octets({0, 'x'}), 0, "x"},
+        {octets({'0', '0', '3', 0, 'x'}), 3, "x"},
+        {"12ab", 12, "b"},
+        {"abc", 0, "bc"},
+        {"2147483647", INT32_MAX, ""},
+        {"2147483648", INT32_MAX, ""},
+        {"99999999999999999999999", INT32_MAX, ""},
+        {"-2147483648", INT32_MIN, ""},
+        {"-99999999999999999999", INT32_MIN, ""},
+        {"", 0, ""},
+        {"   ", 0, ""},
+    };
+    for (const auto& c : cas) {
+        FluxLecture f = FluxLecture::depuisOctets(c.disque);
+        EXPECT_EQ(lireNombre(f), c.valeur) << enHexa(c.disque);
+        EXPECT_EQ(f.contenu().substr(f.position()), c.reste) << enHexa(c.disque);
+    }
+}
+
+TEST(Ecriture, NumbersAndFieldsWithTheTranslation) {
+    FluxEcriture e;
+    e.ecrireNombre(-12);
+    e.ecrireNul();
+    e.ecrireChamp("a\r\nb");
+    e.ecrireChamp("");
+    e.ecrireChamp(Texte(octets({'x', 0, 'y'})));
+    EXPECT_EQ(enHexa(e.surDisque()), "2D 31 32 00 61 0D 0D 0A 62 00 00 78 79 00");
+}
+
+TEST(EcritureGroupee, WritesEveryFileWholeAndLeavesNoTemporaryFile) {
+    DossierTemporaire d;
+    ecrireOctets("un", "ancien contenu");
+    EcritureGroupee g;
+    g.ajouter("un", "nouveau");
+    g.ajouter("deux", std::string("a\0b", 3));
+    EXPECT_TRUE(g.valider().empty());
+    EXPECT_EQ(lireOctets("un"), "nouveau");
+    EXPECT_EQ(lireOctets("deux"), std::string("a\0b", 3));
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(d.chemin())) ++n;
+    EXPECT_EQ(n, 2);
+}
+
+TEST(EcritureGroupee, ATargetThatIsADirectoryStopsTheWholeGroup) {
+    DossierTemporaire d;
+    ecrireOctets("un", "ancien");
+    fs::create_directory("deux");
+    EcritureGroupee g;
+    g.ajouter("un", "nouveau");
+    g.ajouter("deux", "x");
+    const Avis avis = g.valider();
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_EQ(avis[0], messageEchecEcriture("deux"));
+    EXPECT_EQ(lireOctets("un"), "ancien");
+    EXPECT_FALSE(fichierExiste("un.ecriture"));
+}
+
+TEST(EcritureGroupee, TheMessageNamesTheFile) {
+    EXPECT_EQ(messageEchecEcriture("dovQ3"),
+              "Le fichier dovQ3 n'a pas pu être écrit : l'enregistrement n'est pas fait."_t);
+}
+
+#ifndef _WIN32
+TEST(EcritureGroupee, AReadOnlyDirectoryKeepsEveryOldFile) {
+    DossierTemporaire d;
+    ecrireOctets("NbItem", octets({'3', 0}));
+    ecrireOctets("dovQ3", "ancien");
+    fs::permissions(d.chemin(), fs::perms::owner_read | fs::perms::owner_exec);
+    // Root writes anyway: only a directory that really refuses is a test.
+    if (::access(d.chemin().c_str(), W_OK) == 0) {
+        fs::permissions(d.chemin(), fs::perms::owner_all);
+        GTEST_SKIP() << "this user writes into a read-only directory";
+    }
+    EcritureGroupee g;
+    g.ajouter("NbItem", octets({'4', 0}));
+    g.ajouter("dovQ3", "nouveau");
+    const Avis avis = g.valider();
+    fs::permissions(d.chemin(), fs::perms::owner_all);
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_EQ(avis[0], messageEchecEcriture("NbItem"));
+    EXPECT_EQ(lireOctets("NbItem"), octets({'3', 0}));
+    EXPECT_EQ(lireOctets("dovQ3"), "ancien");
+}
+
+// A file-size limit works for every user, root included: the group write
+// runs in a child process under the limit; the parent checks the disk.
+TEST(EcritureGroupee, AFileSizeLimitKeepsEveryOldFileWhole) {
+    DossierTemporaire d;
+    const std::string ancienCompte = octets({'2', 0});
+    const std::string ancienQ(3000, 'a');
+    ecrireOctets("dovNB3", ancienCompte);
+    ecrireOctets("dovQ3", ancienQ);
+    int tube[2];
+    ASSERT_EQ(::pipe(tube), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(tube[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limite{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+        EcritureGroupee g;
+        g.ajouter("dovNB3", octets({'9', 0}));
+        g.ajouter("dovQ3", std::string(100000, 'b'));
+        const Avis avis = g.valider();
+        const std::string m = avis.empty() ? std::string() : avis[0].octets();
+        if (::write(tube[1], m.data(), m.size()) < 0) ::_exit(3);
+        ::_exit(avis.size() == 1 ? 0 : 2);
+    }
+    ::close(tube[1]);
+    std::string message;
+    char b[256];
+    for (ssize_t n; (n = ::read(tube[0], b, sizeof b)) > 0;) message.append(b, static_cast<std::size_t>(n));
+    ::close(tube[0]);
+    int statut = 0;
+    ASSERT_EQ(::waitpid(pid, &statut, 0), pid);
+    ASSERT_TRUE(WIFEXITED(statut));
+    EXPECT_EQ(WEXITSTATUS(statut), 0);
+    EXPECT_EQ(message, messageEchecEcriture("dovQ3").octets());
+    EXPECT_EQ(lireOctets("dovNB3"), ancienCompte);
+    EXPECT_EQ(lireOctets("dovQ3"), ancienQ);
+    EXPECT_FALSE(fichierExiste("dovQ3.ecriture"));
+    EXPECT_FALSE(fichierExiste("dovNB3.ecriture"));
+}
+#endif
+
+TEST(OperationsFichiers, AMissingFileIsNeitherMovedNorAFailure) {
+    DossierTemporaire d;
+    EXPECT_TRUE(supprimerFichier("absent"));
+    EXPECT_TRUE(renommerFichier("absent", "cible"));
+    EXPECT_FALSE(fichierExiste("cible"));
+    ecrireOctets("a", "A");
+    ecrireOctets("b", "B");
+    EXPECT_TRUE(renommerFichier("a", "b"));
+    EXPECT_FALSE(fichierExiste("a"));
+    EXPECT_EQ(lireOctets("b"), "A");
+    EXPECT_TRUE(supprimerFichier("b"));
+    EXPECT_FALSE(fichierExiste("b"));
+}
+
+}  // namespace
+}  // namespace dov::essais

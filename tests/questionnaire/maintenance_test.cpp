@@ -1,0 +1,246 @@
+// Catalogue maintenance on disk: a deletion moves the later files down, a
+// move exchanges two neighbours through "tempoQ" and "tempoNB".
+#include "questionnaire/maintenance.h"
+
+#include <filesystem>
+#include <map>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "outils_questionnaire.h"
+#include "questionnaire/fichiers.h"
+
+namespace dov::essais {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "Tout", A, B, C, D (entries 1 to 5), each with its own two files.
+class Maintenance : public EtatNeuf {
+protected:
+    Maintenance() {
+        for (const char* t : {"A", "B", "C", "D"}) {
+            EntreeTest* e = menu.creerEntree(t);
+            menu.ajouterEntree(e);
+            ++nbQuestionnaires;
+            itemsTest[static_cast<std::size_t>(nbQuestionnaires - 1)] = e;
+            viderListe();
+            ajouterSimple(Texte("question de ") + t, 3);
+            ajouterSimple(Texte("autre question de ") + t, 2);
+            ecrireOctets(nomCompte(nbQuestionnaires).octets(), octetsCompte(nbQuestions));
+            ecrireOctets(nomQuestions(nbQuestionnaires).octets(), octetsQuestions());
+            q_[t] = octetsQuestions();
+        }
+        viderListe();
+        EXPECT_TRUE(enregistrerCatalogue().empty());
+        EXPECT_TRUE(reconstruireTout().empty());
+    }
+
+    // The handlers' guards and steps around the functions under test.
+    Avis monter() {
+        const int k = questionnaireCourant;
+        if (k < 3) return {};
+        return echangerQuestionnaires(k, k - 1);
+    }
+    Avis descendre() {
+        const int k = questionnaireCourant;
+        if (k < 2 || k > nbQuestionnaires - 1) return {};
+        return echangerQuestionnaires(k, k + 1);
+    }
+    Avis supprimer() {
+        const int k = questionnaireCourant;
+        if (nomNB.empty() || k <= 1) return {};
+        menu.retirerEntree(k);
+        --nbQuestionnaires;
+        Avis avis = enregistrerCatalogue();
+        if (!avis.empty()) return avis;
+        avis = renumeroter(k, nbQuestionnaires);
+        Avis tout = reconstruireTout();
+        avis.insert(avis.end(), tout.begin(), tout.end());
+        nomNB = Texte();
+        nomQ = Texte();
+        questionnaireCourant = 0;
+        return avis;
+    }
+    void choisir(int k) {
+        composerNoms(k);
+        questionnaireCourant = k;
+    }
+    std::string item(std::initializer_list<const char*> titres) {
+        std::string s = std::string("Tout") + '\0';
+        for (const char* t : titres) s += std::string(t) + '\0';
+        return s;
+    }
+    // The questions of entry k are those of this title.
+    void verifierFichiers(int k, const char* titre) {
+        EXPECT_EQ(lireOctets(nomQuestions(k).octets()), q_[titre]) << "dovQ" << k << " devrait être " << titre;
+        EXPECT_EQ(lireOctets(nomCompte(k).octets()), octets({'2', 0})) << k;
+    }
+
+    DossierTemporaire d_;
+    std::map<std::string, std::string> q_;
+};
+
+TEST_F(Maintenance, MovingTheLastEntryUp) {
+    choisir(5);
+    EXPECT_TRUE(monter().empty());
+    EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "A", "B", "D", "C"}));
+    verifierFichiers(4, "D");
+    verifierFichiers(5, "C");
+    EXPECT_EQ(questionnaireCourant, 4);
+    EXPECT_EQ(nomNB, "dovNB4");
+    EXPECT_EQ(nomQ, "dovQ4");
+    EXPECT_EQ(lireOctets("Item"), item({"A", "B", "D", "C"}));
+    EXPECT_FALSE(fichierExiste("tempoQ"));
+    EXPECT_FALSE(fichierExiste("tempoNB"));
+    // The menu entries keep their slots; only their captions moved.
+    EXPECT_EQ(itemsTest[3]->titre(), "D");
+    EXPECT_EQ(itemsTest[4]->titre(), "C");
+}
+
+TEST_F(Maintenance, DownThenUpPutsThemBack) {
+    const std::string dovQ1 = lireOctets("dovQ1");
+    choisir(3);
+    EXPECT_TRUE(descendre().empty());
+    EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "A", "C", "B", "D"}));
+    verifierFichiers(3, "C");
+    verifierFichiers(4, "B");
+    EXPECT_EQ(questionnaireCourant, 4);
+    EXPECT_TRUE(monter().empty());
+    EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "A", "B", "C", "D"}));
+    for (auto [k, t] : {std::pair{2, "A"}, {3, "B"}, {4, "C"}, {5, "D"}}) verifierFichiers(k, t);
+    EXPECT_EQ(questionnaireCourant, 3);
+    EXPECT_EQ(lireOctets("Item"), item({"A", "B", "C", "D"}));
+    // A move does not rebuild the combined questionnaire.
+    EXPECT_EQ(lireOctets("dovQ1"), dovQ1);
+}
+
+TEST_F(Maintenance, DeletingAnEntryMovesTheLaterOnesDown) {
+    choisir(3);
+    EXPECT_TRUE(supprimer().empty());
+    EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "A", "C", "D"}));
+    verifierFichiers(2, "A");
+    verifierFichiers(3, "C");
+    verifierFichiers(4, "D");
+    EXPECT_FALSE(fichierExiste("dovQ5"));
+    EXPECT_FALSE(fichierExiste("dovNB5"));
+    EXPECT_EQ(enHexa(lireOctets("NbItem")), "34 00");
+    EXPECT_EQ(lireOctets("Item"), item({"A", "C", "D"}));
+    EXPECT_EQ(itemsTest[2]->titre(), "C");
+    EXPECT_EQ(itemsTest[3]->titre(), "D");
+    auto tout = [&](std::string s) {
+        for (std::size_t p; (p = s.find("\r\r\n")) != std::string::npos;) s.replace(p, 3, "\r\n");
+        return s;
+    };
+    EXPECT_EQ(lireOctets("dovQ1"), tout(q_["A"] + q_["C"] + q_["D"]));
+    EXPECT_EQ(enHexa(lireOctets("dovNB1")), "36 00");
+    EXPECT_EQ(questionnaireCourant, 0);
+    // A save now does nothing.
+    const std::string nbItem = lireOctets("NbItem");
+    fs::remove("NbItem");
+    EXPECT_TRUE(enregistrerQuestionnaire().empty());
+    EXPECT_FALSE(fichierExiste("NbItem"));
+    ecrireOctets("NbItem", nbItem);
+}
+
+TEST_F(Maintenance, DeletingTheLastEntryRemovesItsFiles) {
+    choisir(5);
+    EXPECT_TRUE(supprimer().empty());
+    EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "A", "B", "C"}));
+    EXPECT_FALSE(fichierExiste("dovNB5"));
+    EXPECT_FALSE(fichierExiste("dovQ5"));
+    verifierFichiers(4, "C");
+}
+
+TEST_F(Maintenance, ToutNeverMovesNorGoes) {
+    const std::string item0 = lireOctets("Item");
+    choisir(1);
+    EXPECT_TRUE(supprimer().empty());
+    EXPECT_TRUE(monter().empty());
+    EXPECT_TRUE(descendre().empty());
+    choisir(2);
+    EXPECT_TRUE(monter().empty());
+    choisir(5);
+    EXPECT_TRUE(descendre().empty());
+    EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "A", "B", "C", "D"}));
+    EXPECT_EQ(lireOctets("Item"), item0);
+    // Nor does a call outside the catalogue.
+    EXPECT_TRUE(echangerQuestionnaires(5, 6).empty());
+    EXPECT_TRUE(echangerQuestionnaires(2, 1).empty());
+    EXPECT_TRUE(echangerQuestionnaires(2, 4).empty());
+    for (auto [k, t] : {std::pair{2, "A"}, {3, "B"}, {4, "C"}, {5, "D"}}) verifierFichiers(k, t);
+}
+
+TEST_F(Maintenance, AnEntryNeverSavedMovesWithoutFiles) {
+    EntreeTest* e = menu.creerEntree("E");
+    menu.ajouterEntree(e);
+    itemsTest[5] = e;
+    nbQuestionnaires = 6;
+    choisir(6);
+    EXPECT_TRUE(monter().empty());
+    EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "A", "B", "C", "E", "D"}));
+    EXPECT_FALSE(fichierExiste("dovQ5"));
+    EXPECT_FALSE(fichierExiste("dovNB5"));
+    verifierFichiers(6, "D");
+    EXPECT_FALSE(fichierExiste("tempoQ"));
+}
+
+TEST_F(Maintenance, ALeftoverTempoFileIsKeptNotDeleted) {
+    ecrireOctets("tempoQ", "questions d'un déplacement interrompu");
+    ecrireOctets("tempoQ.recupere1", "plus ancien encore");
+    ecrireOctets("tempoNB", octets({'7', 0}));
+    choisir(4);
+    const Avis avis = monter();
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_NE(avis[0].octets().find("tempoQ.recupere2"), std::string::npos) << avis[0].enUtf8();
+    EXPECT_NE(avis[0].octets().find("tempoNB.recupere1"), std::string::npos) << avis[0].enUtf8();
+    EXPECT_EQ(lireOctets("tempoQ.recupere2"), "questions d'un déplacement interrompu");
+    EXPECT_EQ(lireOctets("tempoQ.recupere1"), "plus ancien encore");
+    EXPECT_EQ(lireOctets("tempoNB.recupere1"), octets({'7', 0}));
+    EXPECT_FALSE(fichierExiste("tempoQ"));
+    EXPECT_FALSE(fichierExiste("tempoNB"));
+    // The move itself is done.
+    verifierFichiers(3, "C");
+    verifierFichiers(4, "B");
+    EXPECT_EQ(questionnaireCourant, 3);
+}
+
+TEST_F(Maintenance, ACatalogueThatCannotBeWrittenUndoesTheMove) {
+    fs::remove("Item");
+    fs::create_directory("Item");
+    choisir(4);
+    const Avis avis = monter();
+    ASSERT_FALSE(avis.empty());
+    EXPECT_EQ(avis[0], messageEchecEcriture("Item"));
+    EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "A", "B", "C", "D"}));
+    for (auto [k, t] : {std::pair{2, "A"}, {3, "B"}, {4, "C"}, {5, "D"}}) verifierFichiers(k, t);
+    EXPECT_EQ(questionnaireCourant, 4);
+    EXPECT_EQ(nomNB, "dovNB4");
+    EXPECT_FALSE(fichierExiste("tempoQ"));
+}
+
+#ifndef _WIN32
+TEST_F(Maintenance, AReadOnlyFolderMovesNothingAndSaysSo) {
+    fs::permissions(d_.chemin(), fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(d_.chemin().c_str(), W_OK) == 0) {
+        fs::permissions(d_.chemin(), fs::perms::owner_all);
+        GTEST_SKIP() << "this user writes into a read-only directory";
+    }
+    choisir(4);
+    const Avis haut = monter();
+    choisir(3);
+    const Avis suppression = renumeroter(3, 4);
+    fs::permissions(d_.chemin(), fs::perms::owner_all);
+    ASSERT_EQ(haut.size(), 1u);
+    EXPECT_NE(haut[0].octets().find("dovQ4"), std::string::npos);
+    ASSERT_EQ(suppression.size(), 1u);
+    EXPECT_NE(suppression[0].octets().find("dovNB3"), std::string::npos);
+    for (auto [k, t] : {std::pair{2, "A"}, {3, "B"}, {4, "C"}, {5, "D"}}) verifierFichiers(k, t);
+    EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "A", "B", "C", "D"}));
+}
+#endif
+
+}  // namespace
+}  // namespace dov::essais
