@@ -38,6 +38,11 @@ public:
     // The owned component of that name, or nullptr.
     TComponent* FindComponent(const Texte& name) const;
 
+protected:
+    // Destroys the owned components, the last created first. Classes whose
+    // Qt object holds those of their components call it before deleting it.
+    void detruireComposants();
+
 private:
     TComponent* owner_;
     std::vector<TComponent*> components_;

@@ -6,6 +6,7 @@
 
 #include "vcl/classes.h"
 
+class QImage;
 class QWidget;
 
 namespace vcl {
@@ -51,7 +52,13 @@ public:
     virtual void Click();
 
 protected:
+    friend class TForm;
     virtual void appliquerPolice();
+    virtual void appliquerCouleur();
+    virtual void appliquerVisibilite();
+    // Visible and enabled, and so are the panels it sits on: a user could
+    // reach it.
+    bool accessible() const;
     TWinControl* parent_;
     QWidget* widget_;
     bool visible_ = true;
@@ -59,6 +66,8 @@ protected:
     TFont font_;
     TColor color_ = clBtnFace;
     bool hasColor_ = false;
+    // setFont was called: the form's default font no longer applies.
+    bool policePropre_ = false;
 };
 
 // A control that holds other controls: forms and panels.
@@ -84,9 +93,11 @@ public:
 
 protected:
     void appliquerPolice() override;
+    void appliquerCouleur() override;
 
 private:
     Texte caption_;
+    bool transparent_ = false;
 };
 
 // A multi-line text box. Line breaks come back as CR LF; any run of CRs
@@ -146,6 +157,8 @@ public:
     void Click() override;
 
 protected:
+    // What a press does, by the user or by Click().
+    void presser();
     Texte caption_;
     bool default_ = false;
     bool cancel_ = false;
@@ -175,6 +188,8 @@ public:
     void LoadFromFile(const Texte& nom);
     // A plain picture of one colour (the built-in silver picture).
     void dessinerUni(int largeur, int hauteur, TColor couleur);
+    // The program's own icon, taille x taille pixels (the About dialog).
+    void dessinerIconeProgramme(int taille);
     bool AutoSize() const { return autoSize_; }
     void setAutoSize(bool a);
     // Size of the picture shown.
@@ -184,6 +199,7 @@ public:
     const Texte& fichier() const { return fichier_; }
 
 private:
+    void montrer(const QImage& image);
     bool autoSize_ = false;
     int largeurImage_ = 0;
     int hauteurImage_ = 0;

@@ -33,6 +33,10 @@ struct DialogueFichier {
 };
 std::vector<DialogueFichier>& dialoguesFichier();
 void vider();
+// vider(), and forgets the answers still queued.
+void reinitialiser();
+// ecranDisponible() answers false while this is on.
+void simulerSansEcran(bool sans);
 
 // The next file dialog chooses this path (nullopt: the user cancels).
 void repondreFichier(std::optional<dov::Texte> chemin);

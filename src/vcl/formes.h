@@ -6,6 +6,8 @@
 #include "vcl/controles.h"
 #include "vcl/menus.h"
 
+class QApplication;
+class QEventLoop;
 class QMainWindow;
 
 namespace vcl {
@@ -80,6 +82,10 @@ public:
 private:
     friend class FenetreForme;
     void fermetureParSysteme();
+    // Enter and Escape: the default and the cancel buttons.
+    bool touche(int touche);
+    void appliquerVisibilite() override;
+    void appliquerPolice() override;
     Texte caption_;
     TWindowState windowState_ = TWindowState::wsNormal;
     TMainMenu* menu_ = nullptr;
@@ -87,6 +93,9 @@ private:
     std::vector<TWinControl*> ordreTab_;
     bool modal_ = false;
     bool showing_ = false;
+    TPosition position_ = TPosition::poDesigned;
+    TBorderStyle bordure_ = TBorderStyle::bsSizeable;
+    QEventLoop* boucle_ = nullptr;
 };
 
 // The file-open dialog. Filter is "description|pattern".
@@ -118,6 +127,9 @@ public:
 
 private:
     TForm* mainForm_ = nullptr;
+    QApplication* qapp_;
+    bool enCours_ = false;   // Run is in its loop
+    bool termine_ = false;   // Terminate was asked
 };
 
 extern TApplication* Application;

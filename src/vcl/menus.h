@@ -7,6 +7,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QWidget;
 
 namespace vcl {
 
@@ -47,7 +48,10 @@ public:
     QMenu* menu() const { return menu_; }
 
 private:
+    friend class TMainMenu;
     void appliquerCaption();
+    // Where the children's actions go: the menu bar for the top level.
+    QWidget* conteneur();
     Texte caption_;
     bool enabled_ = true;
     bool mnemoniques_ = true;
@@ -55,11 +59,15 @@ private:
     TMenuItem* parent_ = nullptr;
     QAction* action_;
     QMenu* menu_ = nullptr;
+    QMenuBar* barre_ = nullptr;  // set on the top level of a main menu
 };
 
 class TMainMenu : public TComponent {
 public:
+    // Becomes the owner's menu when the owner has none yet.
     explicit TMainMenu(TForm* owner);
+    ~TMainMenu() override;
+    void setName(const Texte& name) override;  // also the Qt object name
     // The top-level menus.
     TMenuItem* Items() const { return racine_; }
     QMenuBar* barre() const { return barre_; }

@@ -1,0 +1,50 @@
+#include "vcl/classes.h"
+
+#include <algorithm>
+
+#include "vcl/formes.h"
+
+namespace vcl {
+
+TComponent::TComponent(TComponent* owner) : owner_(owner) {
+    if (owner_) owner_->components_.push_back(this);
+}
+
+TComponent::~TComponent() {
+    detruireComposants();
+    if (owner_) {
+        auto& freres = owner_->components_;
+        freres.erase(std::remove(freres.begin(), freres.end(), this), freres.end());
+    }
+}
+
+void TComponent::detruireComposants() {
+    // Each one takes itself out of the list as it goes.
+    while (!components_.empty()) delete components_.back();
+}
+
+void TComponent::setName(const Texte& name) { name_ = name; }
+
+TComponent* TComponent::FindComponent(const Texte& name) const {
+    for (TComponent* c : components_)
+        if (c->Name() == name) return c;
+    return nullptr;
+}
+
+void executer(const std::function<void()>& handler) noexcept {
+    try {
+        try {
+            if (handler) handler();
+        } catch (const Exception& e) {
+            boiteErreur(e.Message);
+        } catch (const std::exception& e) {
+            boiteErreur(Texte::depuisUtf8(e.what()));
+        } catch (...) {
+            boiteErreur("Erreur inattendue");
+        }
+    } catch (...) {
+        // The error box itself failed (out of memory): nothing more to show.
+    }
+}
+
+}  // namespace vcl

@@ -1,0 +1,431 @@
+#include "vcl/controles.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVariant>
+
+#include "vcl/bmp.h"
+#include "vcl/formes.h"
+#include "vcl/passerelle.h"
+
+namespace vcl {
+
+namespace {
+
+// An edit box whose double click is the control's OnDblClick.
+class LigneEdition : public QLineEdit {
+public:
+    explicit LigneEdition(TEdit* edit) : edit_(edit) {}
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        QLineEdit::mouseDoubleClickEvent(e);
+        if (e->button() == Qt::LeftButton) declencher(edit_->OnDblClick, edit_);
+    }
+
+private:
+    TEdit* edit_;
+};
+
+// A picture box: a press of the left button is the control's OnClick.
+class BoiteImage : public QLabel {
+public:
+    explicit BoiteImage(TImage* image) : image_(image) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) {
+            e->accept();
+            declencher(image_->OnClick, image_);
+        } else {
+            QLabel::mousePressEvent(e);
+        }
+    }
+
+private:
+    TImage* image_;
+};
+
+void colorer(QWidget* w, std::initializer_list<QPalette::ColorRole> roles, const QColor& c, bool tousGroupes) {
+    QPalette p = w->palette();
+    for (QPalette::ColorRole r : roles) {
+        if (tousGroupes) {
+            p.setColor(r, c);
+        } else {
+            // The disabled look stays the style's (grey text).
+            p.setColor(QPalette::Active, r, c);
+            p.setColor(QPalette::Inactive, r, c);
+        }
+    }
+    w->setPalette(p);
+}
+
+TForm* formeDe(TControl* c) {
+    for (; c; c = c->Parent())
+        if (auto* f = dynamic_cast<TForm*>(c)) return f;
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- TControl
+
+TControl::TControl(TWinControl* parent, QWidget* widget) : TComponent(parent), parent_(parent), widget_(widget) {
+    widget_->setProperty("vcl.controle", QVariant::fromValue(static_cast<void*>(this)));
+    if (parent) {
+        font_ = parent->Font();
+        // A form is a window of its own, never placed on its owner.
+        if (!dynamic_cast<QMainWindow*>(widget_)) {
+            widget_->setParent(parent->zoneClient());
+            widget_->setVisible(true);
+        }
+    }
+}
+
+TControl::~TControl() {
+    // The components first: their widgets live inside this one.
+    detruireComposants();
+    delete widget_;
+}
+
+void TControl::setName(const Texte& name) {
+    TComponent::setName(name);
+    widget_->setObjectName(versQt(name));
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) { widget_->setGeometry(left, top, width, height); }
+int TControl::Left() const { return widget_->x(); }
+int TControl::Top() const { return widget_->y(); }
+int TControl::Width() const { return widget_->width(); }
+int TControl::Height() const { return widget_->height(); }
+
+void TControl::setVisible(bool v) {
+    visible_ = v;
+    appliquerVisibilite();
+}
+
+void TControl::appliquerVisibilite() { widget_->setVisible(visible_); }
+
+void TControl::setEnabled(bool e) {
+    enabled_ = e;
+    widget_->setEnabled(e);
+}
+
+void TControl::setFont(const TFont& f) {
+    font_ = f;
+    policePropre_ = true;
+    appliquerPolice();
+}
+
+void TControl::appliquerPolice() {
+    widget_->setFont(policeQt(font_));
+    colorer(widget_, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, couleurQt(font_.Color), false);
+}
+
+void TControl::setColor(TColor c) {
+    color_ = c;
+    hasColor_ = true;
+    appliquerCouleur();
+}
+
+void TControl::appliquerCouleur() {
+    if (!hasColor_) return;
+    colorer(widget_, {QPalette::Window, QPalette::Base, QPalette::Button}, couleurQt(color_), true);
+    widget_->setAutoFillBackground(true);
+}
+
+bool TControl::accessible() const {
+    for (const TControl* c = this; c; c = c->parent_) {
+        if (!c->enabled_) return false;
+        // Whether the window is on screen is the form's business.
+        if (!c->visible_ && !dynamic_cast<const TForm*>(c)) return false;
+    }
+    return true;
+}
+
+void TControl::Click() {
+    if (accessible()) declencher(OnClick, this);
+}
+
+// ---- TPanel
+
+TPanel::TPanel(TWinControl* parent) : TWinControl(parent, new QFrame) {
+    auto* f = static_cast<QFrame*>(widget_);
+    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    f->setLineWidth(1);
+}
+
+// ---- TLabel
+
+TLabel::TLabel(TWinControl* parent) : TControl(parent, new QLabel) {
+    auto* l = static_cast<QLabel*>(widget_);
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setWordWrap(false);
+}
+
+void TLabel::setCaption(const Texte& c) {
+    caption_ = c;
+    static_cast<QLabel*>(widget_)->setText(versQt(c));
+}
+
+void TLabel::setTransparent(bool t) {
+    transparent_ = t;
+    appliquerCouleur();
+}
+
+void TLabel::appliquerPolice() {
+    TControl::appliquerPolice();
+    appliquerCouleur();
+}
+
+void TLabel::appliquerCouleur() {
+    const bool fond = hasColor_ && !transparent_;
+    if (fond) colorer(widget_, {QPalette::Window}, couleurQt(color_), true);
+    widget_->setAutoFillBackground(fond);
+}
+
+// ---- TMemo
+
+TMemo::TMemo(TWinControl* parent) : TWinControl(parent, new QPlainTextEdit) {
+    auto* e = static_cast<QPlainTextEdit*>(widget_);
+    e->setTabChangesFocus(true);
+    e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    e->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    e->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+Texte TMemo::Text() const {
+    const QString brut = static_cast<QPlainTextEdit*>(widget_)->document()->toRawText();
+    QString lignes = brut;
+    for (QChar& c : lignes)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
+    // Untouched since setText: the very bytes given (CR CR LF stays so).
+    if (lignes == versQtLignes(texteDonne_)) return texteDonne_;
+    return depuisQtLignes(brut);
+}
+
+void TMemo::setText(const Texte& t) {
+    texteDonne_ = t;
+    static_cast<QPlainTextEdit*>(widget_)->setPlainText(versQtLignes(t));
+}
+
+void TMemo::setReadOnly(bool r) {
+    readOnly_ = r;
+    static_cast<QPlainTextEdit*>(widget_)->setReadOnly(r);
+}
+
+void TMemo::setWordWrap(bool w) {
+    static_cast<QPlainTextEdit*>(widget_)->setLineWrapMode(w ? QPlainTextEdit::WidgetWidth
+                                                            : QPlainTextEdit::NoWrap);
+}
+
+void TMemo::saisir(const Texte& t) {
+    if (readOnly_ || !accessible()) return;
+    auto* e = static_cast<QPlainTextEdit*>(widget_);
+    QTextCursor c = e->textCursor();
+    c.movePosition(QTextCursor::End);
+    c.insertText(versQtLignes(t));
+    e->setTextCursor(c);
+}
+
+// ---- TEdit
+
+TEdit::TEdit(TWinControl* parent) : TWinControl(parent, new LigneEdition(this)) {}
+
+Texte TEdit::Text() const { return depuisQt(static_cast<QLineEdit*>(widget_)->text()); }
+
+void TEdit::setText(const Texte& t) { static_cast<QLineEdit*>(widget_)->setText(versQt(t)); }
+
+void TEdit::setMasque(bool m) {
+    static_cast<QLineEdit*>(widget_)->setEchoMode(m ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void TEdit::DblClick() {
+    if (accessible()) declencher(OnDblClick, this);
+}
+
+// ---- TCheckBox
+
+TCheckBox::TCheckBox(TWinControl* parent) : TWinControl(parent, new QCheckBox) {
+    QObject::connect(static_cast<QCheckBox*>(widget_), &QCheckBox::clicked, [this] { declencher(OnClick, this); });
+}
+
+bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(widget_)->isChecked(); }
+void TCheckBox::setChecked(bool c) { static_cast<QCheckBox*>(widget_)->setChecked(c); }
+
+void TCheckBox::Click() {
+    if (!accessible()) return;
+    setChecked(!Checked());
+    declencher(OnClick, this);
+}
+
+// ---- TButton
+
+TButton::TButton(TWinControl* parent) : TWinControl(parent, new QPushButton) {
+    auto* b = static_cast<QPushButton*>(widget_);
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, [this] { presser(); });
+}
+
+void TButton::setCaption(const Texte& c) {
+    caption_ = c;
+    static_cast<QPushButton*>(widget_)->setText(versQt(c));
+}
+
+void TButton::setDefault(bool d) {
+    default_ = d;
+    static_cast<QPushButton*>(widget_)->setDefault(d);
+}
+
+void TButton::setCancel(bool c) { cancel_ = c; }
+
+void TButton::presser() {
+    TForm* forme = formeDe(this);
+    if (forme && ModalResult != mrNone) forme->ModalResult = ModalResult;
+    declencher(OnClick, this);
+    if (forme && forme->enModal() && forme->ModalResult != mrNone) forme->Close();
+}
+
+void TButton::Click() {
+    if (accessible()) presser();
+}
+
+// ---- TBitBtn
+
+TBitBtn::TBitBtn(TWinControl* parent) : TButton(parent) {
+    auto* b = static_cast<QPushButton*>(widget_);
+    b->setIcon(iconeCoche());
+    b->setIconSize(QSize(16, 16));
+}
+
+void TBitBtn::setDisposition(Disposition d) {
+    disposition_ = d;
+    // Right to left puts the picture after the caption.
+    widget_->setLayoutDirection(d == Disposition::GlyphADroite ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+// ---- TImage
+
+TImage::TImage(TWinControl* parent) : TControl(parent, new BoiteImage(this)) {
+    auto* l = static_cast<QLabel*>(widget_);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setScaledContents(false);
+}
+
+void TImage::montrer(const QImage& image) {
+    static_cast<QLabel*>(widget_)->setPixmap(QPixmap::fromImage(image));
+    largeurImage_ = image.width();
+    hauteurImage_ = image.height();
+    if (autoSize_) widget_->resize(largeurImage_, hauteurImage_);
+}
+
+void TImage::setAutoSize(bool a) {
+    autoSize_ = a;
+    if (autoSize_ && largeurImage_ > 0) widget_->resize(largeurImage_, hauteurImage_);
+}
+
+void TImage::LoadFromFile(const Texte& nom) {
+    using dov::operator""_t;
+    // The format goes by the extension, as written.
+    const std::string& octets = nom.octets();
+    const std::size_t debutNom = octets.find_last_of("/\\");
+    const std::size_t point = octets.find_last_of('.');
+    Texte extension;
+    if (point != std::string::npos && (debutNom == std::string::npos || point > debutNom))
+        extension = Texte(octets.substr(point + 1));
+    const QString ext = versQt(extension).toLower();
+    static const QStringList bitmaps = {QStringLiteral("bmp"), QStringLiteral("dib")};
+    static const QStringList autres = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                       QStringLiteral("gif"), QStringLiteral("ico")};
+    if (!bitmaps.contains(ext) && !autres.contains(ext))
+        throw EInvalidGraphic("Extension de fichier graphique inconnue (."_t + extension + ")");
+
+    const QString chemin = versQt(trouverFichier(nom));
+    QFile fichier(chemin);
+    if (chemin.isEmpty() || QFileInfo(chemin).isDir() || !fichier.open(QIODevice::ReadOnly))
+        throw EFOpenError("Impossible d'ouvrir le fichier "_t + nom);
+    // No picture of a questionnaire comes near this; a bigger file is not one.
+    constexpr qint64 kTailleMax = qint64{256} << 20;
+    if (fichier.size() > kTailleMax) throw EInvalidGraphic("Image bitmap non valide");
+    const QByteArray contenu = fichier.readAll();
+
+    QImage image;
+    if (bitmaps.contains(ext)) {
+        bmp::Image lue;
+        if (bmp::decoder(std::string_view(contenu.constData(), static_cast<std::size_t>(contenu.size())), lue)) {
+            image = QImage(lue.largeur, lue.hauteur, QImage::Format_RGB32);
+            for (int y = 0; y < lue.hauteur; ++y)
+                std::copy_n(&lue.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(lue.largeur)],
+                            lue.largeur, reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
+        }
+    } else {
+        image = QImage::fromData(contenu);
+    }
+    if (image.isNull()) throw EInvalidGraphic("Image bitmap non valide");
+    montrer(image);
+    fichier_ = nom;
+}
+
+void TImage::dessinerUni(int largeur, int hauteur, TColor couleur) {
+    QImage image(qMax(1, largeur), qMax(1, hauteur), QImage::Format_RGB32);
+    image.fill(couleurQt(couleur));
+    montrer(image);
+    fichier_ = Texte();
+}
+
+void TImage::dessinerIconeProgramme(int taille) {
+    const int t = qMax(1, taille);
+    QImage image(t, t, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter g(&image);
+        iconeProgramme().paint(&g, QRect(0, 0, t, t));
+    }
+    montrer(image);
+    fichier_ = Texte();
+}
+
+// ---- file names
+
+Texte trouverFichier(const Texte& nom) {
+    const QString chemin = versQt(nom);
+    if (chemin.isEmpty() || QFileInfo::exists(chemin)) return nom;
+#ifdef _WIN32
+    const char* separateurs = "/\\";
+#else
+    const char* separateurs = "/";
+#endif
+    const std::size_t coupe = nom.octets().find_last_of(separateurs);
+    const Texte dossier = coupe == std::string::npos ? Texte() : Texte(nom.octets().substr(0, coupe + 1));
+    const QString base = versQt(coupe == std::string::npos ? nom : Texte(nom.octets().substr(coupe + 1)));
+    if (base.isEmpty()) return nom;
+    const QDir d(dossier.empty() ? QStringLiteral(".") : versQt(dossier));
+    QString trouve;
+    int n = 0;
+    for (const QString& entree : d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entree.compare(base, Qt::CaseInsensitive) == 0) {
+            trouve = entree;
+            ++n;
+        }
+    }
+    if (n != 1) return nom;
+    return dossier + depuisQt(trouve);
+}
+
+}  // namespace vcl

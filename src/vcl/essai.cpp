@@ -1,0 +1,65 @@
+#include "vcl/essai.h"
+
+#include <deque>
+
+namespace vcl::essai {
+
+namespace {
+struct Etat {
+    bool actif = false;
+    bool sansEcran = false;
+    std::vector<Boite> boites;
+    std::vector<dov::Texte> formes;
+    std::vector<DialogueFichier> dialogues;
+    std::deque<std::optional<dov::Texte>> fichiers;
+    std::deque<int> modales;
+};
+Etat& etat() {
+    static Etat e;
+    return e;
+}
+}  // namespace
+
+void activer() { etat().actif = true; }
+void desactiver() { etat().actif = false; }
+bool actif() { return etat().actif; }
+
+std::vector<Boite>& boites() { return etat().boites; }
+std::vector<dov::Texte>& formesModales() { return etat().formes; }
+std::vector<DialogueFichier>& dialoguesFichier() { return etat().dialogues; }
+
+void vider() {
+    etat().boites.clear();
+    etat().formes.clear();
+    etat().dialogues.clear();
+}
+
+void reinitialiser() {
+    vider();
+    etat().fichiers.clear();
+    etat().modales.clear();
+}
+
+void simulerSansEcran(bool sans) { etat().sansEcran = sans; }
+bool sansEcranSimule() { return etat().sansEcran; }
+
+void repondreFichier(std::optional<dov::Texte> chemin) { etat().fichiers.push_back(std::move(chemin)); }
+void repondreModale(int resultat) { etat().modales.push_back(resultat); }
+
+std::optional<dov::Texte> prochainFichier() {
+    auto& f = etat().fichiers;
+    if (f.empty()) return std::nullopt;
+    auto r = std::move(f.front());
+    f.pop_front();
+    return r;
+}
+
+int prochaineModale(int sinon) {
+    auto& m = etat().modales;
+    if (m.empty()) return sinon;
+    const int r = m.front();
+    m.pop_front();
+    return r;
+}
+
+}  // namespace vcl::essai

@@ -1,0 +1,397 @@
+#include "vcl/formes.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include <cstdlib>
+
+#include "vcl/essai.h"
+#include "vcl/passerelle.h"
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+// The window of a form: closing it through its title bar is the form's
+// Close(); Enter and Escape go to its default and cancel buttons.
+class FenetreForme : public QMainWindow {
+public:
+    explicit FenetreForme(TForm* forme) : forme_(forme) {}
+    TForm* forme_;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        // The form hides itself; the window is never destroyed by a close.
+        e->ignore();
+        if (forme_) forme_->fermetureParSysteme();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        const auto modifs = e->modifiers() & ~Qt::KeypadModifier;
+        if (forme_ && modifs == Qt::NoModifier && forme_->touche(e->key())) {
+            e->accept();
+            return;
+        }
+        QMainWindow::keyPressEvent(e);
+    }
+};
+
+namespace {
+
+// The client area: children at absolute positions; a double click on the
+// background is the form's OnDblClick.
+class ZoneClient : public QWidget {
+public:
+    explicit ZoneClient(TForm* forme) : forme_(forme) {}
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) {
+            e->accept();
+            forme_->DblClick();
+        }
+    }
+
+private:
+    TForm* forme_;
+};
+
+TForm* formeDe(TControl* c) {
+    for (; c; c = c->Parent())
+        if (auto* f = dynamic_cast<TForm*>(c)) return f;
+    return nullptr;
+}
+
+// The first button of the form (in creation order, panels included) that
+// has the role and could be pressed.
+TButton* boutonDeRole(const TComponent* c, bool defaut) {
+    for (int i = 0; i < c->ComponentCount(); ++i) {
+        TComponent* e = c->Components(i);
+        if (dynamic_cast<TForm*>(e)) continue;
+        if (auto* b = dynamic_cast<TButton*>(e)) {
+            if ((defaut ? b->Default() : b->Cancel()) && b->Visible() && b->Enabled()) return b;
+        }
+        if (TButton* b = boutonDeRole(e, defaut)) return b;
+    }
+    return nullptr;
+}
+
+QWidget* fenetreParente() {
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    if (Application && Application->MainForm()) return Application->MainForm()->fenetre();
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- TForm
+
+TForm::TForm(TForm* owner) : TWinControl(owner, new FenetreForme(this)), client_(new ZoneClient(this)) {
+    parent_ = nullptr;  // a form sits on no other control
+    visible_ = false;
+    QMainWindow* f = fenetre();
+    f->setCentralWidget(client_);
+    // Owned by another form: a window of its own, above its owner.
+    if (owner) f->setParent(owner->fenetre(), Qt::Window);
+    f->setFont(policeQt(font_));
+    if (Application && !owner && !Application->MainForm()) Application->setMainForm(this);
+}
+
+TForm::~TForm() {
+    static_cast<FenetreForme*>(widget_)->forme_ = nullptr;
+    detruireComposants();
+    if (boucle_) boucle_->quit();
+    if (Application && Application->MainForm() == this) Application->setMainForm(nullptr);
+}
+
+QMainWindow* TForm::fenetre() const { return static_cast<QMainWindow*>(widget_); }
+
+void TForm::setCaption(const Texte& c) {
+    caption_ = c;
+    fenetre()->setWindowTitle(versQt(c));
+}
+
+void TForm::setClientSize(int width, int height) {
+    int barre = 0;
+    if (menu_ && menu_->barre()) barre = menu_->barre()->sizeHint().height();
+    fenetre()->resize(width, height + barre);
+}
+
+int TForm::ClientWidth() const {
+    fenetre()->layout()->activate();
+    return client_->width();
+}
+
+int TForm::ClientHeight() const {
+    fenetre()->layout()->activate();
+    return client_->height();
+}
+
+void TForm::setBoundsRestaures(int left, int top, int width, int height) {
+    fenetre()->setGeometry(left, top, width, height);
+}
+
+void TForm::setWindowState(TWindowState s) {
+    windowState_ = s;
+    if (!showing_) return;
+    if (s == TWindowState::wsMaximized) fenetre()->showMaximized();
+    else fenetre()->showNormal();
+}
+
+void TForm::setPosition(TPosition p) { position_ = p; }
+
+void TForm::setBorderStyle(TBorderStyle b) {
+    bordure_ = b;
+    QMainWindow* f = fenetre();
+    const bool dialogue = b == TBorderStyle::bsDialog;
+    f->setWindowFlag(Qt::WindowMinMaxButtonsHint, !dialogue);
+    f->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, dialogue);
+    if (!dialogue) f->setMinimumSize(0, 0), f->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+void TForm::setFontForme(const TFont& f) {
+    font_ = f;
+    appliquerPolice();
+}
+
+void TForm::appliquerPolice() {
+    const TFont f = font_;
+    fenetre()->setFont(policeQt(f));
+    QPalette p = fenetre()->palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Active, role, couleurQt(f.Color));
+        p.setColor(QPalette::Inactive, role, couleurQt(f.Color));
+    }
+    fenetre()->setPalette(p);
+    // Qt passes the font down by itself; the controls' own record follows.
+    std::function<void(TComponent*)> propager = [&](TComponent* c) {
+        for (int i = 0; i < c->ComponentCount(); ++i) {
+            auto* ctl = dynamic_cast<TControl*>(c->Components(i));
+            if (!ctl || dynamic_cast<TForm*>(ctl)) continue;
+            if (!ctl->policePropre_) ctl->font_ = f;
+            propager(ctl);
+        }
+    };
+    propager(this);
+}
+
+void TForm::setIcone(const Texte& ressource) {
+    // The program has one picture of its own, whatever the resource name.
+    fenetre()->setWindowIcon(ressource.empty() ? QIcon() : iconeProgramme());
+}
+
+void TForm::setMenu(TMainMenu* m) {
+    if (m == menu_) return;
+    QMainWindow* f = fenetre();
+    if (menu_ && menu_->barre() && f->menuWidget() == menu_->barre()) {
+        // Taken off first, or the window would destroy it.
+        menu_->barre()->hide();
+        menu_->barre()->setParent(nullptr);
+    }
+    menu_ = m;
+    if (m) f->setMenuBar(m->barre());
+}
+
+void TForm::setOrdreTabulation(const std::vector<TWinControl*>& ordre) {
+    ordreTab_ = ordre;
+    for (std::size_t i = 1; i < ordre.size(); ++i) QWidget::setTabOrder(ordre[i - 1]->widget(), ordre[i]->widget());
+}
+
+void TForm::appliquerVisibilite() {
+    if (visible_) {
+        Show();
+    } else {
+        showing_ = false;
+        fenetre()->hide();
+    }
+}
+
+void TForm::Show() {
+    visible_ = true;
+    showing_ = true;
+    QMainWindow* f = fenetre();
+    if (bordure_ == TBorderStyle::bsDialog) f->setFixedSize(f->size());
+    if (position_ == TPosition::poScreenCenter) {
+        QScreen* ecran = f->screen() ? f->screen() : QGuiApplication::primaryScreen();
+        if (ecran) {
+            QRect r = f->frameGeometry();
+            r.moveCenter(ecran->availableGeometry().center());
+            f->move(r.topLeft());
+        }
+    }
+    if (windowState_ == TWindowState::wsMaximized) f->showMaximized();
+    else f->showNormal();
+    f->raise();
+    f->activateWindow();
+}
+
+void TForm::Close() {
+    if (modal_ && ModalResult == mrNone) ModalResult = mrCancel;
+    declencher(OnClose, this);
+    showing_ = false;
+    visible_ = false;
+    fenetre()->hide();
+    if (boucle_) boucle_->quit();
+    if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::fermetureParSysteme() { Close(); }
+
+int TForm::ShowModal() {
+    if (essai::actif()) {
+        essai::formesModales().push_back(caption_);
+        ModalResult = essai::prochaineModale(mrOk);
+        return ModalResult;
+    }
+    if (modal_) return mrNone;
+    QMainWindow* f = fenetre();
+    f->hide();
+    // Modal to its owner's window; a form without an owner blocks them all.
+    f->setWindowModality(Owner() ? Qt::WindowModal : Qt::ApplicationModal);
+    ModalResult = mrNone;
+    modal_ = true;
+    Show();
+    QEventLoop boucle;
+    boucle_ = &boucle;
+    if (showing_) boucle.exec(QEventLoop::DialogExec);
+    boucle_ = nullptr;
+    modal_ = false;
+    f->hide();
+    f->setWindowModality(Qt::NonModal);
+    return ModalResult;
+}
+
+void TForm::creer() { declencher(OnCreate, this); }
+
+void TForm::DblClick() {
+    if (enabled_) declencher(OnDblClick, this);
+}
+
+bool TForm::touche(int touche) {
+    const bool entree = touche == Qt::Key_Return || touche == Qt::Key_Enter;
+    if (!entree && touche != Qt::Key_Escape) return false;
+    if (entree) {
+        // The button that has the focus is the one Enter presses.
+        auto* focus = dynamic_cast<TButton*>(controleDe(fenetre()->focusWidget()));
+        if (focus && formeDe(focus) == this && focus->accessible()) {
+            focus->Click();
+            return true;
+        }
+    }
+    TButton* b = boutonDeRole(this, entree);
+    if (!b || !b->accessible()) return false;
+    b->Click();
+    return true;
+}
+
+// ---- TOpenDialog
+
+TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
+
+bool TOpenDialog::Execute() {
+    if (essai::actif()) {
+        essai::dialoguesFichier().push_back({Filter, InitialDir});
+        const auto reponse = essai::prochainFichier();
+        if (!reponse) return false;
+        FileName = *reponse;
+        return true;
+    }
+    QWidget* parent = nullptr;
+    if (auto* f = dynamic_cast<TForm*>(Owner())) parent = f->fenetre();
+    if (!parent) parent = fenetreParente();
+    QString dossier = versQt(InitialDir);
+    if (dossier.isEmpty() || !QDir(dossier).exists()) dossier = QDir::currentPath();
+    QFileDialog d(parent, versQt(Title), dossier, filtreQt(Filter));
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::AnyFile);  // a name may be typed
+    if (!FileName.empty()) d.selectFile(versQt(FileName));
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
+    FileName = depuisQt(QDir::toNativeSeparators(d.selectedFiles().constFirst()));
+    return true;
+}
+
+// ---- TApplication
+
+TApplication::TApplication(int& argc, char** argv) : qapp_(new QApplication(argc, argv)) {
+    Application = this;
+    // The program ends when its main form closes, whatever else is open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(iconeProgramme());
+}
+
+TApplication::~TApplication() {
+    if (Application == this) Application = nullptr;
+    delete qapp_;
+}
+
+void TApplication::setMainForm(TForm* f) { mainForm_ = f; }
+
+int TApplication::Run() {
+    if (termine_ || !mainForm_) return 0;
+    if (!mainForm_->Showing()) mainForm_->Show();
+    enCours_ = true;
+    const int r = QApplication::exec();
+    enCours_ = false;
+    return r;
+}
+
+void TApplication::Terminate() {
+    termine_ = true;
+    if (enCours_) QCoreApplication::exit(0);
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+
+// ---- boxes
+
+void boiteInformation(const Texte& message) {
+    if (essai::actif()) {
+        essai::boites().push_back({essai::Boite::Genre::Information, "Information", message});
+        return;
+    }
+    QMessageBox b(QMessageBox::Information, QStringLiteral("Information"), versQt(message), QMessageBox::Ok,
+                  fenetreParente());
+    b.setTextFormat(Qt::PlainText);
+    b.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    b.exec();
+}
+
+void boiteErreur(const Texte& message) {
+    const Texte titre = Application ? Application->Title : Texte("DOV");
+    if (essai::actif()) {
+        essai::boites().push_back({essai::Boite::Genre::Erreur, titre, message});
+        return;
+    }
+    QMessageBox b(QMessageBox::Critical, versQt(titre), versQt(message), QMessageBox::Ok, fenetreParente());
+    b.setTextFormat(Qt::PlainText);
+    b.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    b.exec();
+}
+
+bool ecranDisponible() {
+    if (essai::sansEcranSimule()) return false;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return QGuiApplication::primaryScreen() != nullptr;
+#if defined(_WIN32) || defined(__APPLE__)
+    return true;
+#else
+    // Before the application object: X11, Wayland, or a platform chosen.
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* s = std::getenv(v);
+        if (s && *s) return true;
+    }
+    return false;
+#endif
+}
+
+}  // namespace vcl

@@ -1,0 +1,100 @@
+#include "vcl/passerelle.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include "vcl/controles.h"
+
+namespace vcl {
+
+QString versQt(const dov::Texte& t) {
+    QString s;
+    s.reserve(static_cast<qsizetype>(t.size()));
+    for (std::size_t i = 0; i < t.size(); ++i) s += QChar(static_cast<char16_t>(dov::versUnicode(t[i])));
+    return s;
+}
+
+dov::Texte depuisQt(const QString& s) {
+    std::string r;
+    r.reserve(static_cast<std::size_t>(s.size()));
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+            r += '?';  // beyond the basic plane: nothing in the code page
+            ++i;
+            continue;
+        }
+        r += static_cast<char>(dov::depuisUnicode(c.unicode()));
+    }
+    return dov::Texte(std::move(r));
+}
+
+QString versQtLignes(const dov::Texte& t) {
+    QString s;
+    s.reserve(static_cast<qsizetype>(t.size()));
+    for (std::size_t i = 0; i < t.size();) {
+        if (t[i] == '\r') {
+            while (i < t.size() && t[i] == '\r') ++i;
+            if (i < t.size() && t[i] == '\n') ++i;
+            s += QLatin1Char('\n');
+        } else {
+            s += QChar(static_cast<char16_t>(dov::versUnicode(t[i])));
+            ++i;
+        }
+    }
+    return s;
+}
+
+dov::Texte depuisQtLignes(const QString& s) {
+    QString normal = s;
+    for (QChar& c : normal)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
+    normal.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    normal.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    return depuisQt(normal);
+}
+
+QString filtreQt(const dov::Texte& filtre) {
+    const QStringList morceaux = versQt(filtre).split(QLatin1Char('|'));
+    QStringList filtres;
+    for (qsizetype i = 0; i + 1 < morceaux.size(); i += 2) {
+        QString motifs = morceaux.at(i + 1);
+        motifs.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filtres << morceaux.at(i) + QLatin1String(" (") + motifs.trimmed() + QLatin1Char(')');
+    }
+    if (morceaux.size() % 2 == 1 && !morceaux.last().isEmpty()) filtres << morceaux.last();
+    return filtres.join(QLatin1String(";;"));
+}
+
+TControl* controleDe(const QWidget* w) {
+    if (!w) return nullptr;
+    const QVariant v = w->property("vcl.controle");
+    return v.isValid() ? static_cast<TControl*>(v.value<void*>()) : nullptr;
+}
+
+}  // namespace vcl
+
+namespace vcl {
+
+QFont policeQt(const TFont& f) {
+    QFont q;
+    QStringList familles;
+    if (f.Name != "MS Sans Serif") familles << versQt(f.Name);
+    familles << QStringLiteral("MS Sans Serif") << QStringLiteral("Microsoft Sans Serif")
+             << QStringLiteral("DejaVu Sans") << QStringLiteral("Liberation Sans");
+    q.setFamilies(familles);
+    q.setPixelSize(f.Height > 0 ? f.Height : 11);
+    q.setBold(f.Bold);
+    return q;
+}
+
+QColor couleurQt(TColor c) { return QColor(c.r, c.g, c.b); }
+
+void declencher(TNotifyEvent evenement, TObject* sender) noexcept {
+    if (!evenement) return;
+    executer([&] { evenement(sender); });
+}
+
+}  // namespace vcl

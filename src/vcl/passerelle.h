@@ -1,0 +1,62 @@
+#pragma once
+// Between our texts and Qt: the one place where Windows-1252 bytes become
+// what the screen shows and back. Used by the layer and by its tests only.
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+#include <optional>
+
+#include "questionnaire/texte.h"
+#include "vcl/classes.h"
+
+class QWidget;
+
+namespace vcl {
+
+class TControl;
+
+// Every byte to its character; nothing is lost.
+QString versQt(const dov::Texte& t);
+// Every character to its byte; one that Windows-1252 cannot hold becomes '?'.
+dov::Texte depuisQt(const QString& s);
+
+// What a multi-line box shows for a text: any run of CRs, with or without the
+// LF after it, and a lone LF, are one line break ("\n").
+QString versQtLignes(const dov::Texte& t);
+// What a multi-line box holds, back as a text: every line break (LF, or the
+// paragraph and line separators of the document) becomes CR LF.
+dov::Texte depuisQtLignes(const QString& s);
+
+// "fichier image bitmap|*.bmp" -> "fichier image bitmap (*.bmp)"; several
+// pairs become several filters, several patterns ("*.bmp;*.dib") one list.
+QString filtreQt(const dov::Texte& filtre);
+
+// The program's icon, drawn here (a check list on a blue badge).
+QIcon iconeProgramme();
+// The green tick of the bitmap buttons, with its greyed disabled image.
+QIcon iconeCoche();
+
+// A font as Qt draws it: the family with its fallbacks ("MS Sans Serif" is
+// rarely installed off Windows), the character height as the pixel size.
+QFont policeQt(const TFont& f);
+QColor couleurQt(TColor c);
+
+// Runs an event handler through the dispatcher. The handler is copied first,
+// so that it may replace itself while it runs.
+void declencher(TNotifyEvent evenement, TObject* sender) noexcept;
+
+// The control whose widget this is, or nullptr.
+TControl* controleDe(const QWidget* w);
+
+}  // namespace vcl
+
+// The layer's side of the test seam (essai.h).
+namespace vcl::essai {
+// The next queued file dialog answer; nullopt (cancel) when none is queued.
+std::optional<dov::Texte> prochainFichier();
+// The next queued modal result, or sinon.
+int prochaineModale(int sinon);
+bool sansEcranSimule();
+}  // namespace vcl::essai

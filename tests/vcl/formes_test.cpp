@@ -1,0 +1,158 @@
+// Forms, modal forms, boxes and the file dialog, through the test seam.
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QTimer>
+
+#include "vcl/essai.h"
+#include "vcl/formes.h"
+
+using dov::Texte;
+using namespace dov::litteraux;
+
+namespace {
+
+class Formes : public ::testing::Test {
+protected:
+    void SetUp() override { vcl::essai::reinitialiser(); }
+    void TearDown() override { vcl::essai::activer(); }
+};
+
+}  // namespace
+
+TEST_F(Formes, ShowModalReponduParLeJoint) {
+    vcl::TForm principale(nullptr);
+    vcl::TForm apropos(&principale);
+    apropos.setCaption("A propos");
+    vcl::essai::repondreModale(vcl::mrCancel);
+    EXPECT_EQ(apropos.ShowModal(), vcl::mrCancel);
+    EXPECT_EQ(apropos.ShowModal(), vcl::mrOk) << "nothing queued: OK";
+    EXPECT_EQ(vcl::essai::formesModales(), (std::vector<Texte>{"A propos", "A propos"}));
+    EXPECT_FALSE(apropos.Showing());
+    EXPECT_FALSE(apropos.fenetre()->isVisible());
+}
+
+TEST_F(Formes, ShowModalReelFermeParLeBoutonAResultat) {
+    vcl::essai::desactiver();
+    vcl::TForm principale(nullptr);
+    vcl::TForm apropos(&principale);
+    vcl::TButton ok(&apropos);
+    ok.ModalResult = vcl::mrOk;
+    ok.setDefault(true);
+    int fermetures = 0;
+    apropos.OnClose = [&](vcl::TObject*) { ++fermetures; };
+    bool modaleVue = false;
+    QTimer::singleShot(0, [&] {
+        modaleVue = apropos.enModal() && apropos.Showing() && apropos.fenetre()->isModal();
+        ok.Click();
+    });
+    EXPECT_EQ(apropos.ShowModal(), vcl::mrOk);
+    EXPECT_TRUE(modaleVue);
+    EXPECT_EQ(fermetures, 1);
+    EXPECT_FALSE(apropos.Showing());
+    EXPECT_FALSE(apropos.enModal());
+    // Closed by other means, the answer is Cancel.
+    QTimer::singleShot(0, [&] { apropos.Close(); });
+    EXPECT_EQ(apropos.ShowModal(), vcl::mrCancel);
+}
+
+TEST_F(Formes, BoitesEnregistrees) {
+    vcl::boiteInformation("Il faut choisir un questionnaire dans le Menu Test");
+    vcl::boiteErreur("Impossible d'ouvrir le fichier x.bmp");
+    ASSERT_EQ(vcl::essai::boites().size(), 2u);
+    const auto& info = vcl::essai::boites()[0];
+    EXPECT_EQ(info.genre, vcl::essai::Boite::Genre::Information);
+    EXPECT_EQ(info.titre, "Information");
+    EXPECT_EQ(info.message, "Il faut choisir un questionnaire dans le Menu Test");
+    const auto& erreur = vcl::essai::boites()[1];
+    EXPECT_EQ(erreur.genre, vcl::essai::Boite::Genre::Erreur);
+    EXPECT_EQ(erreur.titre, "DOV");
+    vcl::essai::vider();
+    EXPECT_TRUE(vcl::essai::boites().empty());
+}
+
+TEST_F(Formes, DialogueDeFichierReponduParLeJoint) {
+    vcl::TForm forme(nullptr);
+    vcl::TOpenDialog d(&forme);
+    d.Filter = "fichier image bitmap|*.bmp";
+    d.InitialDir = "c:\\DOV";
+    vcl::essai::repondreFichier(Texte("/tmp/images/Pompe.bmp"));
+    vcl::essai::repondreFichier(std::nullopt);
+    EXPECT_TRUE(d.Execute());
+    EXPECT_EQ(d.FileName, "/tmp/images/Pompe.bmp");
+    EXPECT_FALSE(d.Execute());
+    EXPECT_FALSE(d.Execute()) << "nothing queued: cancel";
+    ASSERT_EQ(vcl::essai::dialoguesFichier().size(), 3u);
+    EXPECT_EQ(vcl::essai::dialoguesFichier()[0].filtre, "fichier image bitmap|*.bmp");
+    EXPECT_EQ(vcl::essai::dialoguesFichier()[0].dossier, "c:\\DOV");
+}
+
+TEST_F(Formes, FermerLanceOnCloseEtCacheSansDetruire) {
+    vcl::TForm principale(nullptr);
+    auto* aide = new vcl::TForm(&principale);
+    aide->setCaption("Aide");
+    int fermetures = 0;
+    aide->OnClose = [&](vcl::TObject* s) {
+        EXPECT_EQ(s, aide);
+        ++fermetures;
+        throw vcl::Exception("dans OnClose");
+    };
+    aide->Show();
+    EXPECT_TRUE(aide->Showing());
+    EXPECT_TRUE(aide->fenetre()->isVisible());
+    aide->Close();
+    EXPECT_EQ(fermetures, 1);
+    EXPECT_FALSE(aide->Showing());
+    EXPECT_FALSE(aide->fenetre()->isVisible());
+    ASSERT_EQ(vcl::essai::boites().size(), 1u);
+    EXPECT_EQ(vcl::essai::boites()[0].message, "dans OnClose");
+    // The close button of the title bar does the same.
+    aide->Show();
+    aide->fenetre()->close();
+    EXPECT_EQ(fermetures, 2);
+    EXPECT_FALSE(aide->fenetre()->isVisible());
+    EXPECT_EQ(principale.ComponentCount(), 1);
+    EXPECT_EQ(aide->Caption(), "Aide");
+}
+
+TEST_F(Formes, CreerLanceOnCreate) {
+    vcl::TForm forme(nullptr);
+    int n = 0;
+    forme.OnCreate = [&](vcl::TObject*) { ++n; };
+    forme.creer();
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(Formes, FenetrePrincipaleAgrandieAvecSonIcone) {
+    vcl::TForm forme(nullptr);
+    forme.setCaption("Lycée Tarvinel Valdorne 99000"_t);
+    forme.setBoundsRestaures(189, 64, 451, 304);
+    forme.setWindowState(vcl::TWindowState::wsMaximized);
+    forme.setIcone("programme");
+    forme.Show();
+    EXPECT_EQ(forme.fenetre()->windowTitle(), QString::fromUtf8("Lycée Tarvinel Valdorne 99000"));
+    EXPECT_TRUE(forme.fenetre()->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(forme.fenetre()->windowIcon().isNull());
+    forme.Close();
+}
+
+TEST_F(Formes, DialogueABordFixeDeTailleClient) {
+    vcl::TForm apropos(nullptr);
+    apropos.setBorderStyle(vcl::TBorderStyle::bsDialog);
+    apropos.setPosition(vcl::TPosition::poScreenCenter);
+    apropos.setClientSize(298, 213);
+    EXPECT_EQ(apropos.ClientWidth(), 298);
+    EXPECT_EQ(apropos.ClientHeight(), 213);
+    apropos.Show();
+    EXPECT_EQ(apropos.fenetre()->minimumSize(), apropos.fenetre()->maximumSize());
+    apropos.Close();
+}
+
+TEST_F(Formes, PasDEcranQuandLesEssaisLeDemandent) {
+    EXPECT_TRUE(vcl::ecranDisponible());
+    vcl::essai::simulerSansEcran(true);
+    EXPECT_FALSE(vcl::ecranDisponible());
+    vcl::essai::simulerSansEcran(false);
+}
