@@ -184,8 +184,11 @@ TEST_F(Demarrage, ImageManquanteDonneLaBoiteDErreurEtLeProgrammeContinue) {
     EXPECT_EQ(reponsesVisibles(), "00000");
     // The program goes on: the next command works.
     vcl::essai::vider();
-    f->version1->Click();
-    EXPECT_EQ(vcl::essai::formesModales().size(), 1u);
+    f->CheckBox1->setChecked(true);
+    f->Button2->Click();
+    EXPECT_TRUE(f->Label7->Visible());
+    EXPECT_EQ(f->Label7->Caption(), "JUSTE");
+    EXPECT_TRUE(vcl::essai::boites().empty());
 }
 
 TEST_F(Demarrage, ExtensionInconnueDonneLeMessageExact) {

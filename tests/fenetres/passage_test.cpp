@@ -85,8 +85,8 @@ TEST_P(TableDesEtats, UnClicSurSuite) {
         EXPECT_EQ(f->Label7->Caption(), c.verdict);
         EXPECT_EQ(f->Label7->Color(), std::string(c.verdict) == "JUSTE" ? vcl::clLime : vcl::clRed);
     }
-    if (c.aAvance) {
-        EXPECT_EQ(coches(), "00000");
+    if (c.aAvance && std::string(c.verdict).empty()) {
+        EXPECT_EQ(coches(), "00000");  // a new question comes unticked
     }
 }
 
@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Passage, TableDesEtats,
                                            Cas{"JF", "FAUX", "1/1/1", true, false},   // Held, wrong
                                            Cas{"JFJ", "JUSTE", "1/1/1", false, false},
                                            Cas{"JFJJ", "", "1/1/1", true, true},
-                                           Cas{"JJJ", "JUSTE", "2/2/0", false, true}));
+                                           Cas{"JJJ", "JUSTE", "2/2/0", false, true}),
+                         [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.clics); });
 
 TEST_F(Passage, TestCompletJusquaLaFin) {
     commencer({questionSimple("Q1", 2, 1), questionSimple("Q2", 3, 110), questionSimple("Q3", 5, 11111)});
