@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue_banc.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
@@ -29,38 +30,10 @@ using namespace dov;
 
 namespace {
 
-constexpr int kQuestionsParQuestionnaire = 499;
-constexpr int kQuestionnaires = 48;  // entries 2 to 49
-
-// A French-looking text of `longueur` bytes or so, with line breaks typed as
-// CR LF and a few accented letters (Windows-1252).
-Texte texteRealiste(std::mt19937& alea, int longueur) {
-    static const char* const mots[] = {"la", "tension", "\xE9lectrique", "du", "circuit", "est",  "mesur\xE9" "e",
-                                       "en", "volts", "entre", "deux", "points", "le", "courant", "traverse",
-                                       "r\xE9sistance", "puissance", "s\xE9" "curit\xE9", "fusible", "c\x9Cur",
-                                       "l\x92" "appareil", "de", "protection", "diff\xE9rentiel"};
-    std::string s;
-    while (static_cast<int>(s.size()) < longueur) {
-        if (!s.empty()) s += (alea() % 9 == 0) ? "\r\n" : " ";
-        s += mots[alea() % (sizeof mots / sizeof *mots)];
-    }
-    s += " ?";
-    return Texte(std::move(s));
-}
-
-void remplirListe(int n, unsigned graine) {
-    viderListe();
-    std::mt19937 alea(graine);
-    for (int i = 0; i < n; ++i) {
-        const int nbRep = 2 + static_cast<int>(alea() % 4);
-        std::vector<Texte> reponses;
-        for (int r = 0; r < nbRep; ++r) reponses.push_back(texteRealiste(alea, 20 + static_cast<int>(alea() % 60)));
-        ajouterQuestion(static_cast<std::int32_t>(alea() % 2 + 10 * (alea() % 2)),
-                        texteRealiste(alea, 100 + static_cast<int>(alea() % 200)),
-                        (alea() % 4 == 0) ? Texte("figure" + std::to_string(i % 30) + ".bmp") : Texte("V.bmp"),
-                        texteRealiste(alea, 50 + static_cast<int>(alea() % 100)), reponses);
-    }
-}
+using banc::kQuestionnaires;
+using banc::kQuestionsParQuestionnaire;
+using banc::preparerCatalogue;
+using banc::remplirListe;
 
 // The whole file as it is on disk, read in large blocks, untranslated.
 std::string lireBrut(const std::string& nom) {
@@ -75,20 +48,6 @@ std::string lireBrut(const std::string& nom) {
     return s;
 }
 
-void preparerCatalogue() {
-    reinitialiserEtat();
-    nbQuestionnaires = 1 + kQuestionnaires;
-    for (int k = 2; k <= nbQuestionnaires; ++k) {
-        remplirListe(kQuestionsParQuestionnaire, static_cast<unsigned>(k));
-        EcritureGroupee g;
-        g.ajouter(nomCompte(k), octetsCompte(nbQuestions));
-        g.ajouter(nomQuestions(k), octetsQuestions());
-        if (!g.valider().empty()) std::abort();
-    }
-    viderListe();
-    if (!reconstruireTout().empty()) std::abort();
-}
-
 // --- Load ---------------------------------------------------------------
 
 void chargement(benchmark::State& etat, const char* nb, const char* q) {
@@ -98,6 +57,21 @@ void chargement(benchmark::State& etat, const char* nb, const char* q) {
     }
     etat.counters["questions"] = nbQuestions;
     etat.SetBytesProcessed(static_cast<std::int64_t>(etat.iterations()) * static_cast<std::int64_t>(fs::file_size(q)));
+    viderListe();
+}
+
+// The first load of a run: the list is empty, so every record and every
+// text is a new allocation (a load over a list that held questions takes its
+// records up again).
+void chargementDepuisVide(benchmark::State& etat, const char* nb, const char* q) {
+    for (auto _ : etat) {
+        etat.PauseTiming();
+        viderListe();
+        etat.ResumeTiming();
+        chargerQuestionnaire(nb, q);
+        benchmark::DoNotOptimize(nbQuestions);
+    }
+    etat.counters["questions"] = nbQuestions;
     viderListe();
 }
 
@@ -212,6 +186,7 @@ int main(int argc, char** argv) {
     const std::vector<Paire> paires = {
         {"chargement/499", "chargement/499/reference"},
         {"chargement/Tout", "chargement/Tout/reference"},
+        {"chargement/Tout/depuis_vide", "chargement/Tout/reference"},
         {"enregistrement/499", "enregistrement/499/reference"},
         {"enregistrement/Tout", "enregistrement/Tout/reference"},
         {"reconstruction/Tout", "reconstruction/Tout/reference"},
@@ -227,6 +202,8 @@ int main(int argc, char** argv) {
     enregistrer("chargement/499/reference", [](benchmark::State& s) { chargementReference(s, "dovNB2", "dovQ2"); });
     enregistrer("chargement/Tout", [](benchmark::State& s) { chargement(s, "dovNB1", "dovQ1"); });
     enregistrer("chargement/Tout/reference", [](benchmark::State& s) { chargementReference(s, "dovNB1", "dovQ1"); });
+    enregistrer("chargement/Tout/depuis_vide",
+                [](benchmark::State& s) { chargementDepuisVide(s, "dovNB1", "dovQ1"); });
     enregistrer("enregistrement/499", [](benchmark::State& s) { enregistrement(s, "dovNB2", "dovQ2"); });
     enregistrer("enregistrement/499/reference",
                 [](benchmark::State& s) { enregistrementReference(s, "dovNB2", "dovQ2"); });
@@ -245,15 +222,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&rapporteur);
     benchmark::Shutdown();
 
-    std::printf("\n%-24s %12s %12s %8s\n", "figure", "temps (ms)", "base (ms)", "rapport");
+    std::printf("\n%-28s %12s %12s %8s\n", "figure", "temps (ms)", "base (ms)", "rapport");
     for (const Paire& p : paires) {
         const auto f = rapporteur.temps.find(p.figure);
         if (f == rapporteur.temps.end()) continue;
         const auto r = p.reference.empty() ? rapporteur.temps.end() : rapporteur.temps.find(p.reference);
         if (r == rapporteur.temps.end())
-            std::printf("%-24s %12.3f %12s %8s\n", p.figure.c_str(), f->second, "-", "-");
+            std::printf("%-28s %12.3f %12s %8s\n", p.figure.c_str(), f->second, "-", "-");
         else
-            std::printf("%-24s %12.3f %12.3f %7.2fx\n", p.figure.c_str(), f->second, r->second,
+            std::printf("%-28s %12.3f %12.3f %7.2fx\n", p.figure.c_str(), f->second, r->second,
                         f->second / r->second);
     }
 

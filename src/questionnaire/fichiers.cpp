@@ -57,7 +57,74 @@ std::string octetsQuestions() {
     return std::move(f.surDisque());
 }
 
+namespace {
+
+// The records of the list that a load replaces, taken up again for the new
+// questions: their texts keep their buffers, so loading over a list that
+// held questions makes almost no allocation. What is not taken up is
+// released at the end, so the list holds afterwards just what it would hold
+// had it been emptied first.
+class Reemploi {
+public:
+    Reemploi() {
+        fiches_ = premiereQuestion.suivante;
+        premiereQuestion.suivante = nullptr;
+        rendre(premiereQuestion.reponses);
+        premiereQuestion.reponses = nullptr;
+    }
+    ~Reemploi() {
+        while (fiches_) {
+            Questions* suivante = fiches_->suivante;
+            libererChaine(fiches_->reponses, 0);
+            delete fiches_;
+            fiches_ = suivante;
+        }
+        libererChaine(noeuds_, 0);
+    }
+    Reemploi(const Reemploi&) = delete;
+    Reemploi& operator=(const Reemploi&) = delete;
+
+    // creerDerniere() with a former record when there is one left.
+    void creerDerniere() {
+        if (!fiches_) {
+            dov::creerDerniere();
+            return;
+        }
+        Questions* q = fiches_;
+        fiches_ = q->suivante;
+        rendre(q->reponses);
+        rendreVierge(*q);
+        derniere->suivante = q;
+        derniere = q;
+    }
+    // A blank answer node, a former one when there is one left; its text is
+    // overwritten by the loader.
+    Reponses* noeud() {
+        if (!noeuds_) return new Reponses;
+        Reponses* r = noeuds_;
+        noeuds_ = r->suivante;
+        r->suivante = nullptr;
+        return r;
+    }
+
+private:
+    // Keeps every node of a chain; the record's own nodes come out first.
+    void rendre(Reponses* r) {
+        while (r) {
+            Reponses* suivante = r->suivante;
+            r->suivante = noeuds_;
+            noeuds_ = r;
+            r = suivante;
+        }
+    }
+    Questions* fiches_ = nullptr;
+    Reponses* noeuds_ = nullptr;
+};
+
+}  // namespace
+
 void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
+    Reemploi reemploi;
     viderListe();
     std::int32_t nombre = 0;
     {
@@ -79,12 +146,12 @@ void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
         Reponses* tete = nullptr;
         Reponses** lien = &tete;
         for (int i = 0; i < n; ++i) {
-            *lien = new Reponses;
+            *lien = reemploi.noeud();
             lireTexte(f, (*lien)->texte);
             lien = &(*lien)->suivante;
         }
         q.reponses = tete;
-        creerDerniere();
+        reemploi.creerDerniere();
         ++lues;
     }
     nbQuestions = lues;

@@ -1,11 +1,16 @@
 #include "questionnaire/flux.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #ifdef _WIN32
 #include <io.h>
@@ -124,26 +129,56 @@ void traduireEcriture(std::string_view octets, std::string& surDisque) {
     }
 }
 
+namespace {
+
+// The first 0x00 or LF in [p, fin), or fin: one pass over the field finds
+// both its end and its line breaks.
+const char* prochainNulOuSaut(const char* p, const char* const fin) {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i saut = _mm_set1_epi8('\n');
+    while (fin - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned masque = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, saut))));
+        if (masque) return p + std::countr_zero(masque);
+        p += 16;
+    }
+#endif
+    while (p < fin && *p != '\0' && *p != '\n') ++p;
+    return p;
+}
+
+}  // namespace
+
 void lireTexte(FluxLecture& f, Texte& tampon) {
     std::string& s = tampon.octets();
-    const std::string_view champ = f.lireChamp();
-    const char* p = champ.data();
-    const char* const fin = p + champ.size();
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', champ.size()));
-    if (!lf) {
-        s.assign(p, champ.size());
-        return;
-    }
-    // Each LF is stored as CR CR LF; room for a few line breaks at once.
+    const std::string& c = f.contenu();
+    const char* p = c.data() + f.position();
+    const char* const fin = c.data() + c.size();
     s.clear();
-    s.reserve(champ.size() + 16);
-    while (lf) {
-        s.append(p, static_cast<std::size_t>(lf - p));
+    bool reserve = false;
+    for (;;) {
+        const char* q = prochainNulOuSaut(p, fin);
+        s.append(p, static_cast<std::size_t>(q - p));
+        if (q == fin) {
+            f.revenirA(c.size());
+            return;
+        }
+        if (*q == '\0') {
+            f.revenirA(static_cast<std::size_t>(q + 1 - c.data()));
+            return;
+        }
+        // Each LF is stored as CR CR LF; room for a few line breaks at once.
+        if (!reserve) {
+            const void* nul = std::memchr(q, 0, static_cast<std::size_t>(fin - q));
+            const char* bout = nul ? static_cast<const char*>(nul) : fin;
+            s.reserve(static_cast<std::size_t>(bout - c.data() - f.position()) + 16);
+            reserve = true;
+        }
         s.append("\r\r\n", 3);
-        p = lf + 1;
-        lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fin - p)));
+        p = q + 1;
     }
-    s.append(p, static_cast<std::size_t>(fin - p));
 }
 
 std::int32_t lireNombre(FluxLecture& f) {

@@ -1,6 +1,8 @@
 #include "vcl/controles.h"
+#include <algorithm>
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -182,6 +184,19 @@ TLabel::TLabel(TWinControl* parent) : TControl(parent, new QLabel) {
 void TLabel::setCaption(const Texte& c) {
     caption_ = c;
     static_cast<QLabel*>(widget_)->setText(versQt(c));
+    ajuster();
+}
+
+void TLabel::SetBounds(int left, int top, int width, int height) {
+    largeurDonnee_ = width;
+    hauteurDonnee_ = height;
+    TControl::SetBounds(left, top, width, height);
+    ajuster();
+}
+
+void TLabel::ajuster() {
+    const QSize texte = QFontMetrics(widget_->font()).size(Qt::TextSingleLine, versQt(caption_));
+    widget_->resize(std::max(largeurDonnee_, texte.width() + 2), std::max(hauteurDonnee_, texte.height()));
 }
 
 void TLabel::setTransparent(bool t) {
@@ -192,6 +207,7 @@ void TLabel::setTransparent(bool t) {
 void TLabel::appliquerPolice() {
     TControl::appliquerPolice();
     appliquerCouleur();
+    ajuster();
 }
 
 void TLabel::appliquerCouleur() {

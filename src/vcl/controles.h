@@ -21,7 +21,7 @@ public:
 
     void setName(const Texte& name) override;  // also the Qt object name
 
-    void SetBounds(int left, int top, int width, int height);
+    virtual void SetBounds(int left, int top, int width, int height);
     int Left() const;
     int Top() const;
     int Width() const;
@@ -90,6 +90,10 @@ public:
     void setCaption(const Texte& c);
     // A transparent label shows its parent's background.
     void setTransparent(bool t);
+    // A label grows to show its whole caption in the font at hand (the
+    // screen's fonts may be wider than the one it was laid out for); it never
+    // gets smaller than the size it was given.
+    void SetBounds(int left, int top, int width, int height) override;
 
 protected:
     void appliquerPolice() override;
@@ -97,7 +101,10 @@ protected:
 
 private:
     Texte caption_;
+    void ajuster();
     bool transparent_ = false;
+    int largeurDonnee_ = 0;
+    int hauteurDonnee_ = 0;
 };
 
 // A multi-line text box. Line breaks come back as CR LF; any run of CRs

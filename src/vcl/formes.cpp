@@ -394,4 +394,17 @@ bool ecranDisponible() {
 #endif
 }
 
+// ---- pictures of the windows, for the screenshot program
+
+bool capturer(const TForm& forme, const Texte& fichierPng) {
+    QMainWindow* f = forme.fenetre();
+    f->layout()->activate();
+    QCoreApplication::processEvents();
+    return f->grab().save(versQt(fichierPng), "PNG");
+}
+
+bool enregistrerIconeProgramme(int taille, const Texte& fichierPng) {
+    return iconeProgramme().pixmap(QSize(taille, taille)).save(versQt(fichierPng), "PNG");
+}
+
 }  // namespace vcl

@@ -144,4 +144,11 @@ void boiteErreur(const Texte& message);
 // only when asked by tests; used by the program's entry to say so clearly)
 bool ecranDisponible();
 
+// Saves what the form shows now (its client area and its menu bar, without
+// the window frame of the desktop) as a PNG file; false when the file cannot
+// be written. Used by the screenshot program.
+bool capturer(const TForm& forme, const Texte& fichierPng);
+// Saves the program's icon, taille x taille pixels, as a PNG file.
+bool enregistrerIconeProgramme(int taille, const Texte& fichierPng);
+
 }  // namespace vcl

@@ -83,7 +83,7 @@ QFont policeQt(const TFont& f) {
     QStringList familles;
     if (f.Name != "MS Sans Serif") familles << versQt(f.Name);
     familles << QStringLiteral("MS Sans Serif") << QStringLiteral("Microsoft Sans Serif")
-             << QStringLiteral("DejaVu Sans") << QStringLiteral("Liberation Sans");
+             << QStringLiteral("Liberation Sans") << QStringLiteral("Arial") << QStringLiteral("DejaVu Sans");
     q.setFamilies(familles);
     q.setPixelSize(f.Height > 0 ? f.Height : 11);
     q.setBold(f.Bold);

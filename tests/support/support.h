@@ -2,7 +2,15 @@
 // What every test shares: a fresh temporary working directory, byte helpers.
 #include <filesystem>
 #include <string>
+#include <ostream>
 #include <string_view>
+
+#include "questionnaire/texte.h"
+
+namespace dov {
+// gtest shows a Texte as its characters.
+inline void PrintTo(const Texte& t, std::ostream* os) { *os << '"' << t.enUtf8() << '"'; }
+}  // namespace dov
 
 namespace dov::essais {
 

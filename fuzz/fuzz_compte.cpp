@@ -1,0 +1,10 @@
+// The count-file reader: every reader of a count file against the reference,
+// and the load that follows it.
+// Every invariant is in invariants.h, which the replay test shares.
+#include "commun.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view entree = dov::fuzz::vue(data, size);
+    dov::fuzz::exiger(dov::fuzz::dansLeDossier([&] { return dov::fuzz::verifierCompte(entree); }));
+    return 0;
+}

@@ -1,0 +1,448 @@
+#pragma once
+// What the fuzz targets check, shared with the test that replays the inputs
+// kept in fuzz/regressions/. Each check takes one input, works in the current
+// working directory (it writes the data files there), leaves the list empty
+// and returns "" when every invariant holds, or a description of the first
+// one broken. No fuzzing engine and no test framework here.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "questionnaire/catalogue.h"
+#include "questionnaire/etat.h"
+#include "questionnaire/fichiers.h"
+#include "questionnaire/flux.h"
+#include "questionnaire/questions.h"
+
+namespace dov::fuzz {
+
+// ---------------------------------------------------------------------------
+// How an input is cut into files. Byte 0: its low 7 bits give the length of
+// the first file, its bit 7 says that the first file does not exist; the
+// second file is the rest of the input. An empty input is two empty files.
+struct DeuxFichiers {
+    bool premierExiste = true;
+    std::string_view premier;
+    std::string_view second;
+};
+
+inline DeuxFichiers couper(std::string_view entree) {
+    DeuxFichiers d;
+    if (entree.empty()) return d;
+    const unsigned char tete = static_cast<unsigned char>(entree[0]);
+    entree.remove_prefix(1);
+    d.premierExiste = (tete & 0x80) == 0;
+    const std::size_t n = std::min<std::size_t>(tete & 0x7F, entree.size());
+    d.premier = entree.substr(0, n);
+    d.second = entree.substr(n);
+    return d;
+}
+
+// The inverse, used to build seeds: first file at most 127 bytes.
+inline std::string assembler(const std::string& premier, const std::string& second, bool premierExiste = true) {
+    std::string s(1, static_cast<char>((premier.size() & 0x7F) | (premierExiste ? 0 : 0x80)));
+    return s + premier + second;
+}
+
+inline bool ecrireFichier(const char* nom, std::string_view octets) {
+    std::FILE* f = std::fopen(nom, "wb");
+    if (!f) return false;
+    const bool bon = std::fwrite(octets.data(), 1, octets.size(), f) == octets.size();
+    return std::fclose(f) == 0 && bon;
+}
+
+inline std::string lireFichier(const char* nom) {
+    std::string s;
+    std::FILE* f = std::fopen(nom, "rb");
+    if (!f) return s;
+    char tampon[65536];
+    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, f)) > 0;) s.append(tampon, n);
+    std::fclose(f);
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// Reference readers, written from the file formats alone, that the library's
+// readers are compared with.
+namespace reference {
+
+// Every CR dropped, everything from the first 0x1A on dropped.
+inline std::string lecture(std::string_view disque) {
+    std::string s;
+    for (char c : disque) {
+        if (c == '\x1A') break;
+        if (c != '\r') s += c;
+    }
+    return s;
+}
+
+inline std::string ecriture(std::string_view memoire) {
+    std::string s;
+    for (char c : memoire) {
+        if (c == '\n') s += '\r';
+        s += c;
+    }
+    return s;
+}
+
+// A decimal number from pos of a translated content: blanks, sign, digits
+// saturated to 32 bits, then one byte consumed.
+inline std::int32_t nombre(std::string_view s, std::size_t& pos) {
+    auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    while (pos < s.size() && blanc(s[pos])) ++pos;
+    bool negatif = false;
+    if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) negatif = s[pos++] == '-';
+    std::int64_t v = 0;
+    bool deborde = false;
+    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
+        v = v * 10 + (s[pos++] - '0');
+        if (v > std::numeric_limits<std::int32_t>::max()) {
+            deborde = true;
+            v = 0;
+        }
+    }
+    if (pos < s.size()) ++pos;
+    if (deborde) return negatif ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(negatif ? -v : v);
+}
+
+inline std::int32_t nombre(std::string_view disque) {
+    const std::string s = lecture(disque);
+    std::size_t pos = 0;
+    return nombre(s, pos);
+}
+
+// The fields of a translated content: split at each 0x00; a last part
+// without its 0x00 is a field too, an empty one is not.
+inline std::vector<std::string> champs(std::string_view s) {
+    std::vector<std::string> r;
+    std::size_t debut = 0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] == '\0') {
+            r.emplace_back(s.substr(debut, i - debut));
+            debut = i + 1;
+        }
+    if (debut < s.size()) r.emplace_back(s.substr(debut));
+    return r;
+}
+
+// A field as lireTexte stores it: each LF as CR CR LF.
+inline std::string enTampon(std::string_view champ) {
+    std::string s;
+    for (char c : champ) {
+        if (c == '\n') s += "\r\r";
+        s += c;
+    }
+    return s;
+}
+
+}  // namespace reference
+
+// ---------------------------------------------------------------------------
+// The questions of the list as plain values, to compare two loads.
+struct Fiche {
+    std::int32_t nbReponses, codeJuste;
+    std::string question, image, aide;
+    std::vector<std::string> reponses;
+    friend bool operator==(const Fiche&, const Fiche&) = default;
+};
+
+inline std::vector<Fiche> photographier() {
+    std::vector<Fiche> v;
+    const Questions* q = &premiereQuestion;
+    for (std::int32_t i = 0; i < nbQuestions && q; ++i, q = q->suivante) {
+        Fiche f{q->nbReponses, q->codeJuste, q->question.octets(), q->image.octets(), q->aide.octets(), {}};
+        for (const Reponses* r = q->reponses; r; r = r->suivante) f.reponses.push_back(r->texte.octets());
+        v.push_back(std::move(f));
+    }
+    return v;
+}
+
+// The list after a load: its invariants, nbQuestions equal to the records
+// walked before the blank trailing record, both cursors on that record.
+inline std::string verifierApresChargement(const char* quand) {
+    const std::string l = verifierListe();
+    if (!l.empty()) return std::string(quand) + " : verifierListe : " + l;
+    std::int64_t fiches = 0;
+    for (const Questions* q = &premiereQuestion; q != derniere; q = q->suivante) {
+        if (!q || fiches > nbQuestions) return std::string(quand) + " : la chaîne ne mène pas à derniere";
+        ++fiches;
+    }
+    if (fiches != nbQuestions)
+        return std::string(quand) + " : " + std::to_string(fiches) + " fiches avant la fiche vierge, nbQuestions " +
+               std::to_string(nbQuestions);
+    if (derniere->suivante) return std::string(quand) + " : la fiche vierge a un successeur";
+    if (courante != derniere) return std::string(quand) + " : courante n'est pas la fiche vierge";
+    return {};
+}
+
+// Runs a check and leaves the program state clean whatever it returned.
+template <class F>
+std::string proprement(F&& f) {
+    reinitialiserEtat();
+    std::string r = f();
+    reinitialiserEtat();
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// The question-file loader: the input is a count file and a question file
+// (see couper). The load keeps the list invariants, never makes more records
+// than the count, makes one when both promise one; a save of what was loaded
+// loads back as the same questions and saves again as the same bytes; the
+// combined questionnaire rebuilt from that save loads as the same questions.
+inline std::string verifierChargeur(std::string_view entree) {
+    return proprement([&]() -> std::string {
+        const DeuxFichiers d = couper(entree);
+        std::remove("dovNB2");
+        if (d.premierExiste && !ecrireFichier("dovNB2", d.premier)) return "dovNB2 n'a pas pu être écrit";
+        if (!ecrireFichier("dovQ2", d.second)) return "dovQ2 n'a pas pu être écrit";
+
+        chargerQuestionnaire("dovNB2", "dovQ2");
+        std::string e = verifierApresChargement("premier chargement");
+        if (!e.empty()) return e;
+        const std::int32_t annonce = d.premierExiste ? std::max<std::int32_t>(0, reference::nombre(d.premier)) : 0;
+        if (nbQuestions > annonce)
+            return "plus de fiches (" + std::to_string(nbQuestions) + ") que le compte (" + std::to_string(annonce) + ")";
+        const bool contenu = !reference::lecture(d.second).empty();
+        if (annonce > 0 && contenu && nbQuestions == 0) return "un compte positif et un contenu, mais aucune fiche";
+        if (!contenu && nbQuestions != 0) return "des fiches sans contenu";
+        const std::vector<Fiche> premier = photographier();
+
+        // The save, through the same group write as "Enregistrer sur Disque".
+        const std::string compte1 = octetsCompte(nbQuestions);
+        const std::string questions1 = octetsQuestions();
+        {
+            EcritureGroupee g;
+            g.ajouter("dovNB3", compte1);
+            g.ajouter("dovQ3", questions1);
+            if (!g.valider().empty()) return "l'écriture de dovNB3 et dovQ3 a échoué";
+        }
+        if (lireFichier("dovQ3") != questions1 || lireFichier("dovNB3") != compte1)
+            return "les fichiers écrits ne sont pas les octets de l'enregistrement";
+        if (verifierListe() != "" || photographier() != premier) return "l'enregistrement a changé la liste";
+
+        chargerQuestionnaire("dovNB3", "dovQ3");
+        e = verifierApresChargement("second chargement");
+        if (!e.empty()) return e;
+        if (photographier() != premier) return "enregistrer puis recharger ne rend pas les mêmes questions";
+        if (octetsCompte(nbQuestions) != compte1) return "le second compte diffère du premier";
+        if (octetsQuestions() != questions1) return "le second enregistrement diffère du premier";
+        if (lireNombreQuestions(3) != nbQuestions) return "lireNombreQuestions ne rend pas le compte enregistré";
+
+        // The combined questionnaire of a catalogue whose only entry is that
+        // save.
+        {
+            FluxLecture f = FluxLecture::depuisOctets(questions1);
+            if (passerEntrees(f, nbQuestions + 1) != nbQuestions || !f.fin())
+                return "passerEntrees ne passe pas exactement les entrées enregistrées";
+        }
+        if (!ecrireFichier("dovNB2", compte1) || !ecrireFichier("dovQ2", questions1)) return "copie impossible";
+        nbQuestionnaires = 2;
+        if (!reconstruireTout().empty()) return "reconstruireTout a échoué";
+        chargerQuestionnaire("dovNB1", "dovQ1");
+        e = verifierApresChargement("chargement de Tout");
+        if (!e.empty()) return e;
+        if (photographier() != premier) return "Tout ne rend pas les questions de son entrée";
+        return {};
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The count-file reader: the whole input is a count file. Every reader of a
+// count gives the reference value, and a load takes that many entries from a
+// question file that holds enough.
+inline std::string verifierCompte(std::string_view entree) {
+    return proprement([&]() -> std::string {
+        const std::int32_t attendu = reference::nombre(entree);
+        if (!ecrireFichier("dovNB2", entree)) return "dovNB2 n'a pas pu être écrit";
+        if (lireNombreQuestions(2) != attendu)
+            return "lireNombreQuestions rend " + std::to_string(lireNombreQuestions(2)) + " au lieu de " +
+                   std::to_string(attendu);
+        FluxLecture m = FluxLecture::depuisOctets(entree);
+        if (lireNombre(m) != attendu) return "lireNombre sur les octets en mémoire diffère";
+        FluxLecture r = FluxLecture::depuisOctets(octetsCompte(attendu));
+        if (lireNombre(r) != attendu || !r.fin()) return "octetsCompte ne se relit pas";
+
+        constexpr std::int32_t kEntrees = 40;
+        static const std::string questions = [] {
+            viderListe();
+            for (int i = 0; i < kEntrees; ++i) ajouterQuestion(1, "q", "V.bmp", " ", {"a", "b", "c"});
+            std::string s = octetsQuestions();
+            viderListe();
+            return s;
+        }();
+        if (!ecrireFichier("dovQ2", questions)) return "dovQ2 n'a pas pu être écrit";
+        chargerQuestionnaire("dovNB2", "dovQ2");
+        const std::string e = verifierApresChargement("chargement");
+        if (!e.empty()) return e;
+        const std::int32_t prevu = std::min(std::max<std::int32_t>(attendu, 0), kEntrees);
+        if (nbQuestions != prevu)
+            return "chargement : " + std::to_string(nbQuestions) + " fiches au lieu de " + std::to_string(prevu);
+        return {};
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The catalogue reader, through a Test menu without windows.
+class EntreeFactice final : public EntreeTest {
+public:
+    explicit EntreeFactice(Texte t) : titre_(std::move(t)) {}
+    Texte titre() const override { return titre_; }
+    void changerTitre(const Texte& t) override { titre_ = t; }
+
+private:
+    Texte titre_;
+};
+
+class MenuFactice final : public MenuTest {
+public:
+    MenuFactice() : tout_(std::make_unique<EntreeFactice>(Texte("Tout"))) { menu_.push_back(tout_.get()); }
+    EntreeTest* creerEntree(const Texte& titre) override {
+        crees_.push_back(std::make_unique<EntreeFactice>(titre));
+        return crees_.back().get();
+    }
+    void ajouterEntree(EntreeTest* e) override { menu_.push_back(e); }
+    void retirerEntree(int position) override { menu_.erase(menu_.begin() + (position - 1)); }
+    int nombreEntrees() const override { return static_cast<int>(menu_.size()); }
+    EntreeTest* entreeMenu(int position) const override { return menu_.at(static_cast<std::size_t>(position - 1)); }
+    EntreeTest* tout() const { return tout_.get(); }
+    std::vector<std::string> titres() const {
+        std::vector<std::string> t;
+        for (EntreeTest* e : menu_) t.push_back(e->titre().octets());
+        return t;
+    }
+
+private:
+    std::unique_ptr<EntreeFactice> tout_;
+    std::vector<std::unique_ptr<EntreeFactice>> crees_;
+    std::vector<EntreeTest*> menu_;
+};
+
+// Reads the catalogue in the current directory into a fresh menu; returns
+// "" or what is wrong with the menu it built.
+inline std::string lireDansMenu(MenuFactice& m) {
+    reinitialiserEtat();
+    menuTest = &m;
+    itemsTest[0] = m.tout();
+    lireCatalogue();
+    menuTest = nullptr;
+    if (m.nombreEntrees() > kMaxQuestionnaires) return "plus de 49 entrées";
+    if (m.nombreEntrees() != nbQuestionnaires)
+        return "le menu a " + std::to_string(m.nombreEntrees()) + " entrées, nbQuestionnaires " +
+               std::to_string(nbQuestionnaires);
+    if (m.titres().front() != "Tout") return "l'entrée 1 n'est pas Tout";
+    for (int i = 1; i <= kMaxQuestionnaires; ++i) {
+        EntreeTest* attendue = i <= m.nombreEntrees() ? m.entreeMenu(i) : nullptr;
+        if (itemsTest[static_cast<std::size_t>(i - 1)] != attendue)
+            return "la case " + std::to_string(i - 1) + " de itemsTest n'est pas l'entrée " + std::to_string(i);
+    }
+    return {};
+}
+
+// The input is "NbItem" and "Item" (see couper). The menu holds the count
+// that "NbItem" gives, kept between 1 and 49, and the titles of "Item" in
+// order; the catalogue written from that menu reads back as the same menu
+// and writes again as the same bytes.
+inline std::string verifierCatalogue(std::string_view entree) {
+    return proprement([&]() -> std::string {
+        const DeuxFichiers d = couper(entree);
+        std::remove("NbItem");
+        if (d.premierExiste && !ecrireFichier("NbItem", d.premier)) return "NbItem n'a pas pu être écrit";
+        if (!ecrireFichier("Item", d.second)) return "Item n'a pas pu être écrit";
+
+        MenuFactice m;
+        std::string e = lireDansMenu(m);
+        if (!e.empty()) return "première lecture : " + e;
+        const std::int32_t attendu =
+            d.premierExiste ? std::clamp<std::int32_t>(reference::nombre(d.premier), 1, kMaxQuestionnaires) : 1;
+        if (nbQuestionnaires != attendu)
+            return std::to_string(nbQuestionnaires) + " entrées au lieu de " + std::to_string(attendu);
+        const std::vector<std::string> champs = reference::champs(reference::lecture(d.second));
+        const std::vector<std::string> titres = m.titres();
+        for (std::size_t i = 1; i < titres.size(); ++i) {
+            const std::string prevu = i < champs.size() ? reference::enTampon(champs[i]) : std::string();
+            if (titres[i] != prevu) return "le titre " + std::to_string(i + 1) + " n'est pas celui du fichier";
+        }
+
+        menuTest = &m;
+        const std::string nbItem1 = octetsNbItem(), item1 = octetsItem();
+        menuTest = nullptr;
+        if (!ecrireFichier("NbItem", nbItem1) || !ecrireFichier("Item", item1)) return "réécriture impossible";
+        MenuFactice relu;
+        e = lireDansMenu(relu);
+        if (!e.empty()) return "seconde lecture : " + e;
+        if (relu.titres() != titres) return "le catalogue écrit ne se relit pas en le même menu";
+        menuTest = &relu;
+        const bool memes = octetsNbItem() == nbItem1 && octetsItem() == item1;
+        menuTest = nullptr;
+        if (!memes) return "la seconde écriture du catalogue diffère de la première";
+        return {};
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The stream translation and the field and number readers, over the input as
+// bytes on disk.
+inline std::string verifierTraduction(std::string_view entree) {
+    const std::string lu = traduireLecture(entree);
+    if (lu != reference::lecture(entree)) return "traduireLecture diffère de la référence";
+    FluxLecture f = FluxLecture::depuisOctets(entree);
+    if (f.contenu() != lu) return "depuisOctets ne lit pas ce que traduireLecture rend";
+
+    std::string ecrit = "avant";
+    traduireEcriture(entree, ecrit);
+    if (ecrit != "avant" + reference::ecriture(entree)) return "traduireEcriture diffère de la référence";
+    if (traduireLecture(std::string_view(ecrit).substr(5)) != lu) return "écrire puis lire ne rend pas la lecture";
+
+    // Fields: lireTexte takes them one by one, LF stored as CR CR LF.
+    const std::vector<std::string> champs = reference::champs(lu);
+    std::size_t i = 0;
+    Texte tampon("reste d'avant");
+    while (!f.fin()) {
+        const std::size_t avant = f.position();
+        lireTexte(f, tampon);
+        if (f.position() <= avant) return "lireTexte n'avance pas";
+        if (i >= champs.size()) return "lireTexte lit plus de champs qu'il n'y en a";
+        if (tampon.octets() != reference::enTampon(champs[i])) return "le champ " + std::to_string(i + 1) + " diffère";
+        ++i;
+    }
+    if (i != champs.size()) return "lireTexte lit moins de champs qu'il n'y en a";
+    lireTexte(f, tampon);
+    if (!tampon.empty()) return "un champ lu à la fin n'est pas vide";
+
+    // Numbers, one after the other from the start.
+    f.revenirA(0);
+    std::size_t pos = 0;
+    for (int n = 0; !f.fin(); ++n) {
+        if (n > static_cast<int>(lu.size())) return "lireNombre n'avance pas";
+        const std::int32_t attendu = reference::nombre(lu, pos);
+        if (lireNombre(f) != attendu) return "lireNombre diffère de la référence";
+        if (f.position() != pos) return "lireNombre ne consomme pas ce que la référence consomme";
+    }
+
+    // A text written as a field reads back as one field, without its 0x00s.
+    FluxEcriture w;
+    w.ecrireChamp(Texte(entree));
+    std::string sansNul;
+    for (char c : entree)
+        if (c != '\0') sansNul += c;
+    if (w.surDisque() != reference::ecriture(sansNul) + '\0') return "ecrireChamp diffère de la référence";
+    FluxLecture relu = FluxLecture::depuisOctets(w.surDisque());
+    lireTexte(relu, tampon);
+    const std::vector<std::string> attendu = reference::champs(reference::lecture(sansNul));
+    if (tampon.octets() != (attendu.empty() ? std::string() : reference::enTampon(attendu[0])))
+        return "un champ écrit ne se relit pas";
+
+    // Windows-1252 through UTF-8 and back.
+    const Texte t(entree);
+    if (Texte::depuisUtf8(t.enUtf8()) != t) return "Windows-1252 -> UTF-8 -> Windows-1252 ne rend pas les octets";
+    return {};
+}
+
+}  // namespace dov::fuzz

@@ -1,0 +1,316 @@
+// "Enregistrer sur Disque", "Supprimer un questionnaire" and "Décaler vers le
+// haut" through the windows when the disk refuses: a read-only working
+// directory, a full disk, a file-size limit. The program starts in the test
+// process as usual; each command then runs in a forked child that sets the
+// fault up first (an unprivileged user, a small memory file system mounted
+// over the working directory in a mount namespace of its own, RLIMIT_FSIZE),
+// clicks the menu entry and checks: the information box said what failed,
+// naming the file; every file on disk is whole; the catalogue on disk gives
+// each title its own files and lists what the Test menu shows; the combined
+// questionnaire's count matches its entries; the question list in memory is
+// unchanged. The child only runs handlers and ends with _exit.
+#include "fenetres/programme.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "questionnaire/fichiers.h"
+#include "questionnaire/flux.h"
+
+namespace dov::essais {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// Faults, set up inside the child process.
+
+enum class Panne { LectureSeule, DisquePlein, TailleLimitee };
+
+struct CasPanne {
+    const char* nom;
+    Panne panne;
+    long parametre;  // bytes left free on the disk, or the file-size limit
+};
+
+// Runs f in a child process and returns what it returned, or how it died.
+// A child still running after 60 s is stopped by its alarm: a hang fails.
+std::string dansUnFils(const std::function<std::string()>& f) {
+    int tube[2];
+    if (::pipe(tube) != 0) return "pipe impossible";
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return "fork impossible";
+    if (pid == 0) {
+        ::close(tube[0]);
+        ::alarm(60);
+        const std::string r = f();
+        std::size_t fait = 0;
+        while (fait < r.size()) {
+            const ssize_t n = ::write(tube[1], r.data() + fait, r.size() - fait);
+            if (n <= 0) ::_exit(3);
+            fait += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(tube[1]);
+    std::string r;
+    char b[4096];
+    for (ssize_t n; (n = ::read(tube[0], b, sizeof b)) > 0;) r.append(b, static_cast<std::size_t>(n));
+    ::close(tube[0]);
+    int statut = 0;
+    ::waitpid(pid, &statut, 0);
+    if (WIFSIGNALED(statut)) return r + "\nle fils est mort du signal " + std::to_string(WTERMSIG(statut));
+    if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0) return r + "\nle fils a fini en erreur";
+    return r;
+}
+
+std::map<std::string, std::string> fichiersDuDossier() {
+    std::map<std::string, std::string> m;
+    for (const auto& e : fs::directory_iterator(fs::current_path()))
+        if (e.is_regular_file()) m[e.path().filename().string()] = lireOctets(e.path());
+    return m;
+}
+
+// The working directory, contents included, moved onto a memory file system
+// of its own (in a mount namespace of this process alone), then filled so
+// that `libre` bytes are left.
+std::string remplirDisque(long libre) {
+    const fs::path ici = fs::current_path();
+    const auto contenu = fichiersDuDossier();
+    if (::unshare(CLONE_NEWNS) != 0) return std::string("SAUTER:unshare : ") + std::strerror(errno);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("SAUTER:mount privé : ") + std::strerror(errno);
+    if (::mount("dov-plein", ici.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0755") != 0)
+        return std::string("SAUTER:tmpfs : ") + std::strerror(errno);
+    if (::chdir(ici.c_str()) != 0) return "chdir sur le tmpfs impossible";
+    for (const auto& [nom, octets] : contenu) ecrireOctets(nom, octets);
+    for (const auto& [nom, octets] : contenu)
+        if (lireOctets(nom) != octets) return "copie sur le tmpfs incomplète : " + nom;
+    const int fd = ::open("remplissage", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return "remplissage impossible";
+    const std::string page(4096, 'z');
+    off_t taille = 0;
+    for (ssize_t n; (n = ::write(fd, page.data(), page.size())) > 0;) taille += n;
+    if (errno != ENOSPC) return std::string("le remplissage finit sur ") + std::strerror(errno);
+    taille = taille / 4096 * 4096 - libre;
+    if (taille < 0 || ::ftruncate(fd, taille) != 0) return "le disque ne se remplit pas comme prévu";
+    ::close(fd);
+    return {};
+}
+
+std::string installerPanne(const CasPanne& c) {
+    switch (c.panne) {
+        case Panne::LectureSeule:
+            if (::chmod(".", 0555) != 0) return "chmod impossible";
+            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return "SAUTER:impossible de quitter root";
+            if (::access(".", W_OK) == 0) return "SAUTER:cet utilisateur écrit dans un dossier en lecture seule";
+            return {};
+        case Panne::DisquePlein:
+            return remplirDisque(c.parametre);
+        case Panne::TailleLimitee: {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limite{static_cast<rlim_t>(c.parametre), static_cast<rlim_t>(c.parametre)};
+            if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return "setrlimit impossible";
+            return {};
+        }
+    }
+    return "panne inconnue";
+}
+
+// ---------------------------------------------------------------------------
+
+enum class Commande { Enregistrer, Supprimer, Monter };
+
+struct Cas {
+    CasPanne panne;
+    Commande commande;
+    bool echec;  // the fault stops the command (or part of it)
+};
+
+void PrintTo(const Cas& c, std::ostream* os) { *os << c.panne.nom << " / commande " << static_cast<int>(c.commande); }
+
+const char* const kTitres[] = {"Électricité : les circuits", "Électricité : la sécurité", "Lumière et couleurs",
+                               "Le son et l'oreille"};
+
+std::vector<std::string> titresSurDisque() {
+    FluxLecture nb("NbItem"), item("Item");
+    const std::int32_t n = nb.ouvert() ? lireNombre(nb) : 1;
+    std::vector<std::string> t;
+    Texte titre;
+    for (std::int32_t i = 1; i <= n && i <= kMaxQuestionnaires; ++i) {
+        lireTexte(item, titre);
+        t.push_back(i == 1 ? std::string("Tout") : titre.octets());
+    }
+    return t;
+}
+
+// "Tout" and four questionnaires of 80 questions; the program started on
+// them, editing unlocked, entry 4 chosen and one question added in memory.
+class PannesFenetres : public Programme, public ::testing::WithParamInterface<Cas> {
+protected:
+    void SetUp() override {
+        Programme::SetUp();
+        std::vector<std::string> titres;
+        for (const char* t : kTitres) titres.push_back(Texte::depuisUtf8(t).octets());
+        ecrireCatalogue(titres);
+        for (int k = 2; k <= 5; ++k) {
+            std::vector<QuestionFichier> qs;
+            for (int i = 1; i <= 80; ++i) {
+                QuestionFichier q = questionSimple("Question " + std::to_string(i) + " de " + titres[k - 2], 2 + i % 4, 1);
+                q.aide = Texte::depuisUtf8("Relisez la leçon avant de répondre : la réponse y est.").octets();
+                qs.push_back(q);
+            }
+            ecrireQuestionnaire(k, qs);
+        }
+        demarrer();
+        deverrouiller();
+        // A first save builds the combined questionnaire as the program
+        // writes it.
+        entreeTest(2)->Click();
+        f->fprintf1->Click();
+        for (int k = 2; k <= 5; ++k)
+            paires_[titres[k - 2]] = {lireOctets("dovNB" + std::to_string(k)), lireOctets("dovQ" + std::to_string(k))};
+        entreeTest(4)->Click();
+        ajouterQuestion(11, "Une question de plus", "V.bmp", " ", {"oui", "non", "peut-être"_t});
+        vcl::essai::vider();
+        avant_ = fichiersDuDossier();
+    }
+
+    std::string photographierListe() {
+        std::string s = octetsQuestions();
+        for (const Questions* q = &premiereQuestion; q; q = q->suivante) s += "|" + q->question.octets();
+        return s;
+    }
+
+    std::string verifier(const Cas& c, const std::vector<std::string>& titresAvant, const std::string& liste) {
+        std::string e;
+        auto faute = [&](const std::string& s) { e += s + "\n"; };
+        const std::vector<std::string> messages = informations();
+        if (!erreurs().empty()) faute("une boîte d'erreur : " + Texte(erreurs()[0]).enUtf8());
+        for (const std::string& m : messages) {
+            bool nomme = false;
+            for (const auto& [nom, octets] : avant_) nomme = nomme || m.find("fichier " + nom + " ") != std::string::npos;
+            if (m.rfind("Le fichier ", 0) != 0 || !nomme) faute("message qui ne nomme aucun fichier : " + Texte(m).enUtf8());
+        }
+        if (c.echec && messages.empty()) faute("la panne n'a donné aucun message");
+        if (!c.echec && !messages.empty()) faute("message inattendu : " + Texte(messages[0]).enUtf8());
+        const std::string v = verifierListe();
+        if (!v.empty()) faute("verifierListe : " + v);
+        if (photographierListe() != liste) faute("la liste en mémoire a changé");
+        // The Test menu and the catalogue on disk agree.
+        const std::vector<std::string> menu = titresMenu();
+        const std::vector<std::string> disque = titresSurDisque();
+        if (disque != menu) faute("le menu Test et le catalogue sur disque diffèrent");
+        if (static_cast<std::int32_t>(menu.size()) != nbQuestionnaires) faute("nbQuestionnaires faux");
+        for (int k = 2; k <= nbQuestionnaires; ++k)
+            if (itemsTest[static_cast<std::size_t>(k - 1)] != f->entreeMenu(k)) faute("itemsTest ne suit pas le menu");
+        // Each title still has its own files; the current one may have the
+        // pair just saved, never half of it.
+        const std::string courant = Texte::depuisUtf8(kTitres[2]).octets();
+        const std::pair<std::string, std::string> nouvelle{octetsCompte(nbQuestions), octetsQuestions()};
+        for (std::size_t k = 2; k <= disque.size(); ++k) {
+            const std::pair<std::string, std::string> paire{lireOctets("dovNB" + std::to_string(k)),
+                                                            lireOctets("dovQ" + std::to_string(k))};
+            const bool ancienne = paires_.count(disque[k - 1]) && paires_[disque[k - 1]] == paire;
+            if (!ancienne && !(disque[k - 1] == courant && paire == nouvelle))
+                faute("l'entrée " + std::to_string(k) + " n'a plus les fichiers de son titre");
+        }
+        FluxLecture toutQ("dovQ1");
+        const std::int32_t compteTout = lireNombreQuestions(1);
+        if (passerEntrees(toutQ, compteTout + 1) != compteTout || !toutQ.fin())
+            faute("dovNB1 ne compte pas les entrées de dovQ1");
+        for (const auto& x : fs::directory_iterator(fs::current_path())) {
+            const std::string nom = x.path().filename().string();
+            if (x.path().extension() == ".ecriture" || nom == "tempoQ" || nom == "tempoNB")
+                faute("fichier temporaire laissé : " + nom);
+        }
+        if (messages.empty()) {
+            const bool fait = c.commande == Commande::Enregistrer
+                                  ? lireOctets("dovQ4") == nouvelle.second && lireOctets("dovNB4") == nouvelle.first
+                                  : menu != titresAvant;
+            if (!fait) faute("sans message, la commande n'a pas été faite");
+        }
+        // A save that failed wrote nothing at all.
+        if (c.commande == Commande::Enregistrer && !messages.empty()) {
+            auto apres = fichiersDuDossier();
+            apres.erase("remplissage");
+            if (apres != avant_) faute("un enregistrement refusé a changé des fichiers");
+        }
+        return e;
+    }
+
+    std::map<std::string, std::pair<std::string, std::string>> paires_;
+    std::map<std::string, std::string> avant_;
+};
+
+TEST_P(PannesFenetres, TheInformationBoxTellsAndNothingIsLost) {
+    const Cas c = GetParam();
+    const std::string r = dansUnFils([&]() -> std::string {
+        const std::string p = installerPanne(c.panne);
+        if (!p.empty()) return p;
+        const std::vector<std::string> titresAvant = titresMenu();
+        const std::string liste = photographierListe();
+        switch (c.commande) {
+            case Commande::Enregistrer: f->fprintf1->Click(); break;
+            case Commande::Supprimer: f->Supprimerunquestionnaire1->Click(); break;
+            case Commande::Monter: f->DcalerItemverslehaut1->Click(); break;
+        }
+        std::string e = verifier(c, titresAvant, liste);
+        // The program goes on: the questionnaire still loads and its Test
+        // menu entries still answer.
+        if (c.commande != Commande::Supprimer || !informations().empty()) {
+            vcl::essai::vider();
+            entreeTest(nbQuestionnaires)->Click();
+            if (verifierListe() != "") e += "après un nouveau choix : " + verifierListe() + "\n";
+        }
+        return e;
+    });
+    ::chmod(dossier_.chemin().c_str(), 0755);
+    if (r.rfind("SAUTER:", 0) == 0) GTEST_SKIP() << r.substr(7);
+    EXPECT_EQ(r, "");
+}
+
+constexpr CasPanne kLectureSeule{"lecture_seule", Panne::LectureSeule, 0};
+constexpr CasPanne kDisquePlein{"disque_plein", Panne::DisquePlein, 0};
+constexpr CasPanne kDeuxPages{"disque_presque_plein", Panne::DisquePlein, 8192};
+constexpr CasPanne kTailleMini{"taille_limitee_a_50", Panne::TailleLimitee, 50};
+constexpr CasPanne kTaille2000{"taille_limitee_a_2000", Panne::TailleLimitee, 2000};
+
+std::string nomDuCas(const ::testing::TestParamInfo<Cas>& i) {
+    const char* const commandes[] = {"enregistrer", "supprimer", "monter"};
+    return std::string(i.param.panne.nom) + "_" + commandes[static_cast<int>(i.param.commande)];
+}
+
+// The sizes are those of the data library's fault test: "Item" between 50
+// and 2000 bytes, every question file over 2000 bytes, two free pages enough
+// for the catalogue and not for the combined questionnaire.
+INSTANTIATE_TEST_SUITE_P(
+    Commandes, PannesFenetres,
+    ::testing::Values(Cas{kLectureSeule, Commande::Enregistrer, true}, Cas{kLectureSeule, Commande::Supprimer, true},
+                      Cas{kLectureSeule, Commande::Monter, true}, Cas{kDisquePlein, Commande::Enregistrer, true},
+                      Cas{kDisquePlein, Commande::Supprimer, true}, Cas{kDisquePlein, Commande::Monter, true},
+                      Cas{kDeuxPages, Commande::Enregistrer, true}, Cas{kDeuxPages, Commande::Supprimer, true},
+                      Cas{kDeuxPages, Commande::Monter, false}, Cas{kTailleMini, Commande::Enregistrer, true},
+                      Cas{kTailleMini, Commande::Supprimer, true}, Cas{kTailleMini, Commande::Monter, true},
+                      Cas{kTaille2000, Commande::Enregistrer, true}, Cas{kTaille2000, Commande::Supprimer, true},
+                      Cas{kTaille2000, Commande::Monter, false}),
+    nomDuCas);
+
+}  // namespace
+}  // namespace dov::essais
+#endif

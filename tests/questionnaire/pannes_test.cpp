@@ -1,0 +1,370 @@
+// Save, delete and move when the disk refuses: a read-only working
+// directory, a full disk, a file-size limit. Each case runs in a child
+// process that sets the fault up (an unprivileged user, a small memory file
+// system mounted over the working directory, RLIMIT_FSIZE), runs the
+// command's disk part and checks: the user is told, naming the file; every
+// file on disk is whole; the catalogue on disk still gives each title its
+// own files and lists what the Test menu lists; the combined questionnaire's
+// count matches its entries; the question list in memory is unchanged.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "outils_questionnaire.h"
+#include "questionnaire/fichiers.h"
+#include "questionnaire/flux.h"
+#include "questionnaire/maintenance.h"
+
+namespace dov::essais {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// Faults, set up inside the child process.
+
+enum class Panne { LectureSeule, DisquePlein, TailleLimitee };
+
+struct CasPanne {
+    const char* nom;
+    Panne panne;
+    long parametre;  // bytes left free on the disk, or the file-size limit
+};
+
+// Runs f in a child process and returns what it returned, or how it died.
+std::string dansUnFils(const std::function<std::string()>& f) {
+    int tube[2];
+    if (::pipe(tube) != 0) return "pipe impossible";
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return "fork impossible";
+    if (pid == 0) {
+        ::close(tube[0]);
+        const std::string r = f();
+        std::size_t fait = 0;
+        while (fait < r.size()) {
+            const ssize_t n = ::write(tube[1], r.data() + fait, r.size() - fait);
+            if (n <= 0) ::_exit(3);
+            fait += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(tube[1]);
+    std::string r;
+    char b[4096];
+    for (ssize_t n; (n = ::read(tube[0], b, sizeof b)) > 0;) r.append(b, static_cast<std::size_t>(n));
+    ::close(tube[0]);
+    int statut = 0;
+    ::waitpid(pid, &statut, 0);
+    if (WIFSIGNALED(statut)) return r + "\nle fils est mort du signal " + std::to_string(WTERMSIG(statut));
+    if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0) return r + "\nle fils a fini en erreur";
+    return r;
+}
+
+// Every regular file of the working directory, by name.
+std::map<std::string, std::string> fichiersDuDossier() {
+    std::map<std::string, std::string> m;
+    for (const auto& e : fs::directory_iterator(fs::current_path()))
+        if (e.is_regular_file()) m[e.path().filename().string()] = lireOctets(e.path());
+    return m;
+}
+
+// The working directory, contents included, moved onto a memory file system
+// of its own (in a mount namespace of this process alone), then filled so
+// that `libre` bytes are left.
+std::string remplirDisque(long libre) {
+    const fs::path ici = fs::current_path();
+    const auto contenu = fichiersDuDossier();
+    if (::unshare(CLONE_NEWNS) != 0) return std::string("SAUTER:unshare : ") + std::strerror(errno);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("SAUTER:mount privé : ") + std::strerror(errno);
+    if (::mount("dov-plein", ici.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=2m,mode=0755") != 0)
+        return std::string("SAUTER:tmpfs : ") + std::strerror(errno);
+    if (::chdir(ici.c_str()) != 0) return "chdir sur le tmpfs impossible";
+    for (const auto& [nom, octets] : contenu) ecrireOctets(nom, octets);
+    for (const auto& [nom, octets] : contenu)
+        if (lireOctets(nom) != octets) return "copie sur le tmpfs incomplète : " + nom;
+    const int fd = ::open("remplissage", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return "remplissage impossible";
+    const std::string page(4096, 'z');
+    off_t taille = 0;
+    for (ssize_t n; (n = ::write(fd, page.data(), page.size())) > 0;) taille += n;
+    if (errno != ENOSPC) return std::string("le remplissage finit sur ") + std::strerror(errno);
+    taille = taille / 4096 * 4096 - libre;
+    if (taille < 0 || ::ftruncate(fd, taille) != 0) return "le disque ne se remplit pas comme prévu";
+    ::close(fd);
+    return {};
+}
+
+std::string installerPanne(const CasPanne& c) {
+    switch (c.panne) {
+        case Panne::LectureSeule:
+            if (::chmod(".", 0555) != 0) return "chmod impossible";
+            // Root writes into a read-only directory: the command runs as an
+            // unprivileged user.
+            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return "SAUTER:impossible de quitter root";
+            if (::access(".", W_OK) == 0) return "SAUTER:cet utilisateur écrit dans un dossier en lecture seule";
+            return {};
+        case Panne::DisquePlein:
+            return remplirDisque(c.parametre);
+        case Panne::TailleLimitee: {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limite{static_cast<rlim_t>(c.parametre), static_cast<rlim_t>(c.parametre)};
+            if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return "setrlimit impossible";
+            return {};
+        }
+    }
+    return "panne inconnue";
+}
+
+// ---------------------------------------------------------------------------
+// The catalogue: "Tout" and four questionnaires of 80 questions each, the
+// fourth one (entry 4) current, loaded and one question longer than on disk.
+
+const char* const kTitres[] = {"Électricité : les circuits", "Électricité : la sécurité", "Lumière et couleurs",
+                               "Le son et l'oreille"};
+
+struct Liste {
+    std::vector<std::string> textes;
+    std::string octets;
+    friend bool operator==(const Liste&, const Liste&) = default;
+};
+
+Liste photographierListe() {
+    Liste l;
+    const Questions* q = &premiereQuestion;
+    for (std::int32_t i = 0; i < nbQuestions && q; ++i, q = q->suivante) l.textes.push_back(q->question.octets());
+    l.octets = octetsQuestions();
+    return l;
+}
+
+// The titles that "NbItem" and "Item" hold, read without the program's state.
+std::vector<std::string> titresSurDisque() {
+    FluxLecture nb("NbItem"), item("Item");
+    const std::int32_t n = nb.ouvert() ? lireNombre(nb) : 1;
+    std::vector<std::string> t;
+    Texte titre;
+    for (std::int32_t i = 1; i <= n && i <= kMaxQuestionnaires; ++i) {
+        lireTexte(item, titre);
+        t.push_back(i == 1 ? std::string("Tout") : titre.octets());
+    }
+    return t;
+}
+
+enum class Commande { Enregistrer, Supprimer, Monter };
+
+class Pannes : public EtatNeuf {
+protected:
+    Pannes() {
+        for (int i = 0; i < 4; ++i) {
+            EntreeTest* e = menu.creerEntree(Texte::depuisUtf8(kTitres[i]));
+            menu.ajouterEntree(e);
+            ++nbQuestionnaires;
+            itemsTest[static_cast<std::size_t>(nbQuestionnaires - 1)] = e;
+            viderListe();
+            for (int j = 1; j <= 80; ++j)
+                ajouterSimple(Texte("Question ") + enDecimal(j) + " de " + e->titre(), 2 + j % 4, 1,
+                              "Relisez la leçon avant de répondre : la réponse y est."_t);
+            paires_[e->titre().octets()] = {octetsCompte(nbQuestions), octetsQuestions()};
+            ecrireOctets(nomCompte(nbQuestionnaires).octets(), octetsCompte(nbQuestions));
+            ecrireOctets(nomQuestions(nbQuestionnaires).octets(), octetsQuestions());
+        }
+        EXPECT_TRUE(enregistrerCatalogue().empty());
+        EXPECT_TRUE(reconstruireTout().empty());
+        questionnaireCourant = 4;
+        composerNoms(4);
+        chargerQuestionnaire(nomNB, nomQ);
+        ajouterSimple("Une question de plus", 5);
+        avant_ = fichiersDuDossier();
+    }
+
+    Avis sauver() {
+        Avis a = enregistrerQuestionnaire();
+        if (!a.empty()) return a;
+        return reconstruireTout();
+    }
+    // The delete command's steps, the Test menu entry put back when the
+    // catalogue cannot be written.
+    Avis supprimer() {
+        const int k = questionnaireCourant;
+        EntreeTest* e = itemsTest[static_cast<std::size_t>(k - 1)];
+        menu.retirerEntree(k);
+        --nbQuestionnaires;
+        Avis avis = enregistrerCatalogue();
+        if (!avis.empty()) {
+            std::vector<EntreeTest*> suivantes;
+            while (menu.nombreEntrees() >= k) {
+                suivantes.push_back(menu.entreeMenu(k));
+                menu.retirerEntree(k);
+            }
+            menu.ajouterEntree(e);
+            for (EntreeTest* s : suivantes) menu.ajouterEntree(s);
+            ++nbQuestionnaires;
+            return avis;
+        }
+        avis = renumeroter(k, nbQuestionnaires);
+        const Avis tout = reconstruireTout();
+        avis.insert(avis.end(), tout.begin(), tout.end());
+        nomNB = Texte();
+        nomQ = Texte();
+        questionnaireCourant = 0;
+        return avis;
+    }
+    Avis monter() { return echangerQuestionnaires(questionnaireCourant, questionnaireCourant - 1); }
+
+    // What must hold after a command, whatever the fault did; "" when all
+    // holds.
+    std::string verifier(Commande commande, const Avis& avis, const std::vector<Texte>& titresAvant,
+                         const Liste& liste) {
+        std::string e;
+        auto faute = [&](const std::string& s) { e += s + "\n"; };
+        for (const Texte& m : avis) {
+            const std::string& o = m.octets();
+            bool nomme = false;
+            for (const auto& [nom, octets] : avant_) nomme = nomme || o.find("fichier " + nom + " ") != std::string::npos;
+            if (o.rfind("Le fichier ", 0) != 0 || !nomme) faute("message qui ne nomme aucun fichier : " + m.enUtf8());
+        }
+        if (photographierListe() != liste) faute("la liste en mémoire a changé");
+        // The Test menu and the catalogue on disk agree.
+        std::vector<std::string> menuTitres;
+        for (const Texte& t : menu.titres()) menuTitres.push_back(t.octets());
+        const std::vector<std::string> disque = titresSurDisque();
+        if (disque != menuTitres) faute("le menu Test et le catalogue sur disque diffèrent");
+        if (static_cast<std::int32_t>(menuTitres.size()) != nbQuestionnaires) faute("nbQuestionnaires faux");
+        // Each title still has its own files; the current one may have the
+        // pair just saved, but never half of it.
+        const std::string courant = Texte::depuisUtf8(kTitres[2]).octets();
+        const std::pair<std::string, std::string> nouvelle{octetsCompte(nbQuestions), octetsQuestions()};
+        for (std::size_t k = 2; k <= disque.size(); ++k) {
+            const std::pair<std::string, std::string> paire{lireOctets(nomCompte(static_cast<int>(k)).octets()),
+                                                            lireOctets(nomQuestions(static_cast<int>(k)).octets())};
+            const bool ancienne = paires_.count(disque[k - 1]) && paires_[disque[k - 1]] == paire;
+            if (!ancienne && !(disque[k - 1] == courant && paire == nouvelle))
+                faute("l'entrée " + std::to_string(k) + " n'a plus les fichiers de son titre");
+        }
+        // The combined questionnaire: its count matches its whole entries.
+        FluxLecture toutQ("dovQ1");
+        const std::int32_t compteTout = lireNombreQuestions(1);
+        if (passerEntrees(toutQ, compteTout + 1) != compteTout || !toutQ.fin())
+            faute("dovNB1 ne compte pas les entrées de dovQ1");
+        for (const auto& entree : fs::directory_iterator(fs::current_path())) {
+            const std::string nom = entree.path().filename().string();
+            if (entree.path().extension() == ".ecriture" || nom == "tempoQ" || nom == "tempoNB")
+                faute("fichier temporaire laissé : " + nom);
+        }
+        // With no message, the command was done.
+        if (avis.empty()) {
+            const bool fait = commande == Commande::Enregistrer
+                                  ? lireOctets("dovQ4") == nouvelle.second && lireOctets("dovNB4") == nouvelle.first
+                                  : menu.titres() != titresAvant;
+            if (!fait) faute("sans message, la commande n'a pas été faite");
+        }
+        return e;
+    }
+
+    DossierTemporaire d_;
+    std::map<std::string, std::pair<std::string, std::string>> paires_;
+    std::map<std::string, std::string> avant_;
+};
+
+struct Cas {
+    CasPanne panne;
+    Commande commande;
+    bool echec;  // the fault stops the command (or part of it)
+};
+
+void PrintTo(const Cas& c, std::ostream* os) { *os << c.panne.nom << " / commande " << static_cast<int>(c.commande); }
+
+class PannesDisque : public Pannes, public ::testing::WithParamInterface<Cas> {};
+
+TEST_P(PannesDisque, TheUserIsToldAndNothingIsLost) {
+    const Cas c = GetParam();
+    const std::string r = dansUnFils([&]() -> std::string {
+        const std::string p = installerPanne(c.panne);
+        if (!p.empty()) return p;
+        const std::vector<Texte> titresAvant = menu.titres();
+        const Liste liste = photographierListe();
+        Avis avis;
+        switch (c.commande) {
+            case Commande::Enregistrer: avis = sauver(); break;
+            case Commande::Supprimer: avis = supprimer(); break;
+            case Commande::Monter: avis = monter(); break;
+        }
+        std::string e = verifier(c.commande, avis, titresAvant, liste);
+        if (c.echec && avis.empty()) e += "la panne n'a donné aucun message\n";
+        if (!c.echec && !avis.empty()) e += "message inattendu : " + avis[0].enUtf8() + "\n";
+        // A save that failed wrote nothing at all.
+        if (c.commande == Commande::Enregistrer && c.echec) {
+            auto apres = fichiersDuDossier();
+            apres.erase("remplissage");
+            if (apres != avant_) e += "un enregistrement refusé a changé des fichiers\n";
+        }
+        return e;
+    });
+    ::chmod(d_.chemin().c_str(), 0755);
+    if (r.rfind("SAUTER:", 0) == 0) GTEST_SKIP() << r.substr(7);
+    EXPECT_EQ(r, "");
+    // The parent's directory is as it was (the faults lived in the child).
+    if (c.panne.panne != Panne::DisquePlein && c.echec && c.commande != Commande::Supprimer) {
+        EXPECT_EQ(fichiersDuDossier(), avant_);
+    }
+}
+
+// Sizes here (checked below): "Item" about 100 bytes, each question file
+// about 11 KB, the combined questionnaire about 45 KB.
+constexpr CasPanne kLectureSeule{"lecture_seule", Panne::LectureSeule, 0};
+constexpr CasPanne kDisquePlein{"disque_plein", Panne::DisquePlein, 0};
+constexpr CasPanne kDeuxPages{"disque_presque_plein", Panne::DisquePlein, 8192};
+constexpr CasPanne kTailleMini{"taille_limitee_a_50", Panne::TailleLimitee, 50};
+constexpr CasPanne kTaille2000{"taille_limitee_a_2000", Panne::TailleLimitee, 2000};
+
+std::string nomDuCas(const ::testing::TestParamInfo<Cas>& i) {
+    const char* const commandes[] = {"enregistrer", "supprimer", "monter"};
+    return std::string(i.param.panne.nom) + "_" + commandes[static_cast<int>(i.param.commande)];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commandes, PannesDisque,
+    ::testing::Values(Cas{kLectureSeule, Commande::Enregistrer, true}, Cas{kLectureSeule, Commande::Supprimer, true},
+                      Cas{kLectureSeule, Commande::Monter, true}, Cas{kDisquePlein, Commande::Enregistrer, true},
+                      Cas{kDisquePlein, Commande::Supprimer, true}, Cas{kDisquePlein, Commande::Monter, true},
+                      // Room for the catalogue, not for a question file nor
+                      // for the combined questionnaire.
+                      Cas{kDeuxPages, Commande::Enregistrer, true}, Cas{kDeuxPages, Commande::Supprimer, true},
+                      Cas{kDeuxPages, Commande::Monter, false}, Cas{kTailleMini, Commande::Enregistrer, true},
+                      Cas{kTailleMini, Commande::Supprimer, true}, Cas{kTailleMini, Commande::Monter, true},
+                      Cas{kTaille2000, Commande::Enregistrer, true}, Cas{kTaille2000, Commande::Supprimer, true},
+                      Cas{kTaille2000, Commande::Monter, false}),
+    nomDuCas);
+
+// The sizes that the cases above rely on.
+TEST_F(Pannes, TheFilesHaveTheSizesTheCasesNeed) {
+    // A limit of 50 bytes stops "Item"; one of 2000 lets the catalogue
+    // through and stops every question file.
+    EXPECT_GT(avant_["Item"].size(), 50u);
+    EXPECT_LT(avant_["Item"].size(), 2000u);
+    EXPECT_GT(avant_["dovQ2"].size(), 2000u);
+    // Two free pages hold the catalogue's two new files; after a deletion
+    // the combined questionnaire of three entries needs more than the four
+    // pages then free.
+    EXPECT_GT(avant_["dovQ2"].size() + avant_["dovQ3"].size() + avant_["dovQ5"].size(), 4u * 4096u);
+}
+
+}  // namespace
+}  // namespace dov::essais
+#endif
