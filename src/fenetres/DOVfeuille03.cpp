@@ -42,7 +42,8 @@ TLabel* etiquette(TWinControl* parent, const char* nom, int g, int h, int l, int
 Texte dossierImages() {
     std::error_code ec;
     if (std::filesystem::is_directory("c:\\DOV", ec)) return "c:\\DOV";
-    return Texte(std::filesystem::current_path(ec).string());
+    const std::u8string dossier = std::filesystem::current_path(ec).u8string();
+    return Texte::depuisUtf8(std::string_view(reinterpret_cast<const char*>(dossier.data()), dossier.size()));
 }
 
 // The bare file name of a chosen path: what follows its last "/" or "\".

@@ -103,7 +103,13 @@ void utiliserFichier(const dov::Texte& chemin) { fichierReglages() = versQt(chem
 
 bool lireSansEcho(const char* invite, dov::Texte& lu) {
 #ifdef _WIN32
-    HANDLE entree = GetStdHandle(STD_INPUT_HANDLE);
+    // The program is a windowed one: borrow the console it was started from.
+    static const bool console = GetConsoleWindow() != nullptr || AttachConsole(ATTACH_PARENT_PROCESS);
+    if (!console) return false;
+    HANDLE entree = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    std::FILE* sortie = nullptr;
+    if (!freopen_s(&sortie, "CONOUT$", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
     DWORD mode = 0;
     if (entree == INVALID_HANDLE_VALUE || !GetConsoleMode(entree, &mode)) return false;
     std::fputs(invite, stderr);
