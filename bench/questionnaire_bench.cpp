@@ -1,9 +1,9 @@
 // Speed of the questionnaire files: load, save, rebuild of "Tout" and the
 // shuffle, each beside a baseline measured in the same run on the same bytes.
 //
-//   cmake -S . -B build-q-rel -DCMAKE_BUILD_TYPE=Release -DDOV_BENCH=ON
-//   cmake --build build-q-rel --target bench_questionnaire -j8
-//   build-q-rel/bench/bench_questionnaire
+//   cmake -S . -B build-perf -DCMAKE_BUILD_TYPE=Release -DDOV_BENCH=ON -DDOV_TESTS=OFF -G Ninja
+//   cmake --build build-perf --target banc      (this one and bench_demarrage)
+//   build-perf/bench/bench_questionnaire     (this one alone)
 //
 // The files are written in a fresh folder of the system's temporary
 // directory, which is removed at the end.

@@ -367,8 +367,10 @@ void TForm1::Edit2DblClick(TObject* Sender) {
         return;
     }
     if (nbQuestionnaires >= kMaxQuestionnaires) {
+        // Refused: the menus are as they were before the prompt opened.
         boiteInformation(messageCataloguePlein());
         Test1->setEnabled(true);
+        Apropos1->setEnabled(true);
         return;
     }
     Nouveauquestionnaire1->setEnabled(false);
@@ -479,7 +481,6 @@ void TForm1::afficherQuestion(Questions* q) {
     Memo1->Show();
     courante = q;
     if (q->nbReponses <= 1) return;
-    Image1->LoadFromFile(q->image);
     aideCourante = q->aide;
     const int montrees = std::min<int>(q->nbReponses, 5);
     for (int i = 1; i <= montrees; ++i) {
@@ -489,6 +490,9 @@ void TForm1::afficherQuestion(Questions* q) {
         memoReponse(i)->Show();
         caseReponse(i)->Show();
     }
+    // The picture comes last: one that cannot be loaded is reported, and the
+    // question can still be answered.
+    Image1->LoadFromFile(q->image);
 }
 
 void TForm1::Button2Click(TObject*) {
@@ -539,8 +543,10 @@ void TForm1::Button2Click(TObject*) {
         Apropos1->setEnabled(true);
         return;
     }
-    afficherQuestion(suivante);
+    // The boxes are unticked before the question shows, so that a picture
+    // that cannot be loaded never leaves the last question's ticks on it.
     for (int i = 1; i <= 5; ++i) caseReponse(i)->setChecked(false);
+    afficherQuestion(suivante);
 }
 
 void TForm1::Button3Click(TObject*) {
@@ -615,8 +621,10 @@ void TForm1::EditerlesQuestions1Click(TObject*) {
         Button1->Hide();
         return;
     }
-    afficherQuestion(&premiereQuestion);
+    // Ticked first: a picture that cannot be loaded ends the display, and the
+    // right answers still show.
     if (premiereQuestion.nbReponses >= 2) cocherJustes(premiereQuestion);
+    afficherQuestion(&premiereQuestion);
 }
 
 void TForm1::Supprimerunequestion1Click(TObject* Sender) {
@@ -646,8 +654,8 @@ void TForm1::Button1Click(TObject*) {
     precedente = courante;
     ++numeroQuestion;
     afficherNumero(Label10);
-    afficherQuestion(suivante);
     if (suivante->nbReponses >= 2) cocherJustes(*suivante);
+    afficherQuestion(suivante);
 }
 
 void TForm1::Button4Click(TObject* Sender) {

@@ -178,10 +178,11 @@ TEST_F(Demarrage, ImageManquanteDonneLaBoiteDErreurEtLeProgrammeContinue) {
     demarrer();
     entreeTest(2)->Click();
     EXPECT_EQ(erreurs(), std::vector<std::string>{"Impossible d'ouvrir le fichier absente.bmp"});
-    // The handler ended at the picture: the text shows, the answers do not.
+    // The picture is reported, and the question can still be answered.
     EXPECT_TRUE(f->Memo1->Visible());
     EXPECT_EQ(f->Memo1->Text(), "Q1");
-    EXPECT_EQ(reponsesVisibles(), "00000");
+    EXPECT_EQ(reponsesVisibles(), "11000");
+    EXPECT_EQ(aideCourante, "aide Q1");
     // The program goes on: the next command works.
     vcl::essai::vider();
     f->CheckBox1->setChecked(true);

@@ -209,8 +209,19 @@ TEST_F(Passage, PremiereQuestionAMoinsDeDeuxReponses) {
 
 TEST_F(Passage, ImageDUneQuestionManquante) {
     commencer({questionSimple("Q1", 2, 1), questionSimple("Q2", 2, 1, "absente.bmp")});
-    // Whichever comes second, the test goes on past the failing picture.
-    for (int i = 0; i < 40 && f->Button2->Visible(); ++i) suite(true);
+    // Whichever comes first, the failing picture is reported and its
+    // question shows its answers, unticked, so a pupil can answer it.
+    bool vue = false;
+    for (int i = 0; i < 40 && f->Button2->Visible(); ++i) {
+        if (courante->image == "absente.bmp" && !f->Label7->Visible()) {
+            vue = true;
+            EXPECT_EQ(reponsesVisibles(), "11000");
+            EXPECT_EQ(coches(), "00000");
+            EXPECT_EQ(aideCourante, "aide Q2");
+        }
+        suite(true);
+    }
+    EXPECT_TRUE(vue);
     EXPECT_FALSE(f->Button2->Visible());
     EXPECT_EQ(erreurs(), std::vector<std::string>{"Impossible d'ouvrir le fichier absente.bmp"});
     EXPECT_EQ(f->Label5->Caption(), "2");

@@ -339,6 +339,9 @@ TEST_F(SessionAleatoire, TroisMilleCommandes) {
         if (f->Edit2->Visible()) {
             f->Edit2->setText("");
             f->Edit2->DblClick();
+        } else if (f->Edit1->Visible()) {
+            f->Edit1->setText("Bravoul");
+            f->Edit1->DblClick();
         } else if (f->Apropos1->Enabled()) {
             deverrouiller();
         } else if (f->Button2->Visible()) {
@@ -349,7 +352,10 @@ TEST_F(SessionAleatoire, TroisMilleCommandes) {
         }
         ASSERT_EQ(verifierListe(), "");
     }
-    ASSERT_TRUE(f->Edition1->Enabled()) << commandes();
+    ASSERT_TRUE(f->Edition1->Enabled()) << "A propos " << f->Apropos1->Enabled() << ", Test " << f->Test1->Enabled()
+                                        << ", Valider " << f->Button2->Visible() << ", code " << f->Edit1->Visible()
+                                        << ", titre " << f->Edit2->Visible() << ", " << nbQuestions << " questions"
+                                        << commandes();
     if (questionnaireCourant < 2 && nbQuestionnaires >= 2) entreeTest(nbQuestionnaires)->Click();
     const std::vector<std::string> titres = titresMenu();
     const int choisi = questionnaireCourant;
