@@ -131,15 +131,24 @@ inline std::vector<std::string> champs(std::string_view s) {
     return r;
 }
 
-// A field as lireTexte stores it: each LF as CR CR LF.
-inline std::string enTampon(std::string_view champ) {
+// A field as lireTexte stores it: each LF as CR CR LF; with a bound, cut
+// there and never inside a CR CR LF.
+inline std::string enTampon(std::string_view champ, std::size_t borne = std::string::npos) {
     std::string s;
     for (char c : champ) {
         if (c == '\n') s += "\r\r";
         s += c;
     }
+    if (s.size() > borne) {
+        s.resize(borne);
+        while (!s.empty() && s.back() == '\r') s.pop_back();
+    }
     return s;
 }
+
+// What the catalogue keeps of a title (a field of a question file loads
+// whole).
+inline constexpr std::size_t kTitreMax = 255;
 
 }  // namespace reference
 
@@ -366,7 +375,8 @@ inline std::string verifierCatalogue(std::string_view entree) {
         const std::vector<std::string> champs = reference::champs(reference::lecture(d.second));
         const std::vector<std::string> titres = m.titres();
         for (std::size_t i = 1; i < titres.size(); ++i) {
-            const std::string prevu = i < champs.size() ? reference::enTampon(champs[i]) : std::string();
+            const std::string prevu =
+                i < champs.size() ? reference::enTampon(champs[i], reference::kTitreMax) : std::string();
             if (titres[i] != prevu) return "le titre " + std::to_string(i + 1) + " n'est pas celui du fichier";
         }
 

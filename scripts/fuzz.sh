@@ -68,7 +68,7 @@ lancer() {
     mkdir -p "$travail"
     local dossiers=("$travail" "$racine/fuzz/corpus/$c" "$graines/$c")
     [[ -d "$racine/fuzz/regressions/$c" ]] && dossiers+=("$racine/fuzz/regressions/$c")
-    local options=(-max_total_time="$secondes" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+    local options=(-max_total_time="$secondes" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
                    -artifact_prefix="$construction/artefacts/$c-")
     [[ "$processus" -gt 1 ]] && options+=(-fork="$processus")
     # The engine stops by itself; the outer limit only guards against a

@@ -35,6 +35,13 @@ void lireCatalogue() {
     lireTexte(titres, titre);
     for (std::int32_t i = 2; i <= n; ++i) {
         lireTexte(titres, titre);
+        // A title holds at most 255 characters: a longer one, which only a
+        // damaged "Item" can hold, is cut, never inside a line break.
+        if (titre.size() > kLongueurTitreMax) {
+            titre.octets().resize(kLongueurTitreMax);
+            while (!titre.empty() && titre.octets().back() == '\r') titre.octets().pop_back();
+            titre.octets().shrink_to_fit();
+        }
         EntreeTest* e = menuTest->creerEntree(titre);
         itemsTest[static_cast<std::size_t>(i - 1)] = e;
         menuTest->ajouterEntree(e);

@@ -123,27 +123,6 @@ private:
 
 }  // namespace
 
-namespace {
-
-// A field loaded from a question file keeps at most this many bytes (eight
-// times what the first versions of the program read). A file damaged into
-// one field of megabytes then loads at once and shows at once, where a text
-// box takes minutes to lay out a line of a megabyte. The cut never leaves
-// part of a line break (CR CR LF), so saving and loading again gives back
-// the same text.
-constexpr std::size_t kChampMax = 16384;
-
-void lireChampBorne(FluxLecture& f, Texte& t) {
-    lireTexte(f, t);
-    if (t.size() <= kChampMax) return;
-    std::string& s = t.octets();
-    s.resize(kChampMax);
-    while (!s.empty() && s.back() == '\r') s.pop_back();
-    s.shrink_to_fit();
-}
-
-}  // namespace
-
 void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
     Reemploi reemploi;
     viderListe();
@@ -158,17 +137,17 @@ void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
     // An entry past the end of the question file makes no record.
     while (lues < nombre && f.ouvert() && !f.fin()) {
         Questions& q = *derniere;
-        lireChampBorne(f, q.question);
+        lireTexte(f, q.question);
         q.nbReponses = lireNombre(f);
         q.codeJuste = lireNombre(f);
-        lireChampBorne(f, q.image);
-        lireChampBorne(f, q.aide);
+        lireTexte(f, q.image);
+        lireTexte(f, q.aide);
         const int n = champsReponses(q.nbReponses);
         Reponses* tete = nullptr;
         Reponses** lien = &tete;
         for (int i = 0; i < n; ++i) {
             *lien = reemploi.noeud();
-            lireChampBorne(f, (*lien)->texte);
+            lireTexte(f, (*lien)->texte);
             lien = &(*lien)->suivante;
         }
         q.reponses = tete;

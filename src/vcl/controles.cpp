@@ -226,24 +226,58 @@ TMemo::TMemo(TWinControl* parent) : TWinControl(parent, new QPlainTextEdit) {
     e->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
+namespace {
+
+// Laying out a line that never breaks takes Qt's text box a time that grows
+// with the square of its length; a text with such a run is wrapped anywhere,
+// which stays linear. A text too long to be of any use on screen (only a
+// damaged file holds one) shows its beginning, and the box keeps it whole
+// and unchangeable.
+constexpr qsizetype kAffichageMax = 64 * 1024;
+constexpr int kMotLong = 200;
+
+bool aUnLongMot(const QString& s) {
+    int suite = 0;
+    for (const QChar c : s) {
+        if (c.isSpace()) {
+            suite = 0;
+        } else if (++suite > kMotLong) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 Texte TMemo::Text() const {
-    const QString brut = static_cast<QPlainTextEdit*>(widget_)->document()->toRawText();
-    QString lignes = brut;
+    if (tronque_) return texteDonne_;
+    QString lignes = static_cast<QPlainTextEdit*>(widget_)->document()->toRawText();
     for (QChar& c : lignes)
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
-    // Untouched since setText: the very bytes given (CR CR LF stays so).
-    if (lignes == versQtLignes(texteDonne_)) return texteDonne_;
-    return depuisQtLignes(brut);
+    // Untouched since setText (or edited back to it): the very bytes given,
+    // CR CR LF staying so.
+    if (lignes.size() == static_cast<qsizetype>(montre_.size()) &&
+        std::equal(montre_.begin(), montre_.end(), reinterpret_cast<const char16_t*>(lignes.utf16())))
+        return texteDonne_;
+    return depuisQtLignes(lignes);
 }
 
 void TMemo::setText(const Texte& t) {
     texteDonne_ = t;
-    static_cast<QPlainTextEdit*>(widget_)->setPlainText(versQtLignes(t));
+    auto* e = static_cast<QPlainTextEdit*>(widget_);
+    tronque_ = t.size() > static_cast<std::size_t>(kAffichageMax);
+    QString montre = versQtLignes(t, static_cast<std::size_t>(kAffichageMax));
+    if (tronque_) montre += QStringLiteral(" [\u2026]");
+    montre_.assign(reinterpret_cast<const char16_t*>(montre.utf16()), static_cast<std::size_t>(montre.size()));
+    e->setWordWrapMode(aUnLongMot(montre) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    e->setPlainText(montre);
+    e->setReadOnly(readOnly_ || tronque_);
 }
 
 void TMemo::setReadOnly(bool r) {
     readOnly_ = r;
-    static_cast<QPlainTextEdit*>(widget_)->setReadOnly(r);
+    static_cast<QPlainTextEdit*>(widget_)->setReadOnly(r || tronque_);
 }
 
 void TMemo::setWordWrap(bool w) {
@@ -252,7 +286,7 @@ void TMemo::setWordWrap(bool w) {
 }
 
 void TMemo::saisir(const Texte& t) {
-    if (readOnly_ || !accessible()) return;
+    if (readOnly_ || tronque_ || !accessible()) return;
     auto* e = static_cast<QPlainTextEdit*>(widget_);
     QTextCursor c = e->textCursor();
     c.movePosition(QTextCursor::End);

@@ -3,6 +3,7 @@
 // are client pixels at 96 dpi; Qt scales them on dense screens. Visible() is
 // the control's own flag, whether or not its window is on screen.
 #include <memory>
+#include <string>
 
 #include "vcl/classes.h"
 
@@ -124,7 +125,9 @@ public:
 
 private:
     Texte texteDonne_;
+    std::u16string montre_;  // what the box was given to show
     bool readOnly_ = false;
+    bool tronque_ = false;
 };
 
 // A single-line edit box.

@@ -1,5 +1,7 @@
 #include "vcl/passerelle.h"
 
+#include <algorithm>
+
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -8,10 +10,27 @@
 
 namespace vcl {
 
+namespace {
+
+// The UTF-16 unit of each Windows-1252 byte.
+struct TableUnicode {
+    char16_t u[256];
+    TableUnicode() {
+        for (int b = 0; b < 256; ++b) u[b] = static_cast<char16_t>(dov::versUnicode(static_cast<unsigned char>(b)));
+    }
+};
+const TableUnicode& tableUnicode() {
+    static const TableUnicode table;
+    return table;
+}
+
+}  // namespace
+
 QString versQt(const dov::Texte& t) {
-    QString s;
-    s.reserve(static_cast<qsizetype>(t.size()));
-    for (std::size_t i = 0; i < t.size(); ++i) s += QChar(static_cast<char16_t>(dov::versUnicode(t[i])));
+    const char16_t* u = tableUnicode().u;
+    QString s(static_cast<qsizetype>(t.size()), Qt::Uninitialized);
+    QChar* d = s.data();
+    for (const unsigned char b : t.octets()) *d++ = QChar(u[b]);
     return s;
 }
 
@@ -30,19 +49,26 @@ dov::Texte depuisQt(const QString& s) {
     return dov::Texte(std::move(r));
 }
 
-QString versQtLignes(const dov::Texte& t) {
-    QString s;
-    s.reserve(static_cast<qsizetype>(t.size()));
-    for (std::size_t i = 0; i < t.size();) {
-        if (t[i] == '\r') {
-            while (i < t.size() && t[i] == '\r') ++i;
-            if (i < t.size() && t[i] == '\n') ++i;
-            s += QLatin1Char('\n');
+QString versQtLignes(const dov::Texte& t, std::size_t longueurMax) {
+    const char16_t* u = tableUnicode().u;
+    const std::string& o = t.octets();
+    const std::size_t n = std::min(o.size(), longueurMax);
+    QString s(static_cast<qsizetype>(n), Qt::Uninitialized);
+    QChar* const debut = s.data();
+    QChar* d = debut;
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char b = static_cast<unsigned char>(o[i]);
+        if (b == '\r') {
+            // Any run of CRs, with the LF after it, is one line break.
+            while (i < n && o[i] == '\r') ++i;
+            if (i < n && o[i] == '\n') ++i;
+            *d++ = QLatin1Char('\n');
         } else {
-            s += QChar(static_cast<char16_t>(dov::versUnicode(t[i])));
+            *d++ = QChar(u[b]);
             ++i;
         }
     }
+    s.truncate(d - debut);
     return s;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 // Between our texts and Qt: the one place where Windows-1252 bytes become
 // what the screen shows and back. Used by the layer and by its tests only.
 #include <QColor>
@@ -24,7 +25,7 @@ dov::Texte depuisQt(const QString& s);
 
 // What a multi-line box shows for a text: any run of CRs, with or without the
 // LF after it, and a lone LF, are one line break ("\n").
-QString versQtLignes(const dov::Texte& t);
+QString versQtLignes(const dov::Texte& t, std::size_t longueurMax = static_cast<std::size_t>(-1));
 // What a multi-line box holds, back as a text: every line break (LF, or the
 // paragraph and line separators of the document) becomes CR LF.
 dov::Texte depuisQtLignes(const QString& s);

@@ -141,6 +141,24 @@ TEST_F(Controles, MemoEnLectureSeuleNAcceptePasLaSaisie) {
     EXPECT_TRUE(edition(memo)->isReadOnly());
 }
 
+TEST_F(Controles, MemoUnTexteDeMegaoctetsResteEntierEtIntouchable) {
+    vcl::TMemo m(&forme);
+    // What a damaged file can hold: one "word" of 10 MB.
+    const Texte enorme(std::string(10 * 1024 * 1024, 'x') + "\r\r\nfin");
+    m.setText(enorme);
+    EXPECT_EQ(m.Text(), enorme);
+    auto* e = static_cast<QPlainTextEdit*>(m.widget());
+    EXPECT_TRUE(e->isReadOnly());
+    EXPECT_LT(e->toPlainText().size(), 100 * 1024);
+    EXPECT_EQ(e->wordWrapMode(), QTextOption::WrapAnywhere);
+    m.saisir("plus");
+    EXPECT_EQ(m.Text(), enorme);
+    // A text of normal size is editable again and wraps at words.
+    m.setText("court");
+    EXPECT_FALSE(e->isReadOnly());
+    EXPECT_EQ(e->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
 TEST_F(Controles, LabelMontreLeTexteTelQuelEtSonFond) {
     vcl::TLabel label(&forme);
     label.setCaption("A & <b>B</b> é"_t);
