@@ -1,4 +1,5 @@
 #include "fenetres/DOV03.h"
+#include "fenetres/construction.h"
 
 #include <algorithm>
 
@@ -15,32 +16,11 @@
 namespace fenetres {
 
 using namespace dov;
+using namespace construction;
 
 TForm1* Form1 = nullptr;
 
 namespace {
-
-TFont police(TColor couleur, int hauteur, bool gras = false) {
-    TFont f;
-    f.Color = couleur;
-    f.Height = hauteur;
-    f.Bold = gras;
-    return f;
-}
-
-template <class T>
-T* placer(TWinControl* parent, const char* nom, int gauche, int haut, int largeur, int hauteur) {
-    T* c = new T(parent);
-    c->setName(nom);
-    c->SetBounds(gauche, haut, largeur, hauteur);
-    return c;
-}
-
-TLabel* etiquette(TWinControl* parent, const char* nom, int g, int h, int l, int ht, const Texte& texte) {
-    TLabel* e = placer<TLabel>(parent, nom, g, h, l, ht);
-    e->setCaption(texte);
-    return e;
-}
 
 TMenuItem* entree(TComponent* owner, TMenuItem* menu, const char* nom, const Texte& caption,
                   TNotifyEvent clic) {

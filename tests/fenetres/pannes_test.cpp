@@ -22,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/pannes.h"
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -35,102 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ---------------------------------------------------------------------------
-// Faults, set up inside the child process.
-
-enum class Panne { LectureSeule, DisquePlein, TailleLimitee };
-
-struct CasPanne {
-    const char* nom;
-    Panne panne;
-    long parametre;  // bytes left free on the disk, or the file-size limit
-};
-
-// Runs f in a child process and returns what it returned, or how it died.
-// A child still running after 60 s is stopped by its alarm: a hang fails.
-std::string dansUnFils(const std::function<std::string()>& f) {
-    int tube[2];
-    if (::pipe(tube) != 0) return "pipe impossible";
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return "fork impossible";
-    if (pid == 0) {
-        ::close(tube[0]);
-        ::alarm(60);
-        const std::string r = f();
-        std::size_t fait = 0;
-        while (fait < r.size()) {
-            const ssize_t n = ::write(tube[1], r.data() + fait, r.size() - fait);
-            if (n <= 0) ::_exit(3);
-            fait += static_cast<std::size_t>(n);
-        }
-        ::_exit(0);
-    }
-    ::close(tube[1]);
-    std::string r;
-    char b[4096];
-    for (ssize_t n; (n = ::read(tube[0], b, sizeof b)) > 0;) r.append(b, static_cast<std::size_t>(n));
-    ::close(tube[0]);
-    int statut = 0;
-    ::waitpid(pid, &statut, 0);
-    if (WIFSIGNALED(statut)) return r + "\nle fils est mort du signal " + std::to_string(WTERMSIG(statut));
-    if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0) return r + "\nle fils a fini en erreur";
-    return r;
-}
-
-std::map<std::string, std::string> fichiersDuDossier() {
-    std::map<std::string, std::string> m;
-    for (const auto& e : fs::directory_iterator(fs::current_path()))
-        if (e.is_regular_file()) m[e.path().filename().string()] = lireOctets(e.path());
-    return m;
-}
-
-// The working directory, contents included, moved onto a memory file system
-// of its own (in a mount namespace of this process alone), then filled so
-// that `libre` bytes are left.
-std::string remplirDisque(long libre) {
-    const fs::path ici = fs::current_path();
-    const auto contenu = fichiersDuDossier();
-    if (::unshare(CLONE_NEWNS) != 0) return std::string("SAUTER:unshare : ") + std::strerror(errno);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return std::string("SAUTER:mount privé : ") + std::strerror(errno);
-    if (::mount("dov-plein", ici.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0755") != 0)
-        return std::string("SAUTER:tmpfs : ") + std::strerror(errno);
-    if (::chdir(ici.c_str()) != 0) return "chdir sur le tmpfs impossible";
-    for (const auto& [nom, octets] : contenu) ecrireOctets(nom, octets);
-    for (const auto& [nom, octets] : contenu)
-        if (lireOctets(nom) != octets) return "copie sur le tmpfs incomplète : " + nom;
-    const int fd = ::open("remplissage", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return "remplissage impossible";
-    const std::string page(4096, 'z');
-    off_t taille = 0;
-    for (ssize_t n; (n = ::write(fd, page.data(), page.size())) > 0;) taille += n;
-    if (errno != ENOSPC) return std::string("le remplissage finit sur ") + std::strerror(errno);
-    taille = taille / 4096 * 4096 - libre;
-    if (taille < 0 || ::ftruncate(fd, taille) != 0) return "le disque ne se remplit pas comme prévu";
-    ::close(fd);
-    return {};
-}
-
-std::string installerPanne(const CasPanne& c) {
-    switch (c.panne) {
-        case Panne::LectureSeule:
-            if (::chmod(".", 0555) != 0) return "chmod impossible";
-            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-                return "SAUTER:impossible de quitter root";
-            if (::access(".", W_OK) == 0) return "SAUTER:cet utilisateur écrit dans un dossier en lecture seule";
-            return {};
-        case Panne::DisquePlein:
-            return remplirDisque(c.parametre);
-        case Panne::TailleLimitee: {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const struct rlimit limite{static_cast<rlim_t>(c.parametre), static_cast<rlim_t>(c.parametre)};
-            if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return "setrlimit impossible";
-            return {};
-        }
-    }
-    return "panne inconnue";
-}
 
 // ---------------------------------------------------------------------------
 
@@ -261,7 +167,7 @@ protected:
 TEST_P(PannesFenetres, TheInformationBoxTellsAndNothingIsLost) {
     const Cas c = GetParam();
     const std::string r = dansUnFils([&]() -> std::string {
-        const std::string p = installerPanne(c.panne);
+        const std::string p = installerPanne(c.panne, "4m");
         if (!p.empty()) return p;
         const std::vector<std::string> titresAvant = titresMenu();
         const std::string liste = photographierListe();
