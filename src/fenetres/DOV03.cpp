@@ -462,14 +462,7 @@ void TForm1::afficherQuestion(Questions* q) {
     courante = q;
     if (q->nbReponses <= 1) return;
     aideCourante = q->aide;
-    const int montrees = std::min<int>(q->nbReponses, 5);
-    for (int i = 1; i <= montrees; ++i) {
-        const Reponses* r = reponse(*q, i);
-        if (!r) break;
-        memoReponse(i)->setText(r->texte);
-        memoReponse(i)->Show();
-        caseReponse(i)->Show();
-    }
+    montrerReponses(*this, *q);
     // The picture comes last: one that cannot be loaded is reported, and the
     // question can still be answered.
     Image1->LoadFromFile(q->image);

@@ -190,14 +190,7 @@ void TForm2::afficherEdition(Questions* q) {
     for (int i = 1; i <= 5; ++i) caseReponse(i)->setChecked(reponseJuste(q->codeJuste, i));
     if (q->nbReponses < 2) return;
     aideCourante = q->aide;
-    const int montrees = std::min<int>(q->nbReponses, 5);
-    for (int i = 1; i <= montrees; ++i) {
-        const Reponses* r = reponse(*q, i);
-        if (!r) break;
-        memoReponse(i)->setText(r->texte);
-        memoReponse(i)->Show();
-        caseReponse(i)->Show();
-    }
+    montrerReponses(*this, *q);
     Image1->LoadFromFile(q->image);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 // What the windows' constructors share to lay out their controls.
+#include <algorithm>
+
+#include "questionnaire/questions.h"
 #include "vcl/vcl.h"
 
 namespace fenetres::construction {
@@ -29,6 +32,20 @@ inline TLabel* etiquette(TWinControl* parent, const char* nom, int g, int h, int
     TLabel* e = placer<TLabel>(parent, nom, g, h, l, ht);
     e->setCaption(texte);
     return e;
+}
+
+// Puts q's answers into the window's answer boxes and shows them with their
+// tick boxes, as many as q has (at most five).
+template <class Fenetre>
+void montrerReponses(Fenetre& fenetre, const dov::Questions& q) {
+    const int montrees = std::min<int>(q.nbReponses, 5);
+    for (int i = 1; i <= montrees; ++i) {
+        const dov::Reponses* r = dov::reponse(q, i);
+        if (!r) break;
+        fenetre.memoReponse(i)->setText(r->texte);
+        fenetre.memoReponse(i)->Show();
+        fenetre.caseReponse(i)->Show();
+    }
 }
 
 }  // namespace fenetres::construction

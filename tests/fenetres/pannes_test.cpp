@@ -40,16 +40,6 @@ namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------------------
 
-enum class Commande { Enregistrer, Supprimer, Monter };
-
-struct Cas {
-    CasPanne panne;
-    Commande commande;
-    bool echec;  // the fault stops the command (or part of it)
-};
-
-void PrintTo(const Cas& c, std::ostream* os) { *os << c.panne.nom << " / commande " << static_cast<int>(c.commande); }
-
 const char* const kTitres[] = {"Électricité : les circuits", "Électricité : la sécurité", "Lumière et couleurs",
                                "Le son et l'oreille"};
 
@@ -191,31 +181,9 @@ TEST_P(PannesFenetres, TheInformationBoxTellsAndNothingIsLost) {
     EXPECT_EQ(r, "");
 }
 
-constexpr CasPanne kLectureSeule{"lecture_seule", Panne::LectureSeule, 0};
-constexpr CasPanne kDisquePlein{"disque_plein", Panne::DisquePlein, 0};
-constexpr CasPanne kDeuxPages{"disque_presque_plein", Panne::DisquePlein, 8192};
-constexpr CasPanne kTailleMini{"taille_limitee_a_50", Panne::TailleLimitee, 50};
-constexpr CasPanne kTaille2000{"taille_limitee_a_2000", Panne::TailleLimitee, 2000};
-
-std::string nomDuCas(const ::testing::TestParamInfo<Cas>& i) {
-    const char* const commandes[] = {"enregistrer", "supprimer", "monter"};
-    return std::string(i.param.panne.nom) + "_" + commandes[static_cast<int>(i.param.commande)];
-}
-
 // The sizes are those of the data library's fault test: "Item" between 50
-// and 2000 bytes, every question file over 2000 bytes, two free pages enough
-// for the catalogue and not for the combined questionnaire.
-INSTANTIATE_TEST_SUITE_P(
-    Commandes, PannesFenetres,
-    ::testing::Values(Cas{kLectureSeule, Commande::Enregistrer, true}, Cas{kLectureSeule, Commande::Supprimer, true},
-                      Cas{kLectureSeule, Commande::Monter, true}, Cas{kDisquePlein, Commande::Enregistrer, true},
-                      Cas{kDisquePlein, Commande::Supprimer, true}, Cas{kDisquePlein, Commande::Monter, true},
-                      Cas{kDeuxPages, Commande::Enregistrer, true}, Cas{kDeuxPages, Commande::Supprimer, true},
-                      Cas{kDeuxPages, Commande::Monter, false}, Cas{kTailleMini, Commande::Enregistrer, true},
-                      Cas{kTailleMini, Commande::Supprimer, true}, Cas{kTailleMini, Commande::Monter, true},
-                      Cas{kTaille2000, Commande::Enregistrer, true}, Cas{kTaille2000, Commande::Supprimer, true},
-                      Cas{kTaille2000, Commande::Monter, false}),
-    nomDuCas);
+// and 2000 bytes, every question file over 2000 bytes.
+INSTANTIATE_TEST_SUITE_P(Commandes, PannesFenetres, ::testing::ValuesIn(casDePanne()), nomDuCas);
 
 }  // namespace
 }  // namespace dov::essais

@@ -71,8 +71,6 @@ std::vector<std::string> titresSurDisque() {
     return t;
 }
 
-enum class Commande { Enregistrer, Supprimer, Monter };
-
 class Pannes : public EtatNeuf {
 protected:
     Pannes() {
@@ -187,14 +185,6 @@ protected:
     std::map<std::string, std::string> avant_;
 };
 
-struct Cas {
-    CasPanne panne;
-    Commande commande;
-    bool echec;  // the fault stops the command (or part of it)
-};
-
-void PrintTo(const Cas& c, std::ostream* os) { *os << c.panne.nom << " / commande " << static_cast<int>(c.commande); }
-
 class PannesDisque : public Pannes, public ::testing::WithParamInterface<Cas> {};
 
 TEST_P(PannesDisque, TheUserIsToldAndNothingIsLost) {
@@ -232,30 +222,7 @@ TEST_P(PannesDisque, TheUserIsToldAndNothingIsLost) {
 
 // Sizes here (checked below): "Item" about 100 bytes, each question file
 // about 11 KB, the combined questionnaire about 45 KB.
-constexpr CasPanne kLectureSeule{"lecture_seule", Panne::LectureSeule, 0};
-constexpr CasPanne kDisquePlein{"disque_plein", Panne::DisquePlein, 0};
-constexpr CasPanne kDeuxPages{"disque_presque_plein", Panne::DisquePlein, 8192};
-constexpr CasPanne kTailleMini{"taille_limitee_a_50", Panne::TailleLimitee, 50};
-constexpr CasPanne kTaille2000{"taille_limitee_a_2000", Panne::TailleLimitee, 2000};
-
-std::string nomDuCas(const ::testing::TestParamInfo<Cas>& i) {
-    const char* const commandes[] = {"enregistrer", "supprimer", "monter"};
-    return std::string(i.param.panne.nom) + "_" + commandes[static_cast<int>(i.param.commande)];
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Commandes, PannesDisque,
-    ::testing::Values(Cas{kLectureSeule, Commande::Enregistrer, true}, Cas{kLectureSeule, Commande::Supprimer, true},
-                      Cas{kLectureSeule, Commande::Monter, true}, Cas{kDisquePlein, Commande::Enregistrer, true},
-                      Cas{kDisquePlein, Commande::Supprimer, true}, Cas{kDisquePlein, Commande::Monter, true},
-                      // Room for the catalogue, not for a question file nor
-                      // for the combined questionnaire.
-                      Cas{kDeuxPages, Commande::Enregistrer, true}, Cas{kDeuxPages, Commande::Supprimer, true},
-                      Cas{kDeuxPages, Commande::Monter, false}, Cas{kTailleMini, Commande::Enregistrer, true},
-                      Cas{kTailleMini, Commande::Supprimer, true}, Cas{kTailleMini, Commande::Monter, true},
-                      Cas{kTaille2000, Commande::Enregistrer, true}, Cas{kTaille2000, Commande::Supprimer, true},
-                      Cas{kTaille2000, Commande::Monter, false}),
-    nomDuCas);
+INSTANTIATE_TEST_SUITE_P(Commandes, PannesDisque, ::testing::ValuesIn(casDePanne()), nomDuCas);
 
 // The sizes that the cases above rely on.
 TEST_F(Pannes, TheFilesHaveTheSizesTheCasesNeed) {

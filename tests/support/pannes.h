@@ -21,7 +21,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
+#include <vector>
+
+#include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 
 #include "support/support.h"
 
@@ -127,6 +132,43 @@ inline std::string installerPanne(const CasPanne& c, const std::string& tailleDi
         }
     }
     return "panne inconnue";
+}
+
+// The commands a fault is tried on, and what is expected of each case.
+enum class Commande { Enregistrer, Supprimer, Monter };
+
+struct Cas {
+    CasPanne panne;
+    Commande commande;
+    bool echec;  // the fault stops the command (or part of it)
+};
+
+inline void PrintTo(const Cas& c, std::ostream* os) {
+    *os << c.panne.nom << " / commande " << static_cast<int>(c.commande);
+}
+
+inline constexpr CasPanne kLectureSeule{"lecture_seule", Panne::LectureSeule, 0};
+inline constexpr CasPanne kDisquePlein{"disque_plein", Panne::DisquePlein, 0};
+inline constexpr CasPanne kDeuxPages{"disque_presque_plein", Panne::DisquePlein, 8192};
+inline constexpr CasPanne kTailleMini{"taille_limitee_a_50", Panne::TailleLimitee, 50};
+inline constexpr CasPanne kTaille2000{"taille_limitee_a_2000", Panne::TailleLimitee, 2000};
+
+// Every fault on every command. Two free pages leave room for the catalogue,
+// not for a question file nor for the combined questionnaire, so a move (which
+// writes the catalogue only) goes through; so does it under a 2000-byte limit.
+inline std::vector<Cas> casDePanne() {
+    std::vector<Cas> v;
+    for (const CasPanne& p : {kLectureSeule, kDisquePlein, kDeuxPages, kTailleMini, kTaille2000})
+        for (Commande c : {Commande::Enregistrer, Commande::Supprimer, Commande::Monter})
+            v.push_back({p, c,
+                         !(c == Commande::Monter && (std::string_view(p.nom) == kDeuxPages.nom ||
+                                                     std::string_view(p.nom) == kTaille2000.nom))});
+    return v;
+}
+
+inline std::string nomDuCas(const ::testing::TestParamInfo<Cas>& i) {
+    const char* const commandes[] = {"enregistrer", "supprimer", "monter"};
+    return std::string(i.param.panne.nom) + "_" + commandes[static_cast<int>(i.param.commande)];
 }
 
 }  // namespace dov::essais
