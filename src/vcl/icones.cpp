@@ -1,6 +1,7 @@
 // The program's pictures, drawn here rather than shipped: the window icon
 // (three ticked lines of a questionnaire on a blue badge, "DOV" below when
 // there is room) and the green tick of the bitmap buttons.
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -83,20 +84,37 @@ QPixmap dessinerCoche(int t, bool actif) {
 
 }  // namespace
 
-// Drawn at each call (no static pixmap may outlive the application object).
-QIcon iconeProgramme() {
-    QIcon i;
-    for (int t : {16, 24, 32, 48, 64, 128}) i.addPixmap(dessinerProgramme(t));
-    return i;
-}
+namespace {
 
-QIcon iconeCoche() {
-    QIcon i;
-    for (int t : {16, 32}) {
-        i.addPixmap(dessinerCoche(t, true), QIcon::Normal);
-        i.addPixmap(dessinerCoche(t, false), QIcon::Disabled);
+// Draws a picture only when a size of it is asked for, so that windows and
+// buttons cost nothing until they are painted.
+class MoteurIcone : public QIconEngine {
+public:
+    explicit MoteurIcone(bool coche) : coche_(coche) {}
+    void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        p->drawPixmap(rect, pixmap(rect.size(), mode, state));
     }
-    return i;
-}
+    QPixmap pixmap(const QSize& taille, QIcon::Mode mode, QIcon::State) override {
+        const int t = qMax(1, qMin(taille.width(), taille.height()));
+        return coche_ ? dessinerCoche(t, mode != QIcon::Disabled) : dessinerProgramme(t);
+    }
+    QSize actualSize(const QSize& taille, QIcon::Mode, QIcon::State) override {
+        const int t = qMax(1, qMin(taille.width(), taille.height()));
+        return QSize(t, t);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return coche_ ? QList<QSize>{{16, 16}, {32, 32}} : QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
+    }
+    QIconEngine* clone() const override { return new MoteurIcone(coche_); }
+
+private:
+    bool coche_;
+};
+
+}  // namespace
+
+QIcon iconeProgramme() { return QIcon(new MoteurIcone(false)); }
+
+QIcon iconeCoche() { return QIcon(new MoteurIcone(true)); }
 
 }  // namespace vcl
