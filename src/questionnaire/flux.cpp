@@ -244,6 +244,13 @@ bool ecrireEtSynchroniser(const fs::path& p, const std::string& octets) {
         fs::remove(p, ec);
         f = std::fopen(p.string().c_str(), "wbx");
     }
+    if (!f && errno == EINVAL) {
+        // A C library without exclusive creation ("x", older Windows
+        // runtimes): the stale file, if any, was removed above.
+        std::error_code ec;
+        fs::remove(p, ec);
+        f = std::fopen(p.string().c_str(), "wb");
+    }
     if (!f) return false;
     bool bon = std::fwrite(octets.data(), 1, octets.size(), f) == octets.size();
     bon = std::fflush(f) == 0 && bon;
