@@ -40,6 +40,7 @@ TForm3::TForm3(TForm* owner) : TForm(owner) {
 void TForm3::FormCreate(TObject*) {
     // The text is fixed now: it does not follow the test as it moves on.
     Memo1->setText(dov::aideCourante);
+    Repaint();
 }
 
 void TForm3::BitBtn1Click(TObject*) { Close(); }

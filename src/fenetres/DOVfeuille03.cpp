@@ -166,7 +166,9 @@ void TForm2::Image1Click(TObject*) {
 
 void TForm2::FormClose(TObject*) {
     modification_ = false;
-    Form1->Edition1->setEnabled(true);
+    // Only a teacher who holds the code gets the Edition menu back: a wrong
+    // code given while this editor was open locked it for good.
+    Form1->Edition1->setEnabled(editionDeverrouillee);
     Form1->Test1->setEnabled(true);
     Form1->Apropos1->setEnabled(true);
 }

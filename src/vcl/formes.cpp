@@ -217,6 +217,10 @@ void TForm::appliquerVisibilite() {
     }
 }
 
+void TForm::Repaint() {
+    if (showing_) fenetre()->repaint();
+}
+
 void TForm::Show() {
     visible_ = true;
     showing_ = true;

@@ -56,6 +56,8 @@ public:
 
     // Shows the form, not modal.
     void Show();
+    // Paints the window now (nothing while it is not on screen).
+    void Repaint();
     // Runs OnClose, then hides the form.
     void Close();
     // Shows the form modally until it is closed; returns ModalResult. In test

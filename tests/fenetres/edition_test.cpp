@@ -102,6 +102,23 @@ TEST_F(Edition, DeverrouilleUnChoixChargeSansTest) {
     EXPECT_FALSE(f->Apropos1->Enabled());
 }
 
+TEST_F(Edition, UnMauvaisCodePendantUneModificationVerrouillePourDeBon) {
+    ouvrir({questionSimple("Q1", 2, 1)});
+    f->Editeur1->Click();
+    deverrouiller("faux");
+    EXPECT_FALSE(f->Edition1->Enabled());
+    Form2->Close();  // closing the editor gives the Test and A propos menus back, not Edition
+    EXPECT_FALSE(f->Edition1->Enabled());
+    EXPECT_TRUE(f->Test1->Enabled());
+    EXPECT_TRUE(f->Apropos1->Enabled());
+    // With the right code, closing an editor gives Edition back as usual.
+    deverrouiller();
+    f->AjouteruneQuestion1->Click();
+    EXPECT_FALSE(f->Edition1->Enabled());
+    dernierEditeur()->Close();
+    EXPECT_TRUE(f->Edition1->Enabled());
+}
+
 // ---------------------------------------------------------------------------
 // Adding
 
