@@ -292,13 +292,47 @@ Avis EcritureGroupee::valider() {
         temporaires.push_back(t);
         if (!ecrireEtSynchroniser(t, f.surDisque)) return echec(f.nom);
     }
+    // Each old file is kept under a second name (a hard link where the file
+    // system has them, a copy otherwise) until every new one is in place, so
+    // that a rename refused half-way puts the old ones back: the group is
+    // then as it was, and the message tells the truth.
+    std::vector<fs::path> anciens(fichiers.size());
+    auto oublierAnciens = [&] {
+        for (const fs::path& a : anciens)
+            if (!a.empty()) fs::remove(a, ec);
+    };
     for (std::size_t i = 0; i < fichiers.size(); ++i) {
-        fs::rename(temporaires[i], chemin(fichiers[i].nom), ec);
-        if (ec) {
+        const fs::path cible = chemin(fichiers[i].nom);
+        if (!fs::exists(fs::symlink_status(cible, ec))) continue;
+        fs::path a = cible;
+        a += ".avant";
+        fs::remove(a, ec);
+        std::error_code lien;
+        fs::create_hard_link(cible, a, lien);
+        if (lien && !fs::copy_file(cible, a, fs::copy_options::overwrite_existing, lien)) {
+            oublierAnciens();
+            return echec(fichiers[i].nom);
+        }
+        anciens[i] = a;
+    }
+    for (std::size_t i = 0; i < fichiers.size(); ++i) {
+        std::error_code refus;
+        fs::rename(temporaires[i], chemin(fichiers[i].nom), refus);
+        if (refus) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (anciens[j].empty()) {
+                    fs::remove(chemin(fichiers[j].nom), ec);
+                } else {
+                    fs::rename(anciens[j], chemin(fichiers[j].nom), ec);
+                    anciens[j].clear();
+                }
+            }
             temporaires.erase(temporaires.begin(), temporaires.begin() + static_cast<std::ptrdiff_t>(i));
+            oublierAnciens();
             return echec(fichiers[i].nom);
         }
     }
+    oublierAnciens();
     if (!fichiers.empty()) synchroniserDossier(chemin(fichiers.front().nom).parent_path());
     return {};
 }

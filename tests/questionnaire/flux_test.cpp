@@ -2,9 +2,15 @@
 // readers, and the group write that never leaves half a file.
 #include "questionnaire/flux.h"
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
@@ -167,6 +173,47 @@ TEST(EcritureGroupee, ATargetThatIsADirectoryStopsTheWholeGroup) {
     EXPECT_EQ(lireOctets("un"), "ancien");
     EXPECT_FALSE(fichierExiste("un.ecriture"));
 }
+
+#ifdef __linux__
+// Sets or clears the immutable flag of a file; false when this machine or
+// user cannot.
+bool rendreImmuable(const char* nom, bool oui) {
+    const int fd = ::open(nom, O_RDONLY);
+    if (fd < 0) return false;
+    int drapeaux = 0;
+    bool fait = ::ioctl(fd, FS_IOC_GETFLAGS, &drapeaux) == 0;
+    if (fait) {
+        drapeaux = oui ? (drapeaux | FS_IMMUTABLE_FL) : (drapeaux & ~FS_IMMUTABLE_FL);
+        fait = ::ioctl(fd, FS_IOC_SETFLAGS, &drapeaux) == 0;
+    }
+    ::close(fd);
+    return fait;
+}
+
+TEST(EcritureGroupee, ARenameRefusedHalfWayPutsTheOldFilesBack) {
+    DossierTemporaire d;
+    ecrireOctets("un", "ancien un");
+    ecrireOctets("trois", "ancien trois");
+    // A file nobody may replace, as one held open by another program on
+    // Windows: its rename comes after the first two.
+    if (!rendreImmuable("trois", true)) GTEST_SKIP() << "no immutable files here";
+    EcritureGroupee g;
+    g.ajouter("un", "nouveau un");
+    g.ajouter("deux", "nouveau deux");
+    g.ajouter("trois", "nouveau trois");
+    const Avis avis = g.valider();
+    rendreImmuable("trois", false);
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_EQ(avis[0], messageEchecEcriture("trois"));
+    EXPECT_EQ(lireOctets("un"), "ancien un");
+    EXPECT_FALSE(fichierExiste("deux"));
+    EXPECT_EQ(lireOctets("trois"), "ancien trois");
+    std::vector<std::string> restes;
+    for (const auto& e : fs::directory_iterator(d.chemin())) restes.push_back(e.path().filename().string());
+    std::sort(restes.begin(), restes.end());
+    EXPECT_EQ(restes, (std::vector<std::string>{"trois", "un"}));
+}
+#endif
 
 TEST(EcritureGroupee, TheMessageNamesTheFile) {
     EXPECT_EQ(messageEchecEcriture("dovQ3"),
