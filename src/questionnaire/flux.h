@@ -77,8 +77,9 @@ private:
 // Writes several files so that a crash, a kill or a power cut leaves each of
 // them either whole as before or whole as new: every file is first written
 // to a temporary file of the same folder and flushed to disk; only when all
-// are written are they renamed over the old ones. On failure nothing is
-// renamed, the temporary files are removed and the message names the file.
+// are written are they renamed over the old ones. On failure (a file that
+// cannot be written, or a rename refused half-way) every file is as it was
+// before, the temporary files are removed and the message names the file.
 class EcritureGroupee {
 public:
     void ajouter(const Texte& nom, std::string surDisque);
