@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "questionnaire/catalogue.h"
+#include "questionnaire/menu_memoire.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
 #include "questionnaire/flux.h"
@@ -299,39 +300,7 @@ inline std::string verifierCompte(std::string_view entree) {
 
 // ---------------------------------------------------------------------------
 // The catalogue reader, through a Test menu without windows.
-class EntreeFactice final : public EntreeTest {
-public:
-    explicit EntreeFactice(Texte t) : titre_(std::move(t)) {}
-    Texte titre() const override { return titre_; }
-    void changerTitre(const Texte& t) override { titre_ = t; }
-
-private:
-    Texte titre_;
-};
-
-class MenuFactice final : public MenuTest {
-public:
-    MenuFactice() : tout_(std::make_unique<EntreeFactice>(Texte("Tout"))) { menu_.push_back(tout_.get()); }
-    EntreeTest* creerEntree(const Texte& titre) override {
-        crees_.push_back(std::make_unique<EntreeFactice>(titre));
-        return crees_.back().get();
-    }
-    void ajouterEntree(EntreeTest* e) override { menu_.push_back(e); }
-    void retirerEntree(int position) override { menu_.erase(menu_.begin() + (position - 1)); }
-    int nombreEntrees() const override { return static_cast<int>(menu_.size()); }
-    EntreeTest* entreeMenu(int position) const override { return menu_.at(static_cast<std::size_t>(position - 1)); }
-    EntreeTest* tout() const { return tout_.get(); }
-    std::vector<std::string> titres() const {
-        std::vector<std::string> t;
-        for (EntreeTest* e : menu_) t.push_back(e->titre().octets());
-        return t;
-    }
-
-private:
-    std::unique_ptr<EntreeFactice> tout_;
-    std::vector<std::unique_ptr<EntreeFactice>> crees_;
-    std::vector<EntreeTest*> menu_;
-};
+using MenuFactice = MenuEnMemoire;
 
 // Reads the catalogue in the current directory into a fresh menu; returns
 // "" or what is wrong with the menu it built.
@@ -373,11 +342,11 @@ inline std::string verifierCatalogue(std::string_view entree) {
         if (nbQuestionnaires != attendu)
             return std::to_string(nbQuestionnaires) + " entrées au lieu de " + std::to_string(attendu);
         const std::vector<std::string> champs = reference::champs(reference::lecture(d.second));
-        const std::vector<std::string> titres = m.titres();
+        const std::vector<Texte> titres = m.titres();
         for (std::size_t i = 1; i < titres.size(); ++i) {
             const std::string prevu =
                 i < champs.size() ? reference::enTampon(champs[i], reference::kTitreMax) : std::string();
-            if (titres[i] != prevu) return "le titre " + std::to_string(i + 1) + " n'est pas celui du fichier";
+            if (titres[i].octets() != prevu) return "le titre " + std::to_string(i + 1) + " n'est pas celui du fichier";
         }
 
         menuTest = &m;

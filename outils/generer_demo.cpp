@@ -19,6 +19,7 @@
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
+#include "questionnaire/menu_memoire.h"
 #include "questionnaire/questions.h"
 
 namespace {
@@ -313,36 +314,6 @@ std::vector<QuestionnaireDemo> catalogue() {
     };
 }
 
-// ---- the Test menu, as the catalogue sees it
-
-class Entree final : public dov::EntreeTest {
-public:
-    explicit Entree(Texte t) : titre_(std::move(t)) {}
-    Texte titre() const override { return titre_; }
-    void changerTitre(const Texte& t) override { titre_ = t; }
-
-private:
-    Texte titre_;
-};
-
-class Menu final : public dov::MenuTest {
-public:
-    dov::EntreeTest* creerEntree(const Texte& titre) override {
-        entrees_.push_back(std::make_unique<Entree>(titre));
-        return entrees_.back().get();
-    }
-    void ajouterEntree(dov::EntreeTest* e) override { ordre_.push_back(e); }
-    void retirerEntree(int position) override { ordre_.erase(ordre_.begin() + (position - 1)); }
-    int nombreEntrees() const override { return static_cast<int>(ordre_.size()); }
-    dov::EntreeTest* entreeMenu(int position) const override {
-        return ordre_[static_cast<std::size_t>(position - 1)];
-    }
-
-private:
-    std::vector<std::unique_ptr<Entree>> entrees_;
-    std::vector<dov::EntreeTest*> ordre_;
-};
-
 bool ecrire(const fs::path& p, const std::string& octets) {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
     f.write(octets.data(), static_cast<std::streamsize>(octets.size()));
@@ -388,11 +359,9 @@ int main(int argc, char** argv) {
     // added, and it is saved, which also writes the catalogue and rebuilds
     // "Tout".
     dov::reinitialiserEtat();
-    Menu menu;
+    dov::MenuEnMemoire menu;
     dov::menuTest = &menu;
-    dov::EntreeTest* tout = menu.creerEntree("Tout");
-    menu.ajouterEntree(tout);
-    dov::itemsTest[0] = tout;
+    dov::itemsTest[0] = menu.tout();
     bool bon = true;
     int k = 1;
     for (const QuestionnaireDemo& q : catalogue()) {

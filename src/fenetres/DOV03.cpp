@@ -86,25 +86,13 @@ TForm1::TForm1(TForm* owner) : TForm(owner) {
 
     Memo1 = placer<TMemo>(this, "Memo1", 24, 0, 329, 121);
     Memo1->setFont(police(clRed, 19, true));
-    TMemo** memos[] = {&Memo2, &Memo3, &Memo4, &Memo5, &Memo6};
-    TCheckBox** cases[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5};
-    const int hautsMemo[] = {56, 120, 184, 248, 312};
-    const int hautsCase[] = {72, 136, 199, 263, 327};
-    for (int i = 0; i < 5; ++i) {
-        const std::string n = std::to_string(i + 2);
-        *memos[i] = placer<TMemo>(this, ("Memo" + n).c_str(), 408, hautsMemo[i], 201, 50);
-        (*memos[i])->setFont(police(clGreen, 16, true));
-    }
+    placerReponses(*this);
     for (TMemo* m : {Memo1, Memo2, Memo3, Memo4, Memo5, Memo6}) {
         m->setReadOnly(true);
         m->setWordWrap(true);
         m->Hide();
     }
-    for (int i = 0; i < 5; ++i) {
-        const std::string n = std::to_string(i + 1);
-        *cases[i] = placer<TCheckBox>(this, ("CheckBox" + n).c_str(), 387, hautsCase[i], 17, 17);
-        (*cases[i])->Hide();
-    }
+    for (int i = 1; i <= 5; ++i) caseReponse(i)->Hide();
 
     Button1 = placer<TButton>(this, "Button1", 360, 376, 75, 25);
     Button1->setCaption("Suivant");

@@ -55,18 +55,10 @@ TForm2::TForm2(TForm* owner) : TForm(owner) {
     Label8 = etiquette(this, "Label8", 520, 8, 65, 24, "1");
     Label8->setFont(police(clRed, 19, true));
 
-    TMemo** memos[] = {&Memo2, &Memo3, &Memo4, &Memo5, &Memo6};
-    TCheckBox** cases[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5};
-    const int hautsMemo[] = {56, 120, 184, 248, 312};
-    const int hautsCase[] = {72, 136, 199, 263, 327};
-    for (int i = 0; i < 5; ++i) {
-        *memos[i] = placer<TMemo>(this, ("Memo" + std::to_string(i + 2)).c_str(), 408, hautsMemo[i], 201, 50);
-        (*memos[i])->setFont(police(clGreen, 16, true));
-        *cases[i] = placer<TCheckBox>(this, ("CheckBox" + std::to_string(i + 1)).c_str(), 387, hautsCase[i], 17, 17);
-    }
+    placerReponses(*this);
     Memo7 = placer<TMemo>(this, "Memo7", 360, 368, 265, 58);
     Memo7->setFont(police(clGreen, 16, true));
-    for (TMemo* m : {Memo1, Memo2, Memo3, Memo4, Memo5, Memo6, Memo7}) m->setWordWrap(true);
+    for (TMemo* m : {Memo1, Memo7}) m->setWordWrap(true);
 
     BitBtn1 = placer<TBitBtn>(this, "BitBtn1", 272, 392, 75, 25);
     BitBtn1->setCaption("OK");

@@ -12,31 +12,13 @@
 #include "fenetres/programme.h"
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <grp.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "support/pannes.h"
-
-#include <cstring>
-#include <filesystem>
-#include <functional>
-#include <map>
 
 #include "questionnaire/fichiers.h"
 #include "questionnaire/flux.h"
 
 namespace dov::essais {
 namespace {
-
-namespace fs = std::filesystem;
-
 
 // ---------------------------------------------------------------------------
 

@@ -9,48 +9,14 @@
 
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
+#include "questionnaire/menu_memoire.h"
 #include "questionnaire/questions.h"
 #include "support/support.h"
 
 namespace dov::essais {
 
-// A Test menu entry that only holds its caption.
-class EntreeFactice : public EntreeTest {
-public:
-    explicit EntreeFactice(Texte t) : titre_(std::move(t)) {}
-    Texte titre() const override { return titre_; }
-    void changerTitre(const Texte& t) override { titre_ = t; }
-
-private:
-    Texte titre_;
-};
-
-// The Test menu as a list of entries; it owns every entry it made, as the
-// main window does, including those taken out of the menu.
-class MenuFactice : public MenuTest {
-public:
-    MenuFactice() : tout_(std::make_unique<EntreeFactice>(Texte("Tout"))) { menu_.push_back(tout_.get()); }
-    EntreeTest* creerEntree(const Texte& titre) override {
-        crees_.push_back(std::make_unique<EntreeFactice>(titre));
-        return crees_.back().get();
-    }
-    void ajouterEntree(EntreeTest* e) override { menu_.push_back(e); }
-    void retirerEntree(int position) override { menu_.erase(menu_.begin() + (position - 1)); }
-    int nombreEntrees() const override { return static_cast<int>(menu_.size()); }
-    EntreeTest* entreeMenu(int position) const override { return menu_[static_cast<std::size_t>(position - 1)]; }
-
-    EntreeTest* tout() const { return tout_.get(); }
-    std::vector<Texte> titres() const {
-        std::vector<Texte> t;
-        for (EntreeTest* e : menu_) t.push_back(e->titre());
-        return t;
-    }
-
-private:
-    std::unique_ptr<EntreeFactice> tout_;
-    std::vector<std::unique_ptr<EntreeFactice>> crees_;
-    std::vector<EntreeTest*> menu_;
-};
+// The Test menu as a list of entries, "Tout" first.
+using MenuFactice = MenuEnMemoire;
 
 // A fresh program for each test: start values, an empty list, a Test menu
 // holding "Tout" alone; the list is released at the end.

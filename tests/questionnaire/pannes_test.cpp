@@ -9,22 +9,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <grp.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "support/pannes.h"
-
-#include <filesystem>
-#include <cstring>
-#include <functional>
-#include <map>
 
 #include "outils_questionnaire.h"
 #include "questionnaire/fichiers.h"
@@ -33,9 +18,6 @@
 
 namespace dov::essais {
 namespace {
-
-namespace fs = std::filesystem;
-
 
 // ---------------------------------------------------------------------------
 // The catalogue: "Tout" and four questionnaires of 80 questions each, the
