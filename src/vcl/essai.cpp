@@ -13,6 +13,8 @@ struct Etat {
     std::vector<DialogueFichier> dialogues;
     std::deque<std::optional<dov::Texte>> fichiers;
     std::deque<int> modales;
+    std::deque<int> questions;
+    std::deque<dov::Texte> terminal;
 };
 Etat& etat() {
     static Etat e;
@@ -38,6 +40,8 @@ void reinitialiser() {
     vider();
     etat().fichiers.clear();
     etat().modales.clear();
+    etat().questions.clear();
+    etat().terminal.clear();
 }
 
 void simulerSansEcran(bool sans) { etat().sansEcran = sans; }
@@ -45,6 +49,16 @@ bool sansEcranSimule() { return etat().sansEcran; }
 
 void repondreFichier(std::optional<dov::Texte> chemin) { etat().fichiers.push_back(std::move(chemin)); }
 void repondreModale(int resultat) { etat().modales.push_back(resultat); }
+void repondreQuestion(int bouton) { etat().questions.push_back(bouton); }
+void repondreTerminal(dov::Texte ligne) { etat().terminal.push_back(std::move(ligne)); }
+
+std::optional<dov::Texte> prochaineLigneTerminal() {
+    auto& t = etat().terminal;
+    if (t.empty()) return std::nullopt;
+    auto r = std::move(t.front());
+    t.pop_front();
+    return r;
+}
 
 std::optional<dov::Texte> prochainFichier() {
     auto& f = etat().fichiers;
@@ -59,6 +73,14 @@ int prochaineModale(int sinon) {
     if (m.empty()) return sinon;
     const int r = m.front();
     m.pop_front();
+    return r;
+}
+
+int prochaineQuestion(int sinon) {
+    auto& q = etat().questions;
+    if (q.empty()) return sinon;
+    const int r = q.front();
+    q.pop_front();
     return r;
 }
 

@@ -12,10 +12,13 @@
 namespace vcl::essai {
 
 struct Boite {
-    enum class Genre { Information, Erreur };
+    enum class Genre { Information, Erreur, Question };
     Genre genre;
     dov::Texte titre;
     dov::Texte message;
+    // A question's buttons, in order, and the one that was pressed.
+    std::vector<dov::Texte> boutons = {};
+    int reponse = -1;
 };
 
 void activer();
@@ -42,5 +45,12 @@ void simulerSansEcran(bool sans);
 void repondreFichier(std::optional<dov::Texte> chemin);
 // The next modal form ends with this result.
 void repondreModale(int resultat);
+// The next question box is answered with the button of this index (0 is the
+// first). A question with nothing queued takes its default button, as Enter
+// would.
+void repondreQuestion(int bouton);
+// The next line read from the terminal without echo (nothing queued: the
+// terminal is gone).
+void repondreTerminal(dov::Texte ligne);
 
 }  // namespace vcl::essai

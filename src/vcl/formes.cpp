@@ -383,6 +383,32 @@ void boiteErreur(const Texte& message) {
     b.exec();
 }
 
+int boiteQuestion(const Texte& titre, const Texte& message, const std::vector<Texte>& boutons, int parDefaut,
+                  int siFermee) {
+    const int n = static_cast<int>(boutons.size());
+    auto valide = [n](int i) { return i >= 0 && i < n; };
+    if (essai::actif()) {
+        int r = essai::prochaineQuestion(parDefaut);
+        if (!valide(r)) r = siFermee;
+        essai::boites().push_back({essai::Boite::Genre::Question, titre, message, boutons, r});
+        return r;
+    }
+    QMessageBox b(QMessageBox::Question, versQt(titre), versQt(message), QMessageBox::NoButton, fenetreParente());
+    b.setTextFormat(Qt::PlainText);
+    std::vector<QPushButton*> poussoirs;
+    for (int i = 0; i < n; ++i) {
+        // Each button keeps its place: Qt would otherwise order them by role.
+        QPushButton* p = b.addButton(versQt(boutons[static_cast<std::size_t>(i)]), QMessageBox::ActionRole);
+        poussoirs.push_back(p);
+    }
+    if (valide(parDefaut)) b.setDefaultButton(poussoirs[static_cast<std::size_t>(parDefaut)]);
+    if (valide(siFermee)) b.setEscapeButton(poussoirs[static_cast<std::size_t>(siFermee)]);
+    b.exec();
+    for (int i = 0; i < n; ++i)
+        if (b.clickedButton() == poussoirs[static_cast<std::size_t>(i)]) return i;
+    return siFermee;
+}
+
 bool ecranDisponible() {
     if (essai::sansEcranSimule()) return false;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return QGuiApplication::primaryScreen() != nullptr;

@@ -141,6 +141,12 @@ extern TApplication* Application;
 void boiteInformation(const Texte& message);
 // The toolkit's error box, as for an exception.
 void boiteErreur(const Texte& message);
+// A question box: the question icon, the message, one button per caption
+// (in that order, the first on the left). Enter presses parDefaut; Escape or
+// the title bar's close button give siFermee. Returns the index of the
+// button pressed. Modal.
+int boiteQuestion(const Texte& titre, const Texte& message, const std::vector<Texte>& boutons, int parDefaut,
+                  int siFermee);
 
 // Is there a screen to show windows on? (false under the offscreen platform
 // only when asked by tests; used by the program's entry to say so clearly)

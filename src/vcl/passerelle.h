@@ -59,5 +59,9 @@ namespace vcl::essai {
 std::optional<dov::Texte> prochainFichier();
 // The next queued modal result, or sinon.
 int prochaineModale(int sinon);
+// The next queued answer to a question box, or sinon.
+int prochaineQuestion(int sinon);
+// The next queued terminal line; nullopt when none is queued.
+std::optional<dov::Texte> prochaineLigneTerminal();
 bool sansEcranSimule();
 }  // namespace vcl::essai

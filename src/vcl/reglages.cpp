@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #ifdef _WIN32
@@ -17,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include "vcl/essai.h"
 #include "vcl/passerelle.h"
 
 namespace vcl::reglages {
@@ -102,6 +104,12 @@ void oublierCodeAcces() {
 void utiliserFichier(const dov::Texte& chemin) { fichierReglages() = versQt(chemin); }
 
 bool lireSansEcho(const char* invite, dov::Texte& lu) {
+    if (essai::actif()) {
+        std::optional<dov::Texte> ligne = essai::prochaineLigneTerminal();
+        if (!ligne) return false;
+        lu = std::move(*ligne);
+        return true;
+    }
 #ifdef _WIN32
     // The program is a windowed one: borrow the console it was started from.
     static const bool console = GetConsoleWindow() != nullptr || AttachConsole(ATTACH_PARENT_PROCESS);
@@ -157,6 +165,16 @@ bool lireSansEcho(const char* invite, dov::Texte& lu) {
     lu = dov::Texte::depuisUtf8(ligne);
     return true;
 #endif
+}
+
+CodeTerminal demanderCodeSurTerminal(const char* invite) {
+    for (int tentative = 0; tentative < 3; ++tentative) {
+        dov::Texte code;
+        if (!lireSansEcho(invite, code)) return CodeTerminal::PasDeTerminal;
+        if (verifierCodeAcces(code)) return CodeTerminal::Juste;
+        std::fputs("Code faux.\n", stderr);
+    }
+    return CodeTerminal::Faux;
 }
 
 }  // namespace vcl::reglages

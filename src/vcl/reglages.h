@@ -18,7 +18,13 @@ void oublierCodeAcces();
 void utiliserFichier(const dov::Texte& chemin);
 
 // Reads a line from the terminal without echoing it (for --changer-code).
-// Returns false when there is no terminal or input ended.
+// Returns false when there is no terminal or input ended. In test mode the
+// line comes from the seam (essai::repondreTerminal).
 bool lireSansEcho(const char* invite, dov::Texte& lu);
+
+// What the command-line commands that need the access code get from the
+// terminal: the code is asked without echo, at most three times.
+enum class CodeTerminal { Juste, Faux, PasDeTerminal };
+CodeTerminal demanderCodeSurTerminal(const char* invite = "Code d'accès : ");
 
 }  // namespace vcl::reglages

@@ -3,7 +3,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QApplication>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "vcl/essai.h"
@@ -71,6 +74,41 @@ TEST_F(Formes, BoitesEnregistrees) {
     EXPECT_EQ(erreur.titre, "DOV");
     vcl::essai::vider();
     EXPECT_TRUE(vcl::essai::boites().empty());
+}
+
+TEST_F(Formes, QuestionRepondueParLeJointSinonParSonBoutonParDefaut) {
+    const std::vector<Texte> boutons{"Enregistrer", "Ne pas enregistrer", "Annuler"};
+    vcl::essai::repondreQuestion(1);
+    vcl::essai::repondreQuestion(7);  // no such button: as if the box were closed
+    EXPECT_EQ(vcl::boiteQuestion("DOV", "Enregistrer ?", boutons, 0, 2), 1);
+    EXPECT_EQ(vcl::boiteQuestion("DOV", "Enregistrer ?", boutons, 0, 2), 2);
+    EXPECT_EQ(vcl::boiteQuestion("DOV", "Enregistrer ?", boutons, 0, 2), 0) << "nothing queued: the default";
+    ASSERT_EQ(vcl::essai::boites().size(), 3u);
+    const auto& q = vcl::essai::boites()[0];
+    EXPECT_EQ(q.genre, vcl::essai::Boite::Genre::Question);
+    EXPECT_EQ(q.titre, "DOV");
+    EXPECT_EQ(q.message, "Enregistrer ?");
+    EXPECT_EQ(q.boutons, boutons);
+    EXPECT_EQ(q.reponse, 1);
+}
+
+TEST_F(Formes, QuestionReelleGardeLOrdreDeSesBoutons) {
+    vcl::essai::desactiver();
+    std::vector<QString> vus;
+    QString defaut;
+    QTimer::singleShot(0, [&] {
+        auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(b, nullptr);
+        for (QAbstractButton* p : b->buttons()) vus.push_back(p->text());
+        defaut = b->defaultButton() ? b->defaultButton()->text() : QString();
+        b->buttons().at(2)->click();
+    });
+    EXPECT_EQ(vcl::boiteQuestion("DOV", "Supprimer ?", {"Oui", "Non", "Annuler"}, 1, 1), 2);
+    EXPECT_EQ(vus, (std::vector<QString>{"Oui", "Non", "Annuler"}));
+    EXPECT_EQ(defaut, "Non");
+    // Escape gives the answer of a closed box.
+    QTimer::singleShot(0, [&] { QApplication::activeModalWidget()->close(); });
+    EXPECT_EQ(vcl::boiteQuestion("DOV", "Supprimer ?", {"Oui", "Non"}, 1, 1), 1);
 }
 
 TEST_F(Formes, DialogueDeFichierReponduParLeJoint) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include "support/support.h"
+#include "vcl/essai.h"
 #include "vcl/reglages.h"
 
 #ifndef _WIN32
@@ -31,6 +32,22 @@ TEST_F(Reglages, LeCodeParDefautEstExactementBravoul) {
     for (const char* faux : {"bravoul", "BRAVOUL", " Bravoul", "Bravoul ", "Bravou", "Bravoul\r\n", ""})
         EXPECT_FALSE(reglages::verifierCodeAcces(faux)) << '"' << faux << '"';
     EXPECT_EQ(lireOctets(dossier.chemin() / "dov.ini"), "") << "checking writes nothing";
+}
+
+TEST_F(Reglages, LeCodeDemandeSurLeTerminalTroisFoisAuPlus) {
+    vcl::essai::reinitialiser();
+    vcl::essai::activer();
+    using C = reglages::CodeTerminal;
+    vcl::essai::repondreTerminal("bravoul");
+    vcl::essai::repondreTerminal("Bravoul");
+    EXPECT_EQ(reglages::demanderCodeSurTerminal(), C::Juste) << "right at the second try";
+    for (int i = 0; i < 3; ++i) vcl::essai::repondreTerminal("faux");
+    vcl::essai::repondreTerminal("Bravoul");
+    EXPECT_EQ(reglages::demanderCodeSurTerminal(), C::Faux) << "three wrong tries end it";
+    vcl::essai::reinitialiser();
+    vcl::essai::activer();
+    EXPECT_EQ(reglages::demanderCodeSurTerminal(), C::PasDeTerminal);
+    vcl::essai::reinitialiser();
 }
 
 TEST_F(Reglages, ChangerPuisVerifierSansJamaisEcrireLeCode) {
