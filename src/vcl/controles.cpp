@@ -21,7 +21,7 @@
 #include <QTextDocument>
 #include <QVariant>
 
-#include "vcl/bmp.h"
+#include "images/bmp.h"
 #include "vcl/formes.h"
 #include "vcl/passerelle.h"
 
@@ -417,8 +417,8 @@ void TImage::LoadFromFile(const Texte& nom) {
 
     QImage image;
     if (bitmaps.contains(ext)) {
-        bmp::Image lue;
-        if (bmp::decoder(std::string_view(contenu.constData(), static_cast<std::size_t>(contenu.size())), lue)) {
+        dov::bmp::Image lue;
+        if (dov::bmp::decoder(std::string_view(contenu.constData(), static_cast<std::size_t>(contenu.size())), lue)) {
             image = QImage(lue.largeur, lue.hauteur, QImage::Format_RGB32);
             for (int y = 0; y < lue.hauteur; ++y)
                 std::copy_n(&lue.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(lue.largeur)],

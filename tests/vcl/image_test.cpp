@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "support/support.h"
-#include "vcl/bmp.h"
+#include "images/bmp.h"
 #include "vcl/essai.h"
 #include "vcl/formes.h"
 
@@ -218,27 +218,27 @@ TEST_F(Images, ChaqueVarianteDeBitmapSeCharge) {
 
 TEST_F(Images, LeDecodeurRefuseLesFichiersMentisOuTronques) {
     const std::string bon = fichierBmp({"24 bits", 24});
-    vcl::bmp::Image lue;
-    ASSERT_TRUE(vcl::bmp::decoder(bon, lue));
+    dov::bmp::Image lue;
+    ASSERT_TRUE(dov::bmp::decoder(bon, lue));
     // Every cut inside the headers or the rows (the last padding aside) fails.
-    for (std::size_t n = 0; n + 3 < bon.size(); ++n) EXPECT_FALSE(vcl::bmp::decoder(bon.substr(0, n), lue)) << n;
+    for (std::size_t n = 0; n + 3 < bon.size(); ++n) EXPECT_FALSE(dov::bmp::decoder(bon.substr(0, n), lue)) << n;
     auto avec32 = [&](std::size_t pos, std::uint32_t v) {
         std::string s = bon;
         for (int i = 0; i < 4; ++i) s[pos + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
         return s;
     };
-    EXPECT_FALSE(vcl::bmp::decoder(avec32(18, 30000), lue)) << "width beyond the data";
-    EXPECT_FALSE(vcl::bmp::decoder(avec32(18, 0x7FFFFFFF), lue));
-    EXPECT_FALSE(vcl::bmp::decoder(avec32(18, 0xFFFFFFFB), lue)) << "negative width";
-    EXPECT_FALSE(vcl::bmp::decoder(avec32(22, 0x80000000), lue));
-    EXPECT_FALSE(vcl::bmp::decoder(avec32(14, 0), lue)) << "header size";
-    EXPECT_FALSE(vcl::bmp::decoder(avec32(14, 0xFFFFFFF0), lue));
+    EXPECT_FALSE(dov::bmp::decoder(avec32(18, 30000), lue)) << "width beyond the data";
+    EXPECT_FALSE(dov::bmp::decoder(avec32(18, 0x7FFFFFFF), lue));
+    EXPECT_FALSE(dov::bmp::decoder(avec32(18, 0xFFFFFFFB), lue)) << "negative width";
+    EXPECT_FALSE(dov::bmp::decoder(avec32(22, 0x80000000), lue));
+    EXPECT_FALSE(dov::bmp::decoder(avec32(14, 0), lue)) << "header size";
+    EXPECT_FALSE(dov::bmp::decoder(avec32(14, 0xFFFFFFF0), lue));
     // A compressed picture may not claim more than the cap, whatever its data.
     std::string rle = fichierBmp({"RLE8", 8, Entete::Info40, 1});
     for (int i = 0; i < 4; ++i) rle[18 + static_cast<std::size_t>(i)] = static_cast<char>(20000 >> (8 * i));
     for (int i = 0; i < 4; ++i) rle[22 + static_cast<std::size_t>(i)] = static_cast<char>(20000 >> (8 * i));
-    EXPECT_FALSE(vcl::bmp::decoder(rle, lue));
-    EXPECT_FALSE(vcl::bmp::decoder("BM", lue));
+    EXPECT_FALSE(dov::bmp::decoder(rle, lue));
+    EXPECT_FALSE(dov::bmp::decoder("BM", lue));
 }
 
 TEST_F(Images, MessagesDErreurExacts) {

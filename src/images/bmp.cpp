@@ -1,9 +1,9 @@
-#include "vcl/bmp.h"
+#include "images/bmp.h"
 
 #include <array>
 #include <cstddef>
 
-namespace vcl::bmp {
+namespace dov::bmp {
 
 namespace {
 
@@ -185,4 +185,4 @@ bool decoder(std::string_view o, Image& image) {
     return true;
 }
 
-}  // namespace vcl::bmp
+}  // namespace dov::bmp

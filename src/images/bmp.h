@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vcl::bmp {
+namespace dov::bmp {
 
 // Largest picture taken: 32767 pixels a side, 2^25 pixels (128 MB) in all.
 inline constexpr std::int64_t kCoteMax = 32767;
@@ -27,4 +27,4 @@ struct Image {
 // The picture of a whole .bmp file; false when the bytes are not one.
 bool decoder(std::string_view octets, Image& image);
 
-}  // namespace vcl::bmp
+}  // namespace dov::bmp
