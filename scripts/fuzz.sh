@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the data library (clang, AddressSanitizer,
-# UndefinedBehaviorSanitizer, in build-fuzz/) and runs each of them for a
-# bounded time, several at once when the machine has the cores.
+# Builds the libFuzzer targets of the data library and of the bitmap reader
+# (clang, AddressSanitizer, UndefinedBehaviorSanitizer, in build-fuzz/) and
+# runs each of them for a bounded time, several at once when the machine has
+# the cores.
 #
 #   scripts/fuzz.sh                 every target, 60 s each
 #   scripts/fuzz.sh 3600            every target, one hour each
 #   scripts/fuzz.sh 600 chargeur    one target (chargeur, compte, catalogue,
-#                                   traduction)
+#                                   traduction, bmp)
 #
 # Each target starts from its seeds (fuzz/corpus/<target>, made from golden
 # bytes by dov_graines) and from the inputs kept in fuzz/regressions/<target>;
@@ -15,7 +16,8 @@
 # 10 s (a hang) or more than 2 GB fails the run: the input is written to
 # build-fuzz/artefacts/ and the script exits 1. Keep such an input as a
 # regression case by copying it to fuzz/regressions/<target>/ (the test
-# questionnaire_rejeu_test replays that folder), then mend the code.
+# questionnaire_rejeu_test replays that folder, images_bmp_test the bitmap
+# one), then mend the code.
 #
 # DOV_JOBS=N            at most N targets at once (all cores by default)
 # DOV_FUZZ_PROCESSUS=K  K fuzzing processes per target (libFuzzer -fork=K),
@@ -27,7 +29,7 @@ construction="$racine/build-fuzz"
 secondes="${1:-60}"
 shift || true
 cibles=("$@")
-[[ ${#cibles[@]} -gt 0 ]] || cibles=(chargeur compte catalogue traduction)
+[[ ${#cibles[@]} -gt 0 ]] || cibles=(chargeur compte catalogue traduction bmp)
 coeurs="$(nproc 2>/dev/null || echo 2)"
 jobs="${DOV_JOBS:-$coeurs}"
 processus="${DOV_FUZZ_PROCESSUS:-1}"
@@ -38,8 +40,8 @@ if ! [[ "$secondes" =~ ^[0-9]+$ ]] || [[ "$secondes" -lt 1 ]]; then
 fi
 for c in "${cibles[@]}"; do
     case "$c" in
-        chargeur | compte | catalogue | traduction) ;;
-        *) echo "fuzz.sh : cible inconnue « $c » (chargeur, compte, catalogue, traduction)" >&2; exit 2 ;;
+        chargeur | compte | catalogue | traduction | bmp) ;;
+        *) echo "fuzz.sh : cible inconnue « $c » (chargeur, compte, catalogue, traduction, bmp)" >&2; exit 2 ;;
     esac
 done
 
@@ -123,7 +125,7 @@ if [[ $echec -ne 0 ]]; then
     echo
     echo "Entrées gardées :"
     ls -l "$construction/artefacts/" || true
-    echo "Copiez-les dans fuzz/regressions/<cible>/ pour que questionnaire_rejeu_test les rejoue."
+    echo "Copiez-les dans fuzz/regressions/<cible>/ pour que questionnaire_rejeu_test (images_bmp_test pour bmp) les rejoue."
     exit 1
 fi
 echo "fuzz.sh : aucune panne."
