@@ -105,7 +105,7 @@ for c in "${cibles[@]}"; do
     journal="$construction/journaux/$c.log"
     executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$journal" | tail -1)"
     vitesse="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$journal" | tail -1)"
-    corpus="$(grep -Eo 'corp: [0-9]+/[0-9]+[a-zA-Z]*' "$journal" | tail -1 | sed 's/corp: //')"
+    corpus="$( (grep -Eo 'corp: [0-9]+/[0-9]+[a-zA-Z]*' "$journal" || true) | tail -1 | sed 's/corp: //')"
     if [[ ${statuts[$c]} -eq 0 ]]; then
         etat=bon
     else
