@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPixmap>
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 
