@@ -1,6 +1,8 @@
 #include "questionnaire/catalogue.h"
 
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
@@ -68,12 +70,23 @@ Avis enregistrerCatalogue() {
 
 Avis reconstruireTout() {
     FluxEcriture tout;
+    // Room for the copies at once; one buffer read into for every entry.
+    {
+        std::uintmax_t total = 0;
+        std::error_code ec;
+        for (std::int32_t i = 2; i <= nbQuestionnaires; ++i) {
+            const std::uintmax_t t = std::filesystem::file_size(nomQuestions(i).octets(), ec);
+            if (!ec) total += t;
+        }
+        if (total < (std::uintmax_t{1} << 32)) tout.surDisque().reserve(static_cast<std::size_t>(total + total / 16));
+    }
+    std::string tampon;
     std::int64_t somme = 0;
     for (std::int32_t i = 2; i <= nbQuestionnaires; ++i) {
         // An entry never saved has no files: it adds nothing.
         FluxLecture compte(nomCompte(i));
         if (!compte.ouvert()) continue;
-        FluxLecture questions(nomQuestions(i));
+        FluxLecture questions(nomQuestions(i), std::move(tampon));
         if (!questions.ouvert()) continue;
         std::int32_t n = lireNombre(compte);
         if (n < 0) n = 0;
@@ -82,6 +95,7 @@ Avis reconstruireTout() {
         const std::int32_t copiees = passerEntrees(questions, n);
         tout.ecrire(std::string_view(questions.contenu()).substr(0, questions.position()));
         somme += copiees;
+        tampon = questions.prendreContenu();
     }
     if (somme > std::numeric_limits<std::int32_t>::max()) somme = std::numeric_limits<std::int32_t>::max();
     EcritureGroupee g;

@@ -20,6 +20,10 @@ public:
     // Opens and reads the whole file; ouvert() is false when it cannot be
     // opened (missing, a directory, no right to read).
     explicit FluxLecture(const Texte& nom);
+    // The same, reading into the memory of `tampon` (the buffer of an
+    // earlier read, given back), which is then neither allocated nor cleared
+    // again.
+    FluxLecture(const Texte& nom, std::string&& tampon);
     // Over bytes already in memory, as they would be on disk.
     static FluxLecture depuisOctets(std::string_view octetsSurDisque);
 
@@ -30,6 +34,11 @@ public:
     int regarder() const { return fin() ? -1 : static_cast<unsigned char>(contenu_[pos_]); }
     // The readable content, after translation.
     const std::string& contenu() const { return contenu_; }
+    // Takes the content away; the stream is then at its end.
+    std::string prendreContenu() {
+        pos_ = 0;
+        return std::move(contenu_);
+    }
     // Where the next byte is read, and going back to a place already read.
     std::size_t position() const { return pos_; }
     void revenirA(std::size_t pos) { pos_ = pos < contenu_.size() ? pos : contenu_.size(); }

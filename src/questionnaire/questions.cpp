@@ -1,29 +1,241 @@
 #include "questionnaire/questions.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <unordered_set>
 
 #include "questionnaire/etat.h"
+#include "questionnaire/octets.h"
 
 namespace dov {
 
-Questions premiereQuestion{0, 0, Texte(), nullptr, Texte("V.bmp"), Texte(" "), nullptr};
+namespace {
+
+// ---------------------------------------------------------------------------
+// The texts of records
+
+// The in-memory form of bytes read from a file: each LF as CR CR LF.
+Texte enMemoire(const char* p, std::size_t n) {
+    std::string s;
+    const char* const fin = p + n;
+    s.reserve(n + 2 * octets::compter(p, fin, '\n'));
+    for (;;) {
+        const char* saut = octets::prochain(p, fin, '\n');
+        s.append(p, static_cast<std::size_t>(saut - p));
+        if (saut == fin) break;
+        s.append("\r\r\n", 3);
+        p = saut + 1;
+    }
+    return Texte(std::move(s));
+}
+
+}  // namespace
+
+TexteFiche TexteFiche::lu(std::string_view champ) {
+    if (champ.size() > UINT32_MAX) return TexteFiche(enMemoire(champ.data(), champ.size()));
+    TexteFiche t(champ.data(), static_cast<std::uint32_t>(champ.size()));
+    t.constant_ = false;
+    return t;
+}
+
+TexteFiche::TexteFiche(const TexteFiche& t) : longueur_(t.longueur_), constant_(t.constant_) {
+    if (t.propre_) {
+        texte_ = new Texte(*t.texte_);
+    } else if (!t.constant_) {
+        // The source stays as it is: its Texte is made only if it is read.
+        texte_ = new Texte(enMemoire(t.vue_, t.longueur_));
+    } else {
+        vue_ = t.vue_;
+        return;
+    }
+    propre_ = true;
+    constant_ = false;
+}
+
+TexteFiche::TexteFiche(TexteFiche&& t) noexcept : longueur_(t.longueur_), propre_(t.propre_), constant_(t.constant_) {
+    if (propre_) texte_ = t.texte_;
+    else vue_ = t.vue_;
+    t.vue_ = "";
+    t.longueur_ = 0;
+    t.propre_ = false;
+    t.constant_ = true;
+}
+
+TexteFiche& TexteFiche::operator=(const TexteFiche& t) {
+    if (this != &t) *this = TexteFiche(t);
+    return *this;
+}
+
+TexteFiche& TexteFiche::operator=(TexteFiche&& t) noexcept {
+    if (this == &t) return *this;
+    if (propre_) delete texte_;
+    longueur_ = t.longueur_;
+    propre_ = t.propre_;
+    constant_ = t.constant_;
+    if (propre_) texte_ = t.texte_;
+    else vue_ = t.vue_;
+    t.vue_ = "";
+    t.longueur_ = 0;
+    t.propre_ = false;
+    t.constant_ = true;
+    return *this;
+}
+
+TexteFiche& TexteFiche::operator=(const Texte& t) {
+    if (propre_) {
+        *texte_ = t;
+    } else {
+        texte_ = new Texte(t);
+        propre_ = true;
+        constant_ = false;
+    }
+    return *this;
+}
+
+TexteFiche& TexteFiche::operator=(Texte&& t) {
+    if (propre_) {
+        *texte_ = std::move(t);
+    } else {
+        texte_ = new Texte(std::move(t));
+        propre_ = true;
+        constant_ = false;
+    }
+    return *this;
+}
+
+const Texte& TexteFiche::texte() const {
+    if (propre_) return *texte_;
+    if (longueur_ == 0) {
+        static const Texte vide;
+        return vide;
+    }
+    Texte* t = new Texte(enMemoire(vue_, longueur_));
+    texte_ = t;
+    propre_ = true;
+    return *t;
+}
+
+Texte& TexteFiche::modifiable() {
+    if (!propre_) {
+        texte_ = new Texte(enMemoire(vue_, longueur_));
+        propre_ = true;
+        constant_ = false;
+    }
+    return *texte_;
+}
+
+std::size_t TexteFiche::size() const {
+    if (propre_) return texte_->size();
+    return longueur_ + 2 * octets::compter(vue_, vue_ + longueur_, '\n');
+}
+
+bool TexteFiche::vaut(std::string_view m) const {
+    if (propre_) return texte_->octets() == m;
+    const char* p = vue_;
+    const char* const fin = p + longueur_;
+    std::size_t j = 0;
+    for (;;) {
+        const char* saut = octets::prochain(p, fin, '\n');
+        const std::size_t n = static_cast<std::size_t>(saut - p);
+        if (m.size() - j < n || m.compare(j, n, p, n) != 0) return false;
+        j += n;
+        if (saut == fin) return j == m.size();
+        if (m.compare(j, 3, "\r\r\n") != 0) return false;
+        j += 3;
+        p = saut + 1;
+    }
+}
+
+bool operator==(const TexteFiche& a, const TexteFiche& b) {
+    // Two views hold no CR: their in-memory forms are equal when they are.
+    if (!a.propre_ && !b.propre_) return std::string_view(a.vue_, a.longueur_) == std::string_view(b.vue_, b.longueur_);
+    if (a.propre_) return b.vaut(a.texte_->octets());
+    return a.vaut(b.texte_->octets());
+}
+
+// ---------------------------------------------------------------------------
+// Where records and answer nodes live
+
+namespace {
+
+// Blocks of objects of one kind, kept from one list to the next. A slot
+// given back holds a blank object whose `suivante` links the free slots, so
+// that every slot handed out holds an object, which emptying the list
+// destroys: no walk along a chain, which a shuffle has scattered.
+template <class T, std::size_t N>
+class Reserve {
+public:
+    void* prendre() {
+        if (libres_) {
+            T* t = libres_;
+            libres_ = t->suivante;
+            return t;
+        }
+        const std::size_t bloc = servis_ / N;
+        if (bloc == blocs_.size()) blocs_.emplace_back(new Bloc);
+        return blocs_[bloc]->place(servis_++ % N);
+    }
+    void rendre(void* p) noexcept {
+        T* t = ::new (p) T;
+        t->suivante = libres_;
+        libres_ = t;
+    }
+    void detruireTout() noexcept {
+        for (std::size_t i = 0; i < servis_; ++i) std::launder(static_cast<T*>(blocs_[i / N]->place(i % N)))->~T();
+        servis_ = 0;
+        libres_ = nullptr;
+    }
+    // Keeps only the blocks that hold objects.
+    void rendreSurplus() { blocs_.resize((servis_ + N - 1) / N); }
+
+private:
+    struct Bloc {
+        alignas(T) unsigned char octets[N * sizeof(T)];
+        void* place(std::size_t i) { return octets + i * sizeof(T); }
+    };
+    std::vector<std::unique_ptr<Bloc>> blocs_;
+    std::size_t servis_ = 0;
+    T* libres_ = nullptr;
+};
+
+// About 72 KiB and 96 KiB a block. Made once and never destroyed: what the
+// list holds at exit stays reachable, as the list itself does.
+Reserve<Questions, 1024>& fiches() {
+    static Reserve<Questions, 1024>& r = *new Reserve<Questions, 1024>;
+    return r;
+}
+Reserve<Reponses, 4096>& noeuds() {
+    static Reserve<Reponses, 4096>& r = *new Reserve<Reponses, 4096>;
+    return r;
+}
+
+// A question holds at most five answers.
+constexpr std::size_t kReponsesMax = 5;
+
+}  // namespace
+
+void* Questions::operator new(std::size_t) { return fiches().prendre(); }
+void Questions::operator delete(void* p) noexcept {
+    if (p) fiches().rendre(p);
+}
+void* Reponses::operator new(std::size_t) { return noeuds().prendre(); }
+void Reponses::operator delete(void* p) noexcept {
+    if (p) noeuds().rendre(p);
+}
+
+Questions premiereQuestion{0, 0, {}, nullptr, TexteFiche::constant("V.bmp"), TexteFiche::constant(" "), nullptr};
 Questions* derniere = &premiereQuestion;
 Questions* courante = &premiereQuestion;
 std::int32_t nbQuestions = 0;
 
-namespace {
-// A question holds at most five answers.
-constexpr std::size_t kReponsesMax = 5;
-}  // namespace
-
 void rendreVierge(Questions& q) {
     q.nbReponses = 0;
     q.codeJuste = 0;
-    q.question = Texte();
+    q.question = TexteFiche();
     q.reponses = nullptr;
-    q.image = Texte("V.bmp");
-    q.aide = Texte(" ");
+    q.image = TexteFiche::constant("V.bmp");
+    q.aide = TexteFiche::constant(" ");
     q.suivante = nullptr;
 }
 
@@ -47,20 +259,40 @@ void libererQuestion(Questions* q) {
     libererChaine(q->reponses, q->nbReponses);
     delete q;
 }
-}  // namespace
 
-void viderListe() {
-    Questions* q = premiereQuestion.suivante;
-    while (q) {
-        Questions* suivante = q->suivante;
-        libererQuestion(q);
-        q = suivante;
-    }
-    libererChaine(premiereQuestion.reponses, premiereQuestion.nbReponses);
+void viderEnGardant() {
+    fiches().detruireTout();
+    noeuds().detruireTout();
     rendreVierge(premiereQuestion);
     nbQuestions = 0;
     derniere = &premiereQuestion;
     courante = &premiereQuestion;
+}
+}  // namespace
+
+namespace liste {
+
+std::string& octetsCharges() {
+    static std::string& o = *new std::string;
+    return o;
+}
+
+std::string viderPourCharger() {
+    viderEnGardant();
+    return std::move(octetsCharges());
+}
+
+void rendreSurplus() {
+    fiches().rendreSurplus();
+    noeuds().rendreSurplus();
+}
+
+}  // namespace liste
+
+void viderListe() {
+    viderEnGardant();
+    liste::rendreSurplus();
+    std::string().swap(liste::octetsCharges());
 }
 
 void creerDerniere() {

@@ -1,0 +1,61 @@
+#pragma once
+// Byte work that the readers and writers of the data files share, done 16
+// bytes at a time where the processor has SSE2 (every x86-64 one): finding
+// the next byte of a kind, counting line feeds, and the two text-mode
+// translations.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define DOV_SSE2 1
+#endif
+
+namespace dov::octets {
+
+#ifdef DOV_SSE2
+inline unsigned masque(const char* p, __m128i c) {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), c)));
+}
+#endif
+
+// The first byte c in [p, fin), or fin.
+inline const char* prochain(const char* p, const char* fin, char c) {
+#ifdef DOV_SSE2
+    const __m128i v = _mm_set1_epi8(c);
+    for (; fin - p >= 16; p += 16)
+        if (const unsigned m = masque(p, v)) return p + std::countr_zero(m);
+#endif
+    while (p < fin && *p != c) ++p;
+    return p;
+}
+
+inline std::size_t compter(const char* p, const char* fin, char c) {
+    std::size_t n = 0;
+#ifdef DOV_SSE2
+    const __m128i v = _mm_set1_epi8(c);
+    for (; fin - p >= 16; p += 16) n += static_cast<std::size_t>(std::popcount(masque(p, v)));
+#endif
+    for (; p < fin; ++p) n += *p == c;
+    return n;
+}
+
+// Read translation: the n bytes at src, as on disk, become at dst (dst <= src,
+// the same buffer or not) what a reader of the file sees: every CR dropped,
+// nothing from the first 0x1A on. Returns the number of bytes at dst.
+std::size_t traduireLecture(char* dst, const char* src, std::size_t n);
+
+// Write translation, appended to `sortie`: every LF becomes CR LF.
+void traduireEcriture(std::string_view octets, std::string& sortie);
+
+// Appends the bytes of a file that a field read as `lu` (each line break a
+// lone LF) is written back as: its in-memory form holds each LF as CR CR LF,
+// and the write translation turns that into CR CR CR LF.
+void ecrireLu(std::string_view lu, std::string& sortie);
+
+}  // namespace dov::octets
