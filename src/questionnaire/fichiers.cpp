@@ -1,5 +1,6 @@
 #include "questionnaire/fichiers.h"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -27,10 +28,10 @@ int champsReponses(std::int32_t nbReponses) {
 
 // A field as the file holds it, then its 0x00.
 void ecrireChamp(std::string& s, const TexteFiche& t) {
-    std::string_view lu;
-    if (t.commeLu(lu)) {
+    std::string_view surDisque;
+    if (t.commeSurDisque(surDisque)) {
         // Read from a file: no 0x00 can be in it.
-        octets::ecrireLu(lu, s);
+        octets::reecrire(surDisque, s);
     } else {
         // A 0x00 ends a field: one inside a text would cut the file's
         // entries.
@@ -77,7 +78,7 @@ std::size_t tailleProbable() {
     const Questions* q = &premiereQuestion;
     for (std::int32_t i = 0; i < nbQuestions && q && q->reponses; ++i, q = q->suivante) {
         std::string_view lu;
-        auto taille = [&](const TexteFiche& t) { return t.commeLu(lu) ? lu.size() : t.octets().size(); };
+        auto taille = [&](const TexteFiche& t) { return t.commeSurDisque(lu) ? lu.size() : t.octets().size(); };
         n += taille(q->question) + taille(q->image) + taille(q->aide) + 32;
         const Reponses* r = q->reponses;
         for (int j = 0, k = champsReponses(q->nbReponses); j < k && r; ++j, r = r->suivante) n += taille(r->texte) + 1;
@@ -86,33 +87,6 @@ std::size_t tailleProbable() {
 }
 
 bool estBlanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-// A text field at p: up to its 0x00, which is passed, or to the end.
-std::string_view lireChamp(const char*& p, const char* fin, bool* termine = nullptr) {
-    const char* nul = octets::prochain(p, fin, '\0');
-    const std::string_view champ(p, static_cast<std::size_t>(nul - p));
-    if (termine) *termine = nul < fin;
-    p = nul < fin ? nul + 1 : fin;
-    return champ;
-}
-
-// lireNombre on the bytes at p: blanks, a sign, digits saturated to 32 bits,
-// then one byte passed whatever it is.
-std::int32_t lireNombreA(const char*& p, const char* fin) {
-    while (p < fin && estBlanc(*p)) ++p;
-    bool negatif = false;
-    if (p < fin && (*p == '+' || *p == '-')) negatif = *p++ == '-';
-    constexpr std::int64_t kPlafond = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    std::int64_t v = 0;
-    for (; p < fin && *p >= '0' && *p <= '9'; ++p) {
-        v = v * 10 + (*p - '0');
-        if (v > kPlafond) v = kPlafond;
-    }
-    if (p < fin) ++p;
-    if (negatif) return static_cast<std::int32_t>(-v);
-    return v > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
-                                                        : static_cast<std::int32_t>(v);
-}
 
 }  // namespace
 
@@ -142,15 +116,126 @@ std::string octetsQuestions() {
     return s;
 }
 
-const char* lireEntree(const char* p, const char* fin, EntreeLue& e) {
-    e.question = lireChamp(p, fin);
-    e.nbReponses = lireNombreA(p, fin);
-    e.codeJuste = lireNombreA(p, fin);
-    e.image = lireChamp(p, fin);
-    e.aide = lireChamp(p, fin);
+LecteurEntrees::LecteurEntrees(const char* debut, const char* fin) : p_(debut), vu_(debut), fin_(fin) {}
+
+// Looks at the next piece of the content: records its 0x00 bytes, and ends
+// the content at a 0x1A. False when everything has been looked at.
+bool LecteurEntrees::avancer() {
+    if (vu_ >= fin_) return false;
+    const char* const stop = static_cast<std::size_t>(fin_ - vu_) > kMorceau ? vu_ + kMorceau : fin_;
+    const char* q = vu_;
+    nombreNuls_ = 0;
+    prochainNul_ = 0;
+    // Each 0x00 of a 64-byte block is recorded without a branch per byte:
+    // four places are written whatever the block holds, and only as many
+    // as it has count.
+    auto noter = [this](const char* bloc, std::uint64_t m) {
+        const char** o = nuls_ + nombreNuls_;
+        const int n = std::popcount(m);
+        for (int k = 0; k < 4; ++k) {
+            o[k] = bloc + std::countr_zero(m);
+            m &= m - 1;
+        }
+        for (int k = 4; k < n; ++k) {
+            o[k] = bloc + std::countr_zero(m);
+            m &= m - 1;
+        }
+        nombreNuls_ += static_cast<std::size_t>(n);
+    };
+#ifdef DOV_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sub = _mm_set1_epi8('\x1A');
+    for (; stop - q >= 64; q += 64) {
+        __m128i v[4];
+        for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+        std::uint64_t m = 0;
+        for (int k = 0; k < 4; ++k)
+            m |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[k], zero)))} << (16 * k);
+        const __m128i s = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v[0], sub), _mm_cmpeq_epi8(v[1], sub)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v[2], sub), _mm_cmpeq_epi8(v[3], sub)));
+        if (_mm_movemask_epi8(s) != 0) break;
+        noter(q, m);
+    }
+#endif
+    // The rest of the piece (and a block holding a 0x1A) byte by byte.
+    for (; q < stop; ++q) {
+        if (*q == '\x1A') {
+            fin_ = q;
+            break;
+        }
+        if (*q == '\0') nuls_[nombreNuls_++] = q;
+    }
+    vu_ = q;
+    return true;
+}
+
+bool LecteurEntrees::octetLa() {
+    while (p_ >= vu_)
+        if (!avancer()) return false;
+    return p_ < fin_;
+}
+
+void LecteurEntrees::sauterCR() {
+    while (octetLa() && *p_ == '\r') ++p_;
+}
+
+bool LecteurEntrees::reste() {
+    // CRs are not read: a content that holds nothing else has ended.
+    sauterCR();
+    return octetLa();
+}
+
+std::string_view LecteurEntrees::champ(bool* termine) {
+    const char* nul = nullptr;
+    for (;;) {
+        while (prochainNul_ < nombreNuls_ && nuls_[prochainNul_] < p_) ++prochainNul_;
+        if (prochainNul_ < nombreNuls_) {
+            nul = nuls_[prochainNul_++];
+            break;
+        }
+        if (!avancer()) break;
+    }
+    const char* const debut = p_ < fin_ ? p_ : fin_;
+    const char* const bout = nul && nul < fin_ ? nul : fin_;
+    if (termine) *termine = bout < fin_;
+    p_ = bout < fin_ ? bout + 1 : fin_;
+    return std::string_view(debut, static_cast<std::size_t>(bout - debut));
+}
+
+std::int32_t LecteurEntrees::nombre() {
+    while (octetLa() && estBlanc(*p_)) ++p_;
+    bool negatif = false;
+    if (octetLa() && (*p_ == '+' || *p_ == '-')) negatif = *p_++ == '-';
+    constexpr std::int64_t kPlafond = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t v = 0;
+    for (;;) {
+        sauterCR();
+        if (!octetLa() || *p_ < '0' || *p_ > '9') break;
+        v = v * 10 + (*p_++ - '0');
+        if (v > kPlafond) v = kPlafond;
+    }
+    // The byte after the number: the field's 0x00.
+    if (octetLa()) ++p_;
+    if (negatif) return static_cast<std::int32_t>(-v);
+    return v > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                        : static_cast<std::int32_t>(v);
+}
+
+void LecteurEntrees::lire(EntreeLue& e) {
+    e.question = champ();
+    e.nbReponses = nombre();
+    e.codeJuste = nombre();
+    e.image = champ();
+    e.aide = champ();
     e.nombreReponses = champsReponses(e.nbReponses);
-    for (int i = 0; i < e.nombreReponses; ++i) e.reponses[i] = lireChamp(p, fin, &e.entiere);
-    return p;
+    for (int i = 0; i < e.nombreReponses; ++i) e.reponses[i] = champ(&e.entiere);
+}
+
+Texte texteLu(std::string_view o) {
+    std::string s;
+    s.reserve(o.size());
+    octets::versMemoire(o, s);
+    return Texte(std::move(s));
 }
 
 void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
@@ -162,32 +247,29 @@ void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
         if (compte.ouvert()) nombre = lireNombre(compte);
     }
     std::int32_t lues = 0;
-    if (nombre > 0) {
-        FluxLecture f(nomQ, std::move(tampon));
-        if (f.ouvert()) {
-            // The texts of the records refer to these bytes, which the list
-            // keeps until it is emptied.
-            std::string& lus = liste::octetsCharges();
-            lus = f.prendreContenu();
-            const char* p = lus.data();
-            const char* const fin = p + lus.size();
-            EntreeLue e;
-            // An entry past the end of the question file makes no record.
-            for (; lues < nombre && p < fin; ++lues) {
-                p = lireEntree(p, fin, e);
-                Questions& q = *derniere;
-                q.question = TexteFiche::lu(e.question);
-                q.nbReponses = e.nbReponses;
-                q.codeJuste = e.codeJuste;
-                q.image = TexteFiche::lu(e.image);
-                q.aide = TexteFiche::lu(e.aide);
-                Reponses** lien = &q.reponses;
-                for (int i = 0; i < e.nombreReponses; ++i) {
-                    *lien = new Reponses{TexteFiche::lu(e.reponses[i]), nullptr};
-                    lien = &(*lien)->suivante;
-                }
-                creerDerniere();
+    std::size_t debut = 0, taille = 0;
+    // The question file's bytes as they are on disk: the texts of the
+    // records refer to them, and the list keeps them until it is emptied.
+    if (nombre > 0 && lireSurDisque(nomQ, tampon, &debut, &taille)) {
+        liste::installer(std::move(tampon), debut, taille);
+        const std::string_view lus = liste::octetsCharges();
+        LecteurEntrees lecteur(lus.data(), lus.data() + lus.size());
+        EntreeLue e;
+        // An entry past the end of the question file makes no record.
+        for (; lues < nombre && lecteur.reste(); ++lues) {
+            lecteur.lire(e);
+            Questions& q = *derniere;
+            q.question = TexteFiche::lu(e.question);
+            q.nbReponses = e.nbReponses;
+            q.codeJuste = e.codeJuste;
+            q.image = TexteFiche::lu(e.image);
+            q.aide = TexteFiche::lu(e.aide);
+            Reponses** lien = &q.reponses;
+            for (int i = 0; i < e.nombreReponses; ++i) {
+                *lien = new Reponses{TexteFiche::lu(e.reponses[i]), nullptr};
+                lien = &(*lien)->suivante;
             }
+            creerDerniere();
         }
     }
     nbQuestions = lues;
@@ -198,14 +280,14 @@ void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
 std::int32_t passerEntrees(FluxLecture& f, std::int32_t nombre) {
     const std::string& c = f.contenu();
     const char* const debut = c.data();
-    const char* const fin = debut + c.size();
-    const char* p = debut + f.position();
+    LecteurEntrees lecteur(debut + f.position(), debut + c.size());
+    const char* p = lecteur.position();
     std::int32_t passees = 0;
     EntreeLue e;
-    while (passees < nombre && p < fin) {
-        const char* const apres = lireEntree(p, fin, e);
+    while (passees < nombre && lecteur.reste()) {
+        lecteur.lire(e);
         if (!e.entiere) break;
-        p = apres;
+        p = lecteur.position();
         ++passees;
     }
     f.revenirA(static_cast<std::size_t>(p - debut));

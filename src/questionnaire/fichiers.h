@@ -22,11 +22,11 @@ std::string octetsQuestions();
 void ecrireQuestions(std::string& tampon, const std::function<void(std::string_view)>& deverser,
                      std::size_t bloc = std::size_t{1} << 16);
 
-// One entry of a question file as the loader reads it from the translated
-// content: the texts as read (each line break a lone LF; see lireTexte for
-// their in-memory form), the two numbers (see lireNombre), and as many
-// answer fields as nbReponses asks for (2 to 5). A field that the end of the
-// content cuts short holds what is left, then the following ones are empty.
+// One entry of a question file as the loader reads it: the texts as they
+// stand in the file's bytes (see LecteurEntrees), the two numbers (see
+// lireNombre), and as many answer fields as nbReponses asks for (2 to 5). A
+// field that the end of the content cuts short holds what is left, and the
+// following ones are empty.
 struct EntreeLue {
     std::string_view question, image, aide;
     std::int32_t nbReponses = 0;
@@ -36,9 +36,48 @@ struct EntreeLue {
     // The last answer field was ended by its 0x00.
     bool entiere = false;
 };
-// Reads the entry that starts at p in [p, fin); returns where the next one
-// starts (fin at the end).
-const char* lireEntree(const char* p, const char* fin, EntreeLue& e);
+
+// Reads the entries of a question file one after the other, as the loader
+// does (lireTexte for the texts, lireNombre for the numbers), from the
+// file's bytes as they are on disk or from a content already translated.
+// On disk bytes, the content ends at the first 0x1A and every CR is left out
+// of what is read: a number reads through them, and the texts hold them,
+// for whoever uses a text to drop them (TexteFiche does, and so does
+// texteLu). One pass over the bytes, a few kilobytes ahead of the entry
+// being read, finds where each field ends.
+class LecteurEntrees {
+public:
+    LecteurEntrees(const char* debut, const char* fin);
+    LecteurEntrees(const LecteurEntrees&) = delete;
+    LecteurEntrees& operator=(const LecteurEntrees&) = delete;
+    // Something is left to read (an entry starts there).
+    bool reste();
+    void lire(EntreeLue& e);
+    // Where the next entry starts.
+    const char* position() const { return p_; }
+
+private:
+    static constexpr std::size_t kMorceau = 2048;
+    bool avancer();
+    bool octetLa();
+    void sauterCR();
+    std::string_view champ(bool* termine = nullptr);
+    std::int32_t nombre();
+
+    const char* p_;
+    // Bytes before vu_ have been looked at; the content ends at fin_ (the
+    // first 0x1A once it is seen).
+    const char* vu_;
+    const char* fin_;
+    // The 0x00 bytes between the last two stops of vu_, in order.
+    const char* nuls_[kMorceau + 8];
+    std::size_t nombreNuls_ = 0;
+    std::size_t prochainNul_ = 0;
+};
+
+// The in-memory form of a text as it stands in a file's bytes: CRs dropped,
+// each LF held as CR CR LF (lireTexte's form).
+Texte texteLu(std::string_view surDisque);
 
 // Loads the two files into the list (viderListe first). A count file that
 // cannot be opened, is negative or holds no number gives 0; no record is

@@ -38,43 +38,51 @@ bool estBlanc(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 
 FluxLecture::FluxLecture(const Texte& nom) : FluxLecture(nom, std::string()) {}
 
-FluxLecture::FluxLecture(const Texte& nom, std::string&& tampon) {
+bool lireSurDisque(const Texte& nom, std::string& octets, std::size_t* debutLu, std::size_t* tailleLue) {
+    *debutLu = 0;
+    *tailleLue = 0;
     const fs::path p = chemin(nom);
     std::error_code ec;
-    if (fs::is_directory(p, ec)) return;
+    if (fs::is_directory(p, ec)) return false;
     std::FILE* f = std::fopen(p.string().c_str(), "rb");
-    if (!f) return;
+    if (!f) return false;
     // The whole file in a few large reads, no stdio buffer in between.
     std::setvbuf(f, nullptr, _IONBF, 0);
     std::uintmax_t taille = fs::file_size(p, ec);
     if (ec || taille > (std::uintmax_t{1} << 40)) taille = 0;
-    contenu_ = std::move(tampon);
-    // The bytes are read from a 64-byte boundary of the buffer: the system's
-    // copy into memory that starts in the first half of a cache line is
-    // several times slower on some processors (AMD Zen), and a large
-    // allocation starts 16 bytes past one. The translation below moves them
-    // to the front of the buffer as it goes, which costs nothing more.
     // A buffer given back keeps its size: growing it clears only the bytes
     // it did not have.
     const std::size_t capacite = static_cast<std::size_t>(taille) + 1 + 64;
-    if (contenu_.size() < capacite) contenu_.resize(capacite);
+    if (octets.size() < capacite) octets.resize(capacite);
+    // From a 64-byte boundary: the system's copy into memory that starts in
+    // the first half of a cache line is several times slower on some
+    // processors (AMD Zen), and a large allocation starts 16 bytes past one.
     const std::size_t debut =
-        static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(contenu_.data()) % 64) % 64);
+        static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(octets.data()) % 64) % 64);
     std::size_t lu = debut;
     for (;;) {
-        const std::size_t n = std::fread(contenu_.data() + lu, 1, contenu_.size() - lu, f);
+        const std::size_t n = std::fread(octets.data() + lu, 1, octets.size() - lu, f);
         lu += n;
         if (n == 0 || std::ferror(f)) break;
         // A file that grew since its size was taken.
-        if (lu == contenu_.size()) contenu_.resize(contenu_.size() < (1u << 20) ? (1u << 20) : contenu_.size() * 2);
+        if (lu == octets.size()) octets.resize(octets.size() < (1u << 20) ? (1u << 20) : octets.size() * 2);
     }
     const bool erreur = std::ferror(f) != 0;
     std::fclose(f);
-    if (erreur && lu == debut) {
+    if (erreur && lu == debut) return false;
+    *debutLu = debut;
+    *tailleLue = lu - debut;
+    return true;
+}
+
+FluxLecture::FluxLecture(const Texte& nom, std::string&& tampon) : contenu_(std::move(tampon)) {
+    std::size_t debut = 0, taille = 0;
+    if (!lireSurDisque(nom, contenu_, &debut, &taille)) {
         contenu_.clear();
         return;
     }
-    contenu_.resize(octets::traduireLecture(contenu_.data(), contenu_.data() + debut, lu - debut));
+    // The translation moves the bytes to the front of the buffer as it goes.
+    contenu_.resize(octets::traduireLecture(contenu_.data(), contenu_.data() + debut, taille));
     ouvert_ = true;
 }
 

@@ -53,6 +53,13 @@ private:
     bool ouvert_ = false;
 };
 
+// Reads a whole file as it is on disk, untranslated, into the memory of
+// `octets` (which keeps its size, so that a buffer used before is neither
+// allocated nor cleared again): its bytes are octets[*debut, *debut + *taille),
+// starting on a 64-byte boundary. False when the file cannot be opened
+// (missing, a directory, no right to read). FluxLecture reads this way.
+bool lireSurDisque(const Texte& nom, std::string& octets, std::size_t* debut, std::size_t* taille);
+
 // Translates bytes read from disk: CRs dropped, stops at 0x1A.
 std::string traduireLecture(std::string_view surDisque);
 // Translates bytes to be written: each LF becomes CR LF.

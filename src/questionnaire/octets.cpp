@@ -149,6 +149,58 @@ std::size_t traduireLecture(char* dst, const char* src, std::size_t n) {
 
 void traduireEcriture(std::string_view octets, std::string& sortie) { avantChaqueSaut(octets, 1, sortie); }
 
-void ecrireLu(std::string_view lu, std::string& sortie) { avantChaqueSaut(lu, 3, sortie); }
+namespace {
+
+// Appends o with every CR left out and every LF written as `saut`.
+template <std::size_t K>
+void sansCRAvecSauts(std::string_view o, const char (&saut)[K], std::string& sortie) {
+    constexpr std::size_t n = K - 1;
+    const char* p = o.data();
+    const char* const fin = p + o.size();
+    const std::size_t base = sortie.size();
+    sortie.resize(base + o.size() + (n - 1) * compter(p, fin, '\n') + 16);
+    char* d = sortie.data() + base;
+#ifdef DOV_SSE2
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (fin - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+        const unsigned m = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        if (m == 0) {
+            p += 16;
+            d += 16;
+            continue;
+        }
+        const unsigned k = static_cast<unsigned>(std::countr_zero(m));
+        d += k;
+        p += k;
+        // A line break as a file stores it, CR LF, in one step.
+        if (*p == '\r') ++p;
+        if (p < fin && *p == '\n') {
+            std::memcpy(d, saut, n);
+            d += n;
+            ++p;
+        }
+    }
+#endif
+    for (; p < fin; ++p) {
+        if (*p == '\r') continue;
+        if (*p == '\n') {
+            std::memcpy(d, saut, n);
+            d += n;
+        } else {
+            *d++ = *p;
+        }
+    }
+    sortie.resize(static_cast<std::size_t>(d - sortie.data()));
+}
+
+}  // namespace
+
+void reecrire(std::string_view o, std::string& sortie) { sansCRAvecSauts(o, "\r\r\r\n", sortie); }
+
+void versMemoire(std::string_view o, std::string& sortie) { sansCRAvecSauts(o, "\r\r\n", sortie); }
 
 }  // namespace dov::octets

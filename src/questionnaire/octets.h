@@ -53,9 +53,12 @@ std::size_t traduireLecture(char* dst, const char* src, std::size_t n);
 // Write translation, appended to `sortie`: every LF becomes CR LF.
 void traduireEcriture(std::string_view octets, std::string& sortie);
 
-// Appends the bytes of a file that a field read as `lu` (each line break a
-// lone LF) is written back as: its in-memory form holds each LF as CR CR LF,
-// and the write translation turns that into CR CR CR LF.
-void ecrireLu(std::string_view lu, std::string& sortie);
+// Appends the bytes that a field read from the bytes `surDisque` is written
+// back as: reading drops its CRs, its in-memory form holds each LF as
+// CR CR LF, and the write translation turns that into CR CR CR LF.
+void reecrire(std::string_view surDisque, std::string& sortie);
+// Appends the in-memory form of a text read from the bytes `surDisque`: its
+// CRs dropped, each LF as CR CR LF (what lireTexte stores).
+void versMemoire(std::string_view surDisque, std::string& sortie);
 
 }  // namespace dov::octets

@@ -15,51 +15,54 @@ namespace {
 // ---------------------------------------------------------------------------
 // The texts of records
 
-// The in-memory form of bytes read from a file: each LF as CR CR LF.
-Texte enMemoire(const char* p, std::size_t n) {
+// The bytes that views of constants refer to: "V.bmp" and " ".
+constexpr const char kConstantes[] = "V.bmp ";
+
+// Where the loaded file's bytes start, and how many there are.
+const char* baseLus = kConstantes;
+std::size_t tailleLus = 0;
+
+// The in-memory form of bytes as on disk: CRs dropped, each LF as CR CR LF.
+Texte enMemoire(std::string_view o) {
     std::string s;
-    const char* const fin = p + n;
-    s.reserve(n + 2 * octets::compter(p, fin, '\n'));
-    for (;;) {
-        const char* saut = octets::prochain(p, fin, '\n');
-        s.append(p, static_cast<std::size_t>(saut - p));
-        if (saut == fin) break;
-        s.append("\r\r\n", 3);
-        p = saut + 1;
-    }
+    octets::versMemoire(o, s);
     return Texte(std::move(s));
+}
+
+// Whether the bytes as on disk a and b read as the same text.
+bool memeLecture(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && a[i] == '\r') ++i;
+        while (j < b.size() && b[j] == '\r') ++j;
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (a[i++] != b[j++]) return false;
+    }
 }
 
 }  // namespace
 
+std::string_view TexteFiche::vue() const {
+    const char* base = (v_ & kConstante) ? kConstantes : baseLus;
+    return std::string_view(base + ((v_ >> 2) & 0x3FFFFFFF), static_cast<std::size_t>(v_ >> 32));
+}
+
 TexteFiche TexteFiche::lu(std::string_view champ) {
-    if (champ.size() > UINT32_MAX) return TexteFiche(enMemoire(champ.data(), champ.size()));
-    TexteFiche t(champ.data(), static_cast<std::uint32_t>(champ.size()));
-    t.constant_ = false;
-    return t;
+    const auto debut = reinterpret_cast<std::uintptr_t>(champ.data());
+    const auto base = reinterpret_cast<std::uintptr_t>(baseLus);
+    const std::size_t place = static_cast<std::size_t>(debut - base);
+    // Bytes outside the loaded file, or past what a word can say (a file of
+    // more than 1 GiB, a field of more than 4 GiB): the field holds its Texte.
+    if (debut < base || debut + champ.size() > base + tailleLus || place > 0x3FFFFFFF || champ.size() > 0xFFFFFFFFu)
+        return TexteFiche(enMemoire(champ));
+    return TexteFiche((std::uint64_t{champ.size()} << 32) | (std::uint64_t{place} << 2) | kVue);
 }
 
-TexteFiche::TexteFiche(const TexteFiche& t) : longueur_(t.longueur_), constant_(t.constant_) {
-    if (t.propre_) {
-        texte_ = new Texte(*t.texte_);
-    } else if (!t.constant_) {
-        // The source stays as it is: its Texte is made only if it is read.
-        texte_ = new Texte(enMemoire(t.vue_, t.longueur_));
-    } else {
-        vue_ = t.vue_;
-        return;
-    }
-    propre_ = true;
-    constant_ = false;
-}
-
-TexteFiche::TexteFiche(TexteFiche&& t) noexcept : longueur_(t.longueur_), propre_(t.propre_), constant_(t.constant_) {
-    if (propre_) texte_ = t.texte_;
-    else vue_ = t.vue_;
-    t.vue_ = "";
-    t.longueur_ = 0;
-    t.propre_ = false;
-    t.constant_ = true;
+TexteFiche::TexteFiche(const TexteFiche& t) {
+    if (t.propre()) v_ = mot(new Texte(*t.pointeur()));
+    else if (t.v_ & kConstante) v_ = t.v_;
+    // The source stays as it is: its Texte is made only if it is read.
+    else v_ = mot(new Texte(enMemoire(t.vue())));
 }
 
 TexteFiche& TexteFiche::operator=(const TexteFiche& t) {
@@ -67,91 +70,68 @@ TexteFiche& TexteFiche::operator=(const TexteFiche& t) {
     return *this;
 }
 
-TexteFiche& TexteFiche::operator=(TexteFiche&& t) noexcept {
-    if (this == &t) return *this;
-    if (propre_) delete texte_;
-    longueur_ = t.longueur_;
-    propre_ = t.propre_;
-    constant_ = t.constant_;
-    if (propre_) texte_ = t.texte_;
-    else vue_ = t.vue_;
-    t.vue_ = "";
-    t.longueur_ = 0;
-    t.propre_ = false;
-    t.constant_ = true;
-    return *this;
-}
-
 TexteFiche& TexteFiche::operator=(const Texte& t) {
-    if (propre_) {
-        *texte_ = t;
-    } else {
-        texte_ = new Texte(t);
-        propre_ = true;
-        constant_ = false;
-    }
+    if (propre()) *pointeur() = t;
+    else v_ = mot(new Texte(t));
     return *this;
 }
 
 TexteFiche& TexteFiche::operator=(Texte&& t) {
-    if (propre_) {
-        *texte_ = std::move(t);
-    } else {
-        texte_ = new Texte(std::move(t));
-        propre_ = true;
-        constant_ = false;
-    }
+    if (propre()) *pointeur() = std::move(t);
+    else v_ = mot(new Texte(std::move(t)));
     return *this;
 }
 
-const Texte& TexteFiche::texte() const {
-    if (propre_) return *texte_;
-    if (longueur_ == 0) {
+const Texte& TexteFiche::faireTexte() const {
+    const std::string_view o = vue();
+    if (o.empty()) {
         static const Texte vide;
         return vide;
     }
-    Texte* t = new Texte(enMemoire(vue_, longueur_));
-    texte_ = t;
-    propre_ = true;
+    Texte* t = new Texte(enMemoire(o));
+    v_ = mot(t);
     return *t;
 }
 
 Texte& TexteFiche::modifiable() {
-    if (!propre_) {
-        texte_ = new Texte(enMemoire(vue_, longueur_));
-        propre_ = true;
-        constant_ = false;
-    }
-    return *texte_;
+    if (!propre()) v_ = mot(new Texte(enMemoire(vue())));
+    return *pointeur();
 }
 
 std::size_t TexteFiche::size() const {
-    if (propre_) return texte_->size();
-    return longueur_ + 2 * octets::compter(vue_, vue_ + longueur_, '\n');
+    if (propre()) return pointeur()->size();
+    const std::string_view o = vue();
+    const char* const fin = o.data() + o.size();
+    return o.size() - octets::compter(o.data(), fin, '\r') + 2 * octets::compter(o.data(), fin, '\n');
+}
+
+bool TexteFiche::empty() const {
+    if (propre()) return pointeur()->empty();
+    for (char c : vue())
+        if (c != '\r') return false;
+    return true;
 }
 
 bool TexteFiche::vaut(std::string_view m) const {
-    if (propre_) return texte_->octets() == m;
-    const char* p = vue_;
-    const char* const fin = p + longueur_;
+    if (propre()) return pointeur()->octets() == m;
     std::size_t j = 0;
-    for (;;) {
-        const char* saut = octets::prochain(p, fin, '\n');
-        const std::size_t n = static_cast<std::size_t>(saut - p);
-        if (m.size() - j < n || m.compare(j, n, p, n) != 0) return false;
-        j += n;
-        if (saut == fin) return j == m.size();
-        if (m.compare(j, 3, "\r\r\n") != 0) return false;
-        j += 3;
-        p = saut + 1;
+    for (char c : vue()) {
+        if (c == '\r') continue;
+        if (c == '\n') {
+            if (m.compare(j, 3, "\r\r\n") != 0) return false;
+            j += 3;
+        } else {
+            if (j == m.size() || m[j] != c) return false;
+            ++j;
+        }
     }
+    return j == m.size();
 }
 
 bool operator==(const TexteFiche& a, const TexteFiche& b) {
-    // Two views hold no CR: their in-memory forms are equal when they are.
-    if (!a.propre_ && !b.propre_) return std::string_view(a.vue_, a.longueur_) == std::string_view(b.vue_, b.longueur_);
-    if (a.propre_) return b.vaut(a.texte_->octets());
-    return a.vaut(b.texte_->octets());
+    if (!a.propre() && !b.propre()) return memeLecture(a.vue(), b.vue());
+    if (a.propre()) return b.vaut(a.pointeur()->octets());
+    return a.vaut(b.pointeur()->octets());
 }
 
 // ---------------------------------------------------------------------------
@@ -224,7 +204,7 @@ void Reponses::operator delete(void* p) noexcept {
     if (p) noeuds().rendre(p);
 }
 
-Questions premiereQuestion{0, 0, {}, nullptr, TexteFiche::constant("V.bmp"), TexteFiche::constant(" "), nullptr};
+Questions premiereQuestion{0, 0, {}, nullptr, TexteFiche::imageVierge(), TexteFiche::aideVierge(), nullptr};
 Questions* derniere = &premiereQuestion;
 Questions* courante = &premiereQuestion;
 std::int32_t nbQuestions = 0;
@@ -234,8 +214,8 @@ void rendreVierge(Questions& q) {
     q.codeJuste = 0;
     q.question = TexteFiche();
     q.reponses = nullptr;
-    q.image = TexteFiche::constant("V.bmp");
-    q.aide = TexteFiche::constant(" ");
+    q.image = TexteFiche::imageVierge();
+    q.aide = TexteFiche::aideVierge();
     q.suivante = nullptr;
 }
 
@@ -270,16 +250,29 @@ void viderEnGardant() {
 }
 }  // namespace
 
+namespace {
+// The buffer that the loaded bytes are in.
+std::string& tamponLus() {
+    static std::string& t = *new std::string;
+    return t;
+}
+}  // namespace
+
 namespace liste {
 
-std::string& octetsCharges() {
-    static std::string& o = *new std::string;
-    return o;
-}
+std::string_view octetsCharges() { return std::string_view(baseLus, tailleLus); }
 
 std::string viderPourCharger() {
     viderEnGardant();
-    return std::move(octetsCharges());
+    baseLus = kConstantes;
+    tailleLus = 0;
+    return std::move(tamponLus());
+}
+
+void installer(std::string&& octets, std::size_t debut, std::size_t taille) {
+    tamponLus() = std::move(octets);
+    baseLus = tamponLus().data() + debut;
+    tailleLus = taille;
 }
 
 void rendreSurplus() {
@@ -292,7 +285,9 @@ void rendreSurplus() {
 void viderListe() {
     viderEnGardant();
     liste::rendreSurplus();
-    std::string().swap(liste::octetsCharges());
+    baseLus = kConstantes;
+    tailleLus = 0;
+    std::string().swap(tamponLus());
 }
 
 void creerDerniere() {

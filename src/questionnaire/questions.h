@@ -16,38 +16,39 @@ namespace dov {
 // The text of a record. It reads, compares and is assigned as a Texte, and
 // holds the same value as the Texte it stands for; what differs is where
 // the bytes are. A record loaded from a question file refers to the field's
-// bytes in the loaded file, kept whole by the list (each line break there is
-// a lone LF): nothing is copied at load time. The Texte of the field, each
-// LF as CR CR LF, is made the first time the field is read as a Texte (shown
-// or edited) and kept from then on; a text assigned to the field is held
-// whole, as a Texte.
+// bytes in the loaded file, which the list keeps whole, as they are on disk:
+// nothing is copied at load time. Reading such a field drops its CRs and
+// holds each LF as CR CR LF, as lireTexte does; its Texte is made the first
+// time it is read as a Texte (shown or edited) and kept from then on. A text
+// assigned to the field is held whole, as a Texte.
 class TexteFiche {
 public:
     TexteFiche() noexcept = default;
-    TexteFiche(const Texte& t) : texte_(new Texte(t)), propre_(true), constant_(false) {}
-    TexteFiche(Texte&& t) : texte_(new Texte(std::move(t))), propre_(true), constant_(false) {}
+    TexteFiche(const Texte& t) : v_(mot(new Texte(t))) {}
+    TexteFiche(Texte&& t) : v_(mot(new Texte(std::move(t)))) {}
     template <class T>
         requires(std::constructible_from<Texte, T> && !std::same_as<std::remove_cvref_t<T>, Texte> &&
                  !std::same_as<std::remove_cvref_t<T>, TexteFiche>)
     explicit TexteFiche(T&& t) : TexteFiche(Texte(std::forward<T>(t))) {}
 
-    // A field of a loaded question file, as read (no CR, no 0x00). The bytes
-    // must outlive the record: the list keeps them until it is emptied.
+    // A field of the loaded question file (liste::octetsCharges()), as on
+    // disk: no 0x00, and any CR is dropped when it is read.
     static TexteFiche lu(std::string_view champ);
-    // Bytes that live for the whole run and hold no LF ("V.bmp", " ").
-    static TexteFiche constant(std::string_view octets) noexcept {
-        return TexteFiche(octets.data(), static_cast<std::uint32_t>(octets.size()));
-    }
 
     // A copy is a value of its own: it never refers to the loaded file,
     // which goes when the list is emptied. A move takes the bytes over.
     TexteFiche(const TexteFiche& t);
-    TexteFiche(TexteFiche&& t) noexcept;
+    TexteFiche(TexteFiche&& t) noexcept : v_(t.v_) { t.v_ = kVide; }
     TexteFiche& operator=(const TexteFiche& t);
-    TexteFiche& operator=(TexteFiche&& t) noexcept;
-    ~TexteFiche() {
-        if (propre_) delete texte_;
+    TexteFiche& operator=(TexteFiche&& t) noexcept {
+        if (this != &t) {
+            liberer();
+            v_ = t.v_;
+            t.v_ = kVide;
+        }
+        return *this;
     }
+    ~TexteFiche() { liberer(); }
 
     TexteFiche& operator=(const Texte& t);
     TexteFiche& operator=(Texte&& t);
@@ -59,13 +60,13 @@ public:
     }
 
     // The Texte it stands for.
-    const Texte& texte() const;
+    const Texte& texte() const { return propre() ? *pointeur() : faireTexte(); }
     operator const Texte&() const { return texte(); }
 
     // What a Texte offers, with the same meaning.
     std::size_t size() const;
     std::size_t Length() const { return size(); }
-    bool empty() const { return propre_ ? texte_->empty() : longueur_ == 0; }
+    bool empty() const;
     const char* c_str() const { return texte().c_str(); }
     const char* data() const { return texte().data(); }
     const std::string& octets() const { return texte().octets(); }
@@ -81,31 +82,43 @@ public:
     friend bool operator==(const TexteFiche& a, const Texte& b) { return a.vaut(b.octets()); }
     friend bool operator==(const TexteFiche& a, const char* b) { return a.vaut(b ? b : ""); }
 
-    // The field's bytes as read from the file (each line break a lone LF)
-    // while the record still refers to them, so that a writer copies them
-    // without making the Texte; false once the field holds a Texte.
-    bool commeLu(std::string_view& lu) const {
-        if (propre_) return false;
-        lu = std::string_view(vue_, longueur_);
+    // While the field still refers to the loaded file: its bytes there, as
+    // on disk (CRs included), so that a writer copies them without making
+    // the Texte. False once the field holds a Texte.
+    bool commeSurDisque(std::string_view& octets) const {
+        if (propre()) return false;
+        octets = vue();
         return true;
     }
 
+    // What the blank trailing record holds: "V.bmp" and " ".
+    static TexteFiche imageVierge() noexcept { return TexteFiche(kImageVierge); }
+    static TexteFiche aideVierge() noexcept { return TexteFiche(kAideVierge); }
+
 private:
-    TexteFiche(const char* vue, std::uint32_t longueur) noexcept : vue_(vue), longueur_(longueur) {}
+    // One word: a Texte of its own (a pointer, the low two bits clear), or a
+    // view, bit 0 set: its length in the high 32 bits, its place in bits 2
+    // to 31, in the loaded file's bytes or (bit 1 set) in the program's own
+    // constants.
+    static constexpr std::uint64_t kVue = 1, kConstante = 2;
+    static constexpr std::uint64_t kVide = kVue | kConstante;
+    static constexpr std::uint64_t kImageVierge = (std::uint64_t{5} << 32) | kVide;                // "V.bmp"
+    static constexpr std::uint64_t kAideVierge = (std::uint64_t{1} << 32) | (std::uint64_t{5} << 2) | kVide;  // " "
+    explicit TexteFiche(std::uint64_t v) noexcept : v_(v) {}
+
+    static std::uint64_t mot(Texte* t) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(t)); }
+    Texte* pointeur() const { return reinterpret_cast<Texte*>(static_cast<std::uintptr_t>(v_)); }
+    bool propre() const { return (v_ & kVue) == 0; }
+    std::string_view vue() const;
+    void liberer() noexcept {
+        if (propre()) delete pointeur();
+    }
+    const Texte& faireTexte() const;
     // Holds the Texte from now on and gives it for changing.
     Texte& modifiable();
     bool vaut(std::string_view enMemoire) const;
 
-    // Either a view of longueur_ bytes, of the loaded file or of a constant
-    // (each LF standing for CR CR LF), or a Texte of its own.
-    union {
-        mutable const char* vue_ = "";
-        mutable Texte* texte_;
-    };
-    std::uint32_t longueur_ = 0;
-    mutable bool propre_ = false;
-    // A view of bytes that live for the whole run: copies share it.
-    bool constant_ = true;
+    mutable std::uint64_t v_ = kVide;
 };
 
 // One answer. Destroying it releases its text only, never its successor.
@@ -179,15 +192,19 @@ std::int32_t codeDesCases(const bool coches[5]);
 // otherwise a description of the first one broken.
 std::string verifierListe();
 
-// The loaded question file's bytes (as read, translated) that the records
-// refer to. A load puts its bytes here, and takes back the buffer of the
-// previous ones to read into (so that it is neither allocated nor cleared
-// again); viderListe() releases them.
+// For the loader.
 namespace liste {
-std::string& octetsCharges();
+// The bytes of the loaded question file that the records refer to, as on
+// disk; viderListe() releases them.
+std::string_view octetsCharges();
 // Empties the list as viderListe() does, but keeps the blocks of records and
-// nodes, and hands over the loaded bytes' buffer, for a load to come.
+// nodes, and hands over the buffer of the loaded bytes (with its size and
+// capacity) to read the next file into: it is then neither allocated nor
+// cleared again.
 std::string viderPourCharger();
+// Makes octets[debut, debut + taille) the loaded bytes, before the first
+// TexteFiche::lu() of a load.
+void installer(std::string&& octets, std::size_t debut, std::size_t taille);
 // After a load: releases the blocks that it did not use.
 void rendreSurplus();
 }  // namespace liste
