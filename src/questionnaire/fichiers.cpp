@@ -71,6 +71,44 @@ void ecrireEntree(std::string& s, const Questions& q) {
     }
 }
 
+// When q still holds the entry that the loaded file had, as the loader read
+// it (every text a view of that file, one after the other with its 0x00,
+// numbers as a save writes them in between, as many answer fields as
+// nbReponses asks for): those bytes. Written again (CRs dropped, each LF as
+// CR CR CR LF) they are the bytes of q's entry, in one piece.
+bool entreeIntacte(const Questions& q, std::string_view& entree) {
+    const std::string_view lus = liste::octetsCharges();
+    const char* const fin = lus.data() + lus.size();
+    std::string_view t;
+    if (!q.question.commeSurDisque(t)) return false;
+    const char* p = t.data() + t.size();
+    char nombres[32];
+    char* n = nombres;
+    *n++ = '\0';
+    n = std::to_chars(n, nombres + 12, q.nbReponses).ptr;
+    *n++ = '\0';
+    n = std::to_chars(n, nombres + 24, q.codeJuste).ptr;
+    *n++ = '\0';
+    const std::size_t longueur = static_cast<std::size_t>(n - nombres);
+    if (static_cast<std::size_t>(fin - p) < longueur || std::memcmp(p, nombres, longueur) != 0) return false;
+    p += longueur;
+    // The next text starts at p, and is ended by a 0x00.
+    auto suivant = [&](const TexteFiche& champ) {
+        std::string_view v;
+        if (!champ.commeSurDisque(v) || v.data() != p) return false;
+        p = v.data() + v.size();
+        if (p == fin || *p != '\0') return false;
+        ++p;
+        return true;
+    };
+    if (!suivant(q.image) || !suivant(q.aide)) return false;
+    const Reponses* r = q.reponses;
+    for (int i = 0, k = champsReponses(q.nbReponses); i < k; ++i, r = r->suivante)
+        if (!r || !suivant(r->texte)) return false;
+    entree = std::string_view(t.data(), static_cast<std::size_t>(p - t.data()));
+    return true;
+}
+
 // What the file of the list will hold, about: the bytes of each text and
 // room for its line breaks.
 std::size_t tailleProbable() {
@@ -92,17 +130,37 @@ bool estBlanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' |
 
 void ecrireQuestions(std::string& tampon, const std::function<void(std::string_view)>& deverser, std::size_t bloc) {
     tampon.clear();
+    // Entries that the records hold as the loaded file had them, one after
+    // the other in it (the whole file, when nothing changed since the load),
+    // are written from its bytes in one piece, up to a block at a time.
+    const char* debut = nullptr;
+    const char* fin = nullptr;
+    auto ecrireSuite = [&] {
+        if (debut) octets::reecrire(std::string_view(debut, static_cast<std::size_t>(fin - debut)), tampon);
+        debut = fin = nullptr;
+    };
     // The save's own cursor: courante stays where it is.
     const Questions* q = &premiereQuestion;
     for (std::int32_t i = 0; i < nbQuestions; ++i) {
         if (!q || !q->reponses) break;
-        ecrireEntree(tampon, *q);
+        std::string_view entree;
+        if (entreeIntacte(*q, entree)) {
+            if (entree.data() != fin) ecrireSuite();
+            if (!debut) debut = entree.data();
+            fin = entree.data() + entree.size();
+            if (static_cast<std::size_t>(fin - debut) >= bloc) ecrireSuite();
+        } else {
+            ecrireSuite();
+            ecrireEntree(tampon, *q);
+        }
         q = q->suivante;
         if (deverser && tampon.size() >= bloc) {
+            ecrireSuite();
             deverser(tampon);
             tampon.clear();
         }
     }
+    ecrireSuite();
     if (deverser && !tampon.empty()) {
         deverser(tampon);
         tampon.clear();
@@ -122,41 +180,14 @@ LecteurEntrees::LecteurEntrees(const char* debut, const char* fin) : p_(debut), 
 // the content at a 0x1A. False when everything has been looked at.
 bool LecteurEntrees::avancer() {
     if (vu_ >= fin_) return false;
-    const char* const stop = static_cast<std::size_t>(fin_ - vu_) > kMorceau ? vu_ + kMorceau : fin_;
-    const char* q = vu_;
-    nombreNuls_ = 0;
+    // The 0x00 bytes found and not yet passed stay, at the front.
+    while (prochainNul_ < nombreNuls_ && nuls_[prochainNul_] < p_) ++prochainNul_;
+    const std::size_t gardes = nombreNuls_ - prochainNul_;
+    std::memmove(nuls_, nuls_ + prochainNul_, gardes * sizeof *nuls_);
+    nombreNuls_ = gardes;
     prochainNul_ = 0;
-    // Each 0x00 of a 64-byte block is recorded without a branch per byte:
-    // four places are written whatever the block holds, and only as many
-    // as it has count.
-    auto noter = [this](const char* bloc, std::uint64_t m) {
-        const char** o = nuls_ + nombreNuls_;
-        const int n = std::popcount(m);
-        for (int k = 0; k < 4; ++k) {
-            o[k] = bloc + std::countr_zero(m);
-            m &= m - 1;
-        }
-        for (int k = 4; k < n; ++k) {
-            o[k] = bloc + std::countr_zero(m);
-            m &= m - 1;
-        }
-        nombreNuls_ += static_cast<std::size_t>(n);
-    };
-#ifdef DOV_SSE2
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i sub = _mm_set1_epi8('\x1A');
-    for (; stop - q >= 64; q += 64) {
-        __m128i v[4];
-        for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
-        std::uint64_t m = 0;
-        for (int k = 0; k < 4; ++k)
-            m |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[k], zero)))} << (16 * k);
-        const __m128i s = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v[0], sub), _mm_cmpeq_epi8(v[1], sub)),
-                                       _mm_or_si128(_mm_cmpeq_epi8(v[2], sub), _mm_cmpeq_epi8(v[3], sub)));
-        if (_mm_movemask_epi8(s) != 0) break;
-        noter(q, m);
-    }
-#endif
+    const char* const stop = static_cast<std::size_t>(fin_ - vu_) > kMorceau ? vu_ + kMorceau : fin_;
+    const char* q = octets::noterNuls(vu_, stop, nuls_, nombreNuls_);
     // The rest of the piece (and a block holding a 0x1A) byte by byte.
     for (; q < stop; ++q) {
         if (*q == '\x1A') {
@@ -179,7 +210,7 @@ void LecteurEntrees::sauterCR() {
     while (octetLa() && *p_ == '\r') ++p_;
 }
 
-bool LecteurEntrees::reste() {
+bool LecteurEntrees::resteLentement() {
     // CRs are not read: a content that holds nothing else has ended.
     sauterCR();
     return octetLa();
@@ -221,7 +252,52 @@ std::int32_t LecteurEntrees::nombre() {
                                                         : static_cast<std::int32_t>(v);
 }
 
+namespace {
+// A number written as a save writes it: 1 to 9 digits, nothing else.
+bool chiffres(const char* p, const char* fin, std::int32_t& v) {
+    if (fin - p < 1 || fin - p > 9) return false;
+    std::int32_t n = 0;
+    for (; p < fin; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        n = n * 10 + (*p - '0');
+    }
+    v = n;
+    return true;
+}
+}  // namespace
+
+bool LecteurEntrees::lireVite(EntreeLue& e) {
+    std::size_t i = prochainNul_;
+    while (i < nombreNuls_ && nuls_[i] < p_) [[unlikely]] ++i;
+    // An entry has at most 10 fields: they are looked for ahead of it.
+    if (nombreNuls_ - i < 10 && vu_ < fin_) {
+        prochainNul_ = i;
+        avancer();
+        i = 0;
+    }
+    const std::size_t trouves = nombreNuls_ - i;
+    if (trouves < 7) return false;
+    const char* const* n = nuls_ + i;
+    if (!chiffres(n[0] + 1, n[1], e.nbReponses) || !chiffres(n[1] + 1, n[2], e.codeJuste)) return false;
+    e.nombreReponses = champsReponses(e.nbReponses);
+    const std::size_t champs = 5 + static_cast<std::size_t>(e.nombreReponses);
+    if (trouves < champs) return false;
+    auto entre = [](const char* debut, const char* bout) {
+        return std::string_view(debut, static_cast<std::size_t>(bout - debut));
+    };
+    e.question = entre(p_, n[0]);
+    e.image = entre(n[2] + 1, n[3]);
+    e.aide = entre(n[3] + 1, n[4]);
+    for (int k = 0; k < e.nombreReponses; ++k) e.reponses[k] = entre(n[4 + k] + 1, n[5 + k]);
+    e.entiere = true;
+    p_ = n[champs - 1] + 1;
+    prochainNul_ = i + champs;
+    return true;
+}
+
 void LecteurEntrees::lire(EntreeLue& e) {
+    // Most entries: digits for numbers, every 0x00 already found.
+    if (lireVite(e)) return;
     e.question = champ();
     e.nbReponses = nombre();
     e.codeJuste = nombre();
@@ -255,20 +331,40 @@ void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
         const std::string_view lus = liste::octetsCharges();
         LecteurEntrees lecteur(lus.data(), lus.data() + lus.size());
         EntreeLue e;
-        // An entry past the end of the question file makes no record.
-        for (; lues < nombre && lecteur.reste(); ++lues) {
-            lecteur.lire(e);
-            Questions& q = *derniere;
-            q.question = TexteFiche::lu(e.question);
-            q.nbReponses = e.nbReponses;
-            q.codeJuste = e.codeJuste;
-            q.image = TexteFiche::lu(e.image);
-            q.aide = TexteFiche::lu(e.aide);
-            Reponses** lien = &q.reponses;
+        auto chaine = [&e] {
+            Reponses* tete = nullptr;
+            Reponses** lien = &tete;
             for (int i = 0; i < e.nombreReponses; ++i) {
                 *lien = new Reponses{TexteFiche::lu(e.reponses[i]), nullptr};
                 lien = &(*lien)->suivante;
             }
+            return tete;
+        };
+        // Each entry fills the record that creerDerniere() would have linked
+        // blank after the previous one, made whole at once.
+        Questions* precedente = nullptr;
+        // An entry past the end of the question file makes no record.
+        for (; lues < nombre && lecteur.reste(); ++lues) {
+            lecteur.lire(e);
+            if (!precedente) {
+                Questions& q = premiereQuestion;
+                q.nbReponses = e.nbReponses;
+                q.codeJuste = e.codeJuste;
+                q.question = TexteFiche::lu(e.question);
+                q.reponses = chaine();
+                q.image = TexteFiche::lu(e.image);
+                q.aide = TexteFiche::lu(e.aide);
+                precedente = &q;
+                continue;
+            }
+            Questions* q = new Questions{e.nbReponses,        e.codeJuste,  TexteFiche::lu(e.question),
+                                         chaine(),            TexteFiche::lu(e.image), TexteFiche::lu(e.aide),
+                                         nullptr};
+            precedente->suivante = q;
+            precedente = q;
+        }
+        if (precedente) {
+            derniere = precedente;
             creerDerniere();
         }
     }
@@ -277,11 +373,9 @@ void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
     liste::rendreSurplus();
 }
 
-std::int32_t passerEntrees(FluxLecture& f, std::int32_t nombre) {
-    const std::string& c = f.contenu();
-    const char* const debut = c.data();
-    LecteurEntrees lecteur(debut + f.position(), debut + c.size());
-    const char* p = lecteur.position();
+std::int32_t passerEntrees(const char* debut, const char* fin, std::int32_t nombre, const char** apres) {
+    LecteurEntrees lecteur(debut, fin);
+    const char* p = debut;
     std::int32_t passees = 0;
     EntreeLue e;
     while (passees < nombre && lecteur.reste()) {
@@ -290,7 +384,15 @@ std::int32_t passerEntrees(FluxLecture& f, std::int32_t nombre) {
         p = lecteur.position();
         ++passees;
     }
-    f.revenirA(static_cast<std::size_t>(p - debut));
+    *apres = p;
+    return passees;
+}
+
+std::int32_t passerEntrees(FluxLecture& f, std::int32_t nombre) {
+    const std::string& c = f.contenu();
+    const char* apres = nullptr;
+    const std::int32_t passees = passerEntrees(c.data() + f.position(), c.data() + c.size(), nombre, &apres);
+    f.revenirA(static_cast<std::size_t>(apres - c.data()));
     return passees;
 }
 

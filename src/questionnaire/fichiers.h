@@ -51,14 +51,16 @@ public:
     LecteurEntrees(const LecteurEntrees&) = delete;
     LecteurEntrees& operator=(const LecteurEntrees&) = delete;
     // Something is left to read (an entry starts there).
-    bool reste();
+    bool reste() { return (p_ < vu_ && *p_ != '\r') || resteLentement(); }
     void lire(EntreeLue& e);
     // Where the next entry starts.
     const char* position() const { return p_; }
 
 private:
-    static constexpr std::size_t kMorceau = 2048;
+    static constexpr std::size_t kMorceau = 4096;
     bool avancer();
+    bool resteLentement();
+    bool lireVite(EntreeLue& e);
     bool octetLa();
     void sauterCR();
     std::string_view champ(bool* termine = nullptr);
@@ -69,8 +71,9 @@ private:
     // first 0x1A once it is seen).
     const char* vu_;
     const char* fin_;
-    // The 0x00 bytes between the last two stops of vu_, in order.
-    const char* nuls_[kMorceau + 8];
+    // The places of the 0x00 bytes found and not yet passed, in order: at
+    // most those of an entry (10) kept from one piece to the next.
+    const char* nuls_[kMorceau + 16];
     std::size_t nombreNuls_ = 0;
     std::size_t prochainNul_ = 0;
 };
@@ -89,6 +92,9 @@ void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ);
 // Moves f past at most `nombre` whole entries, as the loader would read
 // them, and returns how many it passed; f stops after the last whole one.
 std::int32_t passerEntrees(FluxLecture& f, std::int32_t nombre);
+// The same over a question file's bytes as they are on disk (or already
+// translated) from debut: *apres is where the last whole entry passed ends.
+std::int32_t passerEntrees(const char* debut, const char* fin, std::int32_t nombre, const char** apres);
 
 // The disk part of "Enregistrer sur Disque": "NbItem", "Item", the count
 // file nomNB and the question file nomQ written as one group (either all

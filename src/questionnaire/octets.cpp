@@ -3,8 +3,9 @@
 #include <array>
 
 #if defined(DOV_SSE2) && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-#include <tmmintrin.h>
+#include <immintrin.h>
 #define DOV_SSSE3 1
+#define DOV_AVX2 1
 #endif
 
 namespace dov::octets {
@@ -82,6 +83,56 @@ bool aSsse3() {
 }
 #endif
 
+#ifdef DOV_AVX2
+bool aAvx2() {
+    static const bool oui = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+    }();
+    return oui;
+}
+#endif
+
+#ifdef DOV_AVX2
+__attribute__((target("avx2,bmi,popcnt"))) const char* noterNulsAvx2(const char* p, const char* fin,
+                                                                        const char** nuls, std::size_t& n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sub = _mm256_set1_epi8('\x1A');
+    std::size_t compte = n;
+    for (; fin - p >= 64; p += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const __m256i s = _mm256_or_si256(_mm256_cmpeq_epi8(a, sub), _mm256_cmpeq_epi8(b, sub));
+        if (!_mm256_testz_si256(s, s)) break;
+        std::uint64_t m = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero))) |
+                          (std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, zero)))}
+                           << 32);
+        // Three places written whatever the block holds (tzcnt of nothing is
+        // 64), as many counted as it has; a block rarely holds more.
+        const char** o = nuls + compte;
+        compte += static_cast<std::size_t>(_mm_popcnt_u64(m));
+        o[0] = p + _tzcnt_u64(m);
+        m = _blsr_u64(m);
+        o[1] = p + _tzcnt_u64(m);
+        m = _blsr_u64(m);
+        o[2] = p + _tzcnt_u64(m);
+        m = _blsr_u64(m);
+        for (o += 3; m; m = _blsr_u64(m)) *o++ = p + _tzcnt_u64(m);
+    }
+    n = compte;
+    return p;
+}
+#endif
+
+// The number of bits set, without the instruction that older processors
+// lack (std::popcount would call the compiler's library for it).
+inline int bits(std::uint64_t m) {
+    m = m - ((m >> 1) & 0x5555555555555555ULL);
+    m = (m & 0x3333333333333333ULL) + ((m >> 2) & 0x3333333333333333ULL);
+    m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((m * 0x0101010101010101ULL) >> 56);
+}
+
 // Each LF of o preceded by `crs` CRs, appended to sortie.
 void avantChaqueSaut(std::string_view o, std::size_t crs, std::string& sortie) {
     const char* p = o.data();
@@ -147,6 +198,34 @@ std::size_t traduireLecture(char* dst, const char* src, std::size_t n) {
     return static_cast<std::size_t>(d - dst);
 }
 
+const char* noterNuls(const char* p, const char* fin, const char** nuls, std::size_t& n) {
+#ifdef DOV_AVX2
+    if (aAvx2()) return noterNulsAvx2(p, fin, nuls, n);
+#endif
+#ifdef DOV_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sub = _mm_set1_epi8('\x1A');
+    for (; fin - p >= 64; p += 64) {
+        __m128i v[4];
+        for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i s = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v[0], sub), _mm_cmpeq_epi8(v[1], sub)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v[2], sub), _mm_cmpeq_epi8(v[3], sub)));
+        if (_mm_movemask_epi8(s) != 0) break;
+        std::uint64_t m = 0;
+        for (int k = 0; k < 4; ++k)
+            m |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[k], zero)))} << (16 * k);
+        const char** o = nuls + n;
+        n += static_cast<std::size_t>(bits(m));
+        for (; m; m &= m - 1) *o++ = p + std::countr_zero(m);
+    }
+#else
+    (void)fin;
+    (void)nuls;
+    (void)n;
+#endif
+    return p;
+}
+
 void traduireEcriture(std::string_view octets, std::string& sortie) { avantChaqueSaut(octets, 1, sortie); }
 
 namespace {
@@ -158,12 +237,26 @@ void sansCRAvecSauts(std::string_view o, const char (&saut)[K], std::string& sor
     const char* p = o.data();
     const char* const fin = p + o.size();
     const std::size_t base = sortie.size();
-    sortie.resize(base + o.size() + (n - 1) * compter(p, fin, '\n') + 16);
+    // Room for a line break every 16 bytes, grown if there are more: the
+    // bytes are not counted first. Past the end, 16 bytes more, for whole
+    // blocks are stored and the part after a line break written again.
+    std::size_t place = o.size() + o.size() / 16 * (n - 1) + 16 + n;
+    sortie.resize(base + place);
     char* d = sortie.data() + base;
+    char* limite = sortie.data() + sortie.size() - 16 - n;
+    auto agrandir = [&] {
+        const std::size_t ecrits = static_cast<std::size_t>(d - sortie.data());
+        place *= 2;
+        sortie.resize(base + place);
+        d = sortie.data() + ecrits;
+        limite = sortie.data() + sortie.size() - 16 - n;
+    };
 #ifdef DOV_SSE2
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     while (fin - p >= 16) {
+        if (d > limite) [[unlikely]]
+            agrandir();
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
         const unsigned m = static_cast<unsigned>(
@@ -186,6 +279,7 @@ void sansCRAvecSauts(std::string_view o, const char (&saut)[K], std::string& sor
     }
 #endif
     for (; p < fin; ++p) {
+        if (d > limite) agrandir();
         if (*p == '\r') continue;
         if (*p == '\n') {
             std::memcpy(d, saut, n);
@@ -200,6 +294,8 @@ void sansCRAvecSauts(std::string_view o, const char (&saut)[K], std::string& sor
 }  // namespace
 
 void reecrire(std::string_view o, std::string& sortie) { sansCRAvecSauts(o, "\r\r\r\n", sortie); }
+
+void relire(std::string_view o, std::string& sortie) { sansCRAvecSauts(o, "\r\n", sortie); }
 
 void versMemoire(std::string_view o, std::string& sortie) { sansCRAvecSauts(o, "\r\r\n", sortie); }
 

@@ -38,8 +38,15 @@ inline const char* prochain(const char* p, const char* fin, char c) {
 inline std::size_t compter(const char* p, const char* fin, char c) {
     std::size_t n = 0;
 #ifdef DOV_SSE2
+    // Byte counters summed every 255 blocks, at most.
     const __m128i v = _mm_set1_epi8(c);
-    for (; fin - p >= 16; p += 16) n += static_cast<std::size_t>(std::popcount(masque(p, v)));
+    while (fin - p >= 16) {
+        __m128i compte = _mm_setzero_si128();
+        for (int k = 0; k < 255 && fin - p >= 16; ++k, p += 16)
+            compte = _mm_sub_epi8(compte, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), v));
+        const __m128i somme = _mm_sad_epu8(compte, _mm_setzero_si128());
+        n += static_cast<std::size_t>(_mm_cvtsi128_si32(somme)) + static_cast<std::size_t>(_mm_extract_epi16(somme, 4));
+    }
 #endif
     for (; p < fin; ++p) n += *p == c;
     return n;
@@ -50,8 +57,17 @@ inline std::size_t compter(const char* p, const char* fin, char c) {
 // nothing from the first 0x1A on. Returns the number of bytes at dst.
 std::size_t traduireLecture(char* dst, const char* src, std::size_t n);
 
+// Looks at [p, fin) by blocks of 64 bytes while a whole block is left:
+// appends the place of each 0x00 to `nuls` (n counts them; `nuls` has room
+// for as many as there are bytes, and 4 more). Stops at the first block
+// that holds a 0x1A; returns where it stopped.
+const char* noterNuls(const char* p, const char* fin, const char** nuls, std::size_t& n);
+
 // Write translation, appended to `sortie`: every LF becomes CR LF.
 void traduireEcriture(std::string_view octets, std::string& sortie);
+// Both translations at once: appends what bytes as on disk become once read
+// and written again (CRs dropped, each LF written as CR LF).
+void relire(std::string_view surDisque, std::string& sortie);
 
 // Appends the bytes that a field read from the bytes `surDisque` is written
 // back as: reading drops its CRs, its in-memory form holds each LF as

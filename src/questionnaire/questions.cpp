@@ -11,16 +11,22 @@
 namespace dov {
 
 namespace {
-
 // ---------------------------------------------------------------------------
 // The texts of records
 
 // The bytes that views of constants refer to: "V.bmp" and " ".
 constexpr const char kConstantes[] = "V.bmp ";
+}  // namespace
 
-// Where the loaded file's bytes start, and how many there are.
+namespace detail {
 const char* baseLus = kConstantes;
 std::size_t tailleLus = 0;
+}  // namespace detail
+using detail::baseLus;
+using detail::tailleLus;
+
+namespace {
+
 
 // The in-memory form of bytes as on disk: CRs dropped, each LF as CR CR LF.
 Texte enMemoire(std::string_view o) {
@@ -47,16 +53,7 @@ std::string_view TexteFiche::vue() const {
     return std::string_view(base + ((v_ >> 2) & 0x3FFFFFFF), static_cast<std::size_t>(v_ >> 32));
 }
 
-TexteFiche TexteFiche::lu(std::string_view champ) {
-    const auto debut = reinterpret_cast<std::uintptr_t>(champ.data());
-    const auto base = reinterpret_cast<std::uintptr_t>(baseLus);
-    const std::size_t place = static_cast<std::size_t>(debut - base);
-    // Bytes outside the loaded file, or past what a word can say (a file of
-    // more than 1 GiB, a field of more than 4 GiB): the field holds its Texte.
-    if (debut < base || debut + champ.size() > base + tailleLus || place > 0x3FFFFFFF || champ.size() > 0xFFFFFFFFu)
-        return TexteFiche(enMemoire(champ));
-    return TexteFiche((std::uint64_t{champ.size()} << 32) | (std::uint64_t{place} << 2) | kVue);
-}
+TexteFiche TexteFiche::horsDuFichier(std::string_view champ) { return TexteFiche(enMemoire(champ)); }
 
 TexteFiche::TexteFiche(const TexteFiche& t) {
     if (t.propre()) v_ = mot(new Texte(*t.pointeur()));
@@ -139,22 +136,29 @@ bool operator==(const TexteFiche& a, const TexteFiche& b) {
 
 namespace {
 
-// Blocks of objects of one kind, kept from one list to the next. A slot
-// given back holds a blank object whose `suivante` links the free slots, so
-// that every slot handed out holds an object, which emptying the list
-// destroys: no walk along a chain, which a shuffle has scattered.
+// Blocks of objects of one kind, kept from one list to the next, filled in
+// order through a Tas (the inline part of new). A slot given back holds a
+// blank object whose `suivante` links the free slots, so that every slot
+// handed out holds an object, which emptying the list destroys: no walk along
+// a chain, which a shuffle has scattered.
 template <class T, std::size_t N>
 class Reserve {
 public:
+    explicit Reserve(detail::Tas& tas) : tas_(tas) {}
+    // When the block being filled is full.
     void* prendre() {
         if (libres_) {
             T* t = libres_;
             libres_ = t->suivante;
             return t;
         }
-        const std::size_t bloc = servis_ / N;
-        if (bloc == blocs_.size()) blocs_.emplace_back(new Bloc);
-        return blocs_[bloc]->place(servis_++ % N);
+        const std::size_t suivant = tas_.fin ? actif_ + 1 : 0;
+        if (suivant == blocs_.size()) blocs_.emplace_back(new Bloc);
+        actif_ = suivant;
+        unsigned char* const debut = blocs_[actif_]->octets;
+        tas_.prochaine = debut + sizeof(T);
+        tas_.fin = debut + N * sizeof(T);
+        return debut;
     }
     void rendre(void* p) noexcept {
         T* t = ::new (p) T;
@@ -162,31 +166,37 @@ public:
         libres_ = t;
     }
     void detruireTout() noexcept {
-        for (std::size_t i = 0; i < servis_; ++i) std::launder(static_cast<T*>(blocs_[i / N]->place(i % N)))->~T();
-        servis_ = 0;
+        if (tas_.fin) {
+            for (std::size_t b = 0; b <= actif_; ++b) {
+                unsigned char* const debut = blocs_[b]->octets;
+                unsigned char* const bout = b == actif_ ? tas_.prochaine : debut + N * sizeof(T);
+                for (unsigned char* o = debut; o < bout; o += sizeof(T)) std::launder(reinterpret_cast<T*>(o))->~T();
+            }
+        }
+        tas_ = detail::Tas{};
         libres_ = nullptr;
     }
     // Keeps only the blocks that hold objects.
-    void rendreSurplus() { blocs_.resize((servis_ + N - 1) / N); }
+    void rendreSurplus() { blocs_.resize(tas_.fin ? actif_ + 1 : 0); }
 
 private:
     struct Bloc {
         alignas(T) unsigned char octets[N * sizeof(T)];
-        void* place(std::size_t i) { return octets + i * sizeof(T); }
     };
+    detail::Tas& tas_;
     std::vector<std::unique_ptr<Bloc>> blocs_;
-    std::size_t servis_ = 0;
+    std::size_t actif_ = 0;
     T* libres_ = nullptr;
 };
 
-// About 72 KiB and 96 KiB a block. Made once and never destroyed: what the
+// About 48 KiB and 64 KiB a block. Made once and never destroyed: what the
 // list holds at exit stays reachable, as the list itself does.
 Reserve<Questions, 1024>& fiches() {
-    static Reserve<Questions, 1024>& r = *new Reserve<Questions, 1024>;
+    static Reserve<Questions, 1024>& r = *new Reserve<Questions, 1024>(detail::tasFiches);
     return r;
 }
 Reserve<Reponses, 4096>& noeuds() {
-    static Reserve<Reponses, 4096>& r = *new Reserve<Reponses, 4096>;
+    static Reserve<Reponses, 4096>& r = *new Reserve<Reponses, 4096>(detail::tasNoeuds);
     return r;
 }
 
@@ -195,11 +205,15 @@ constexpr std::size_t kReponsesMax = 5;
 
 }  // namespace
 
-void* Questions::operator new(std::size_t) { return fiches().prendre(); }
+namespace detail {
+Tas tasFiches, tasNoeuds;
+void* ficheHorsTas() { return fiches().prendre(); }
+void* noeudHorsTas() { return noeuds().prendre(); }
+}  // namespace detail
+
 void Questions::operator delete(void* p) noexcept {
     if (p) fiches().rendre(p);
 }
-void* Reponses::operator new(std::size_t) { return noeuds().prendre(); }
 void Reponses::operator delete(void* p) noexcept {
     if (p) noeuds().rendre(p);
 }

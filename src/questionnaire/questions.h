@@ -34,6 +34,7 @@ public:
     // A field of the loaded question file (liste::octetsCharges()), as on
     // disk: no 0x00, and any CR is dropped when it is read.
     static TexteFiche lu(std::string_view champ);
+    static TexteFiche horsDuFichier(std::string_view champ);
 
     // A copy is a value of its own: it never refers to the loaded file,
     // which goes when the list is emptied. A move takes the bytes over.
@@ -121,6 +122,31 @@ private:
     mutable std::uint64_t v_ = kVide;
 };
 
+namespace detail {
+// Where the loaded file's bytes are (the views of TexteFiche count from
+// baseLus), and where the next record and the next answer node go in the
+// block being filled: new takes them without a call.
+extern const char* baseLus;
+extern std::size_t tailleLus;
+struct Tas {
+    unsigned char* prochaine = nullptr;
+    unsigned char* fin = nullptr;
+};
+extern Tas tasFiches, tasNoeuds;
+void* ficheHorsTas();
+void* noeudHorsTas();
+}  // namespace detail
+
+inline TexteFiche TexteFiche::lu(std::string_view champ) {
+    const std::uintptr_t place =
+        reinterpret_cast<std::uintptr_t>(champ.data()) - reinterpret_cast<std::uintptr_t>(detail::baseLus);
+    // Past what a word can say (a file of more than 1 GiB, a field of more
+    // than 4 GiB), or outside the loaded bytes: the field holds its Texte.
+    if (place <= 0x3FFFFFFF && champ.size() <= 0xFFFFFFFFu && place + champ.size() <= detail::tailleLus)
+        return TexteFiche((std::uint64_t{champ.size()} << 32) | (std::uint64_t{place} << 2) | kVue);
+    return horsDuFichier(champ);
+}
+
 // One answer. Destroying it releases its text only, never its successor.
 // Answer nodes live in blocks that the list keeps (new and delete go
 // there), so that a load makes them without asking the system for each.
@@ -145,6 +171,22 @@ struct Questions {
     static void* operator new(std::size_t taille);
     static void operator delete(void* p) noexcept;
 };
+
+inline void* Reponses::operator new(std::size_t) {
+    detail::Tas& t = detail::tasNoeuds;
+    if (t.prochaine == t.fin) return detail::noeudHorsTas();
+    void* p = t.prochaine;
+    t.prochaine += sizeof(Reponses);
+    return p;
+}
+
+inline void* Questions::operator new(std::size_t) {
+    detail::Tas& t = detail::tasFiches;
+    if (t.prochaine == t.fin) return detail::ficheHorsTas();
+    void* p = t.prochaine;
+    t.prochaine += sizeof(Questions);
+    return p;
+}
 
 // What the blank trailing record holds.
 void rendreVierge(Questions& q);
