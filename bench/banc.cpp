@@ -4,7 +4,11 @@
 //
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDOV_BENCH=ON -G Ninja
 //   cmake --build build-bench --target banc        builds and runs it
-//   build-bench/bench/bench_dov [tours]            (21 rounds by default)
+//   build-bench/bench/bench_dov [tours [groupe]]   (21 rounds by default)
+//
+// A group runs one part alone: neuf (loads in a fresh process), programme
+// (start-up, memory and click, offscreen and Xvfb), chargement,
+// enregistrement (saves and rebuild), melange.
 //
 // The catalogue is 48 questionnaires of 499 questions and "Tout" rebuilt
 // from them, written in a fresh folder of the system's temporary directory
@@ -268,15 +272,19 @@ int main(int argc, char** argv) {
     banc::preparerCatalogue(true);
     banc::copierImage(DOV_SOURCE_DIR "/demo/V.bmp");
 
+    const std::string groupe = argc > 2 ? argv[2] : "";
+    auto lancerGroupe = [&](const char* nom) { return groupe.empty() || groupe == nom; };
     // Processes first: the in-process saves below rewrite "NbItem" and "Item".
-    mesurerChargementNeuf(tours, "dovNB1", "dovQ1", "chargement de « Tout », processus neuf");
-    mesurerChargementNeuf(tours, "dovNB2", "dovQ2", "chargement de 499 questions, processus neuf");
+    if (lancerGroupe("neuf")) {
+        mesurerChargementNeuf(tours, "dovNB1", "dovQ1", "chargement de « Tout », processus neuf");
+        mesurerChargementNeuf(tours, "dovNB2", "dovQ2", "chargement de 499 questions, processus neuf");
+    }
     const std::vector<std::string> communes = {"DOV_QUITTER_APRES_AFFICHAGE=1",
                                                "XDG_CONFIG_HOME=" + (dossier / "reglages").string()};
     Plateforme horsEcran{"offscreen", communes};
     horsEcran.variables.push_back("QT_QPA_PLATFORM=offscreen");
-    mesurerProgramme(tours, horsEcran);
-    {
+    if (lancerGroupe("programme")) mesurerProgramme(tours, horsEcran);
+    if (lancerGroupe("programme")) {
         banc::ServeurX x;
         if (x.ecran().empty()) {
             std::fprintf(stderr, "Xvfb ne démarre pas : pas de mesure sur un vrai serveur X.\n");
@@ -288,9 +296,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    mesurerChargements(tours);
-    mesurerEnregistrements(tours);
-    mesurerMelanges(tours);
+    if (lancerGroupe("chargement")) mesurerChargements(tours);
+    if (lancerGroupe("enregistrement")) mesurerEnregistrements(tours);
+    if (lancerGroupe("melange")) mesurerMelanges(tours);
 
     std::printf("\n%d tours de chaque, médianes, %ld cœurs, charge moyenne au départ : %s\n\n", tours,
                 sysconf(_SC_NPROCESSORS_ONLN), chargeAuDepart.c_str());

@@ -269,8 +269,8 @@ void sansCRAvecSauts(std::string_view o, const char (&saut)[K], std::string& sor
         const unsigned k = static_cast<unsigned>(std::countr_zero(m));
         d += k;
         p += k;
-        // A line break as a file stores it, CR LF, in one step.
-        if (*p == '\r') ++p;
+        // A line break as a file stores it, CR LF or CR CR LF, in one step.
+        while (p < fin && *p == '\r') ++p;
         if (p < fin && *p == '\n') {
             std::memcpy(d, saut, n);
             d += n;
@@ -295,7 +295,93 @@ void sansCRAvecSauts(std::string_view o, const char (&saut)[K], std::string& sor
 
 void reecrire(std::string_view o, std::string& sortie) { sansCRAvecSauts(o, "\r\r\r\n", sortie); }
 
-void relire(std::string_view o, std::string& sortie) { sansCRAvecSauts(o, "\r\n", sortie); }
+namespace {
+
+// relire() says it as: a CR is kept when a LF follows it, dropped
+// otherwise; a LF gets a CR before it unless it has one. That is every CR
+// dropped and each LF written as CR LF, byte by byte.
+inline void relireOctet(const char* debut, const char* fin, const char* p, char*& d) {
+    const char c = *p;
+    if (c == '\r') {
+        if (p + 1 < fin && p[1] == '\n') *d++ = '\r';
+    } else if (c == '\n') {
+        if (p == debut || p[-1] != '\r') *d++ = '\r';
+        *d++ = '\n';
+    } else {
+        *d++ = c;
+    }
+}
+
+#ifdef DOV_SSSE3
+// Files that this program writes have a CR before every LF: for a block
+// without a LF alone, nothing is added, and the CRs without a LF after them
+// are packed out in two shuffles, without a branch on where they are.
+__attribute__((target("ssse3,popcnt"))) void relireSsse3(std::string_view o, std::string& sortie) {
+    const char* const debut = o.data();
+    const char* const fin = debut + o.size();
+    const std::size_t base = sortie.size();
+    // As many bytes as read, and room for a few LFs alone (a block of them
+    // doubles), grown if there are more.
+    std::size_t place = o.size() + o.size() / 16 + 64;
+    sortie.resize(base + place);
+    char* d = sortie.data() + base;
+    char* limite = sortie.data() + sortie.size() - 32;
+    const char* p = debut;
+    if (p < fin) relireOctet(debut, fin, p++, d);
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; fin - p >= 17; p += 16) {
+        if (d > limite) [[unlikely]] {
+            const std::size_t ecrits = static_cast<std::size_t>(d - sortie.data());
+            place *= 2;
+            sortie.resize(base + place);
+            d = sortie.data() + ecrits;
+            limite = sortie.data() + sortie.size() - 32;
+        }
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i apres = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i avant = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+        const __m128i estCr = _mm_cmpeq_epi8(v, cr);
+        const unsigned seul = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(avant, cr), _mm_cmpeq_epi8(v, lf))));
+        if (seul != 0) [[unlikely]] {
+            for (int k = 0; k < 16; ++k) relireOctet(debut, fin, p + k, d);
+            continue;
+        }
+        const unsigned ote =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(apres, lf), estCr)));
+        // Most blocks have no CR to drop: they are copied as they are.
+        if (ote == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+            d += 16;
+            continue;
+        }
+        const unsigned bas = ote & 0xFF, haut = ote >> 8;
+        const __m128i ordre = _mm_set_epi64x(static_cast<long long>(kTasser[haut] + 0x0808080808080808ULL),
+                                             static_cast<long long>(kTasser[bas]));
+        const __m128i tasse = _mm_shuffle_epi8(v, ordre);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), tasse);
+        d += 8 - std::popcount(bas);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_srli_si128(tasse, 8));
+        d += 8 - std::popcount(haut);
+    }
+    // The last bytes: two each at most.
+    const std::size_t ecrits = static_cast<std::size_t>(d - sortie.data());
+    sortie.resize(ecrits + 2 * static_cast<std::size_t>(fin - p));
+    d = sortie.data() + ecrits;
+    for (; p < fin; ++p) relireOctet(debut, fin, p, d);
+    sortie.resize(static_cast<std::size_t>(d - sortie.data()));
+}
+#endif
+
+}  // namespace
+
+void relire(std::string_view o, std::string& sortie) {
+#ifdef DOV_SSSE3
+    if (aSsse3()) return relireSsse3(o, sortie);
+#endif
+    sansCRAvecSauts(o, "\r\n", sortie);
+}
 
 void versMemoire(std::string_view o, std::string& sortie) { sansCRAvecSauts(o, "\r\r\n", sortie); }
 
