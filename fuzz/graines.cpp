@@ -3,7 +3,8 @@
 // questionnaires saved by the library itself. Each seed is named by a hash of
 // its bytes, so running this again adds nothing new.
 //
-//   dov_graines DOSSIER   writes DOSSIER/chargeur, compte, catalogue, traduction
+//   dov_graines DOSSIER   writes DOSSIER/chargeur, compte, catalogue, traduction,
+//                         resultats
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -135,5 +136,10 @@ int main(int argc, char** argv) {
     std::string tous;
     for (int b = 0; b < 256; ++b) tous += static_cast<char>(b);
     ecrire(traduction, tous);
+
+    // The pupils' results files: the folder of several pupils' files.
+    const fs::path resultats = sortie / "resultats";
+    for (const auto& e : fs::directory_iterator(fs::path(DOV_DONNEES) / "resultats"))
+        ecrire(resultats, dov::fuzz::lireFichier(e.path().string().c_str()));
     return 0;
 }

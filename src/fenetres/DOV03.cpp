@@ -6,6 +6,7 @@
 #include "fenetres/Aide.h"
 #include "fenetres/AproposUnit1.h"
 #include "fenetres/DOVfeuille03.h"
+#include "fenetres/suiviResultats.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
@@ -169,9 +170,11 @@ TForm1::TForm1(TForm* owner) : TForm(owner) {
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnDblClick = [this](TObject* s) { FormDblClick(s); };
     menuTest = this;
+    ajouterMenuResultats(*this);
 }
 
 TForm1::~TForm1() {
+    resultatsFermeture();
     if (menuTest == this) menuTest = nullptr;
 }
 
@@ -273,6 +276,7 @@ void TForm1::Tout1Click(TObject* Sender) {
         }
     }
     // The list is about to be replaced.
+    resultatsAbandonTest();
     terminerParcours();
     lancerTest();
 }
@@ -422,12 +426,17 @@ void TForm1::lancerTest() {
     numeroTest = 1;
     nbJustes = 0;
     nbErreurs = 0;
+    // Whatever state a dropped test left its question in, the first question
+    // of this one is scored like every other.
+    nbEssais = 0;
+    premierEssai = true;
     Label4->setCaption(enDecimal(nbJustes));
     Label5->setCaption(enDecimal(numeroTest));
     Label6->setCaption(enDecimal(nbErreurs));
     Label7->Hide();
     fscanf1Click();
     if (editionDeverrouillee) return;
+    resultatsDebutTest();
     melangerQuestions();
     Apropos1->setEnabled(false);
     Button1->Hide();
@@ -460,6 +469,7 @@ void TForm1::Button2Click(TObject*) {
     bool coches[5];
     for (int i = 1; i <= 5; ++i) coches[i - 1] = caseReponse(i)->Checked();
     const std::int32_t code = codeDesCases(coches);
+    resultatsValidation(code == courante->codeJuste);
     if (code == courante->codeJuste) {
         if (premierEssai && nbEssais == 0) ++nbJustes;
         Label7->setCaption("JUSTE");
@@ -502,6 +512,7 @@ void TForm1::Button2Click(TObject*) {
         Button4->Hide();
         Button3->Hide();
         Apropos1->setEnabled(true);
+        resultatsFinTest();
         return;
     }
     // The boxes are unticked before the question shows, so that a picture

@@ -8,6 +8,7 @@
 
 #include "fenetres/DOV03.h"
 #include "fenetres/demarrage.h"
+#include "fenetres/suiviResultats.h"
 #include "vcl/reglages.h"
 
 namespace {
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
     if (option(argc, argv, "--changer-code")) return changerCode();
+    if (fenetres::estCommandeResultats(argc, argv)) return fenetres::commandeResultats(argc, argv);
     if (!vcl::ecranDisponible()) {
         std::fprintf(stderr, "dov3 : aucun écran n'est disponible (ni DISPLAY ni WAYLAND_DISPLAY) ; "
                              "lancez le programme depuis une session graphique.\n");

@@ -15,6 +15,8 @@ struct Etat {
     std::deque<int> modales;
     std::deque<int> questions;
     std::deque<dov::Texte> terminal;
+    std::vector<Saisie> saisies;
+    std::deque<std::optional<dov::Texte>> reponsesSaisie;
 };
 Etat& etat() {
     static Etat e;
@@ -34,6 +36,7 @@ void vider() {
     etat().boites.clear();
     etat().formes.clear();
     etat().dialogues.clear();
+    etat().saisies.clear();
 }
 
 void reinitialiser() {
@@ -42,6 +45,7 @@ void reinitialiser() {
     etat().modales.clear();
     etat().questions.clear();
     etat().terminal.clear();
+    etat().reponsesSaisie.clear();
 }
 
 void simulerSansEcran(bool sans) { etat().sansEcran = sans; }
@@ -51,6 +55,17 @@ void repondreFichier(std::optional<dov::Texte> chemin) { etat().fichiers.push_ba
 void repondreModale(int resultat) { etat().modales.push_back(resultat); }
 void repondreQuestion(int bouton) { etat().questions.push_back(bouton); }
 void repondreTerminal(dov::Texte ligne) { etat().terminal.push_back(std::move(ligne)); }
+
+std::vector<Saisie>& saisies() { return etat().saisies; }
+void repondreSaisie(std::optional<dov::Texte> reponse) { etat().reponsesSaisie.push_back(std::move(reponse)); }
+
+bool prochaineSaisie(std::optional<dov::Texte>& reponse) {
+    auto& r = etat().reponsesSaisie;
+    if (r.empty()) return false;
+    reponse = std::move(r.front());
+    r.pop_front();
+    return true;
+}
 
 std::optional<dov::Texte> prochaineLigneTerminal() {
     auto& t = etat().terminal;

@@ -53,4 +53,16 @@ void repondreQuestion(int bouton);
 // terminal is gone).
 void repondreTerminal(dov::Texte ligne);
 
+// The input boxes asked since the last vider(): title, prompt, and the text
+// each offered.
+struct Saisie {
+    dov::Texte titre;
+    dov::Texte invite;
+    dov::Texte proposee;
+};
+std::vector<Saisie>& saisies();
+// The next input box is answered "OK" with this text (nullopt: "Annuler").
+// One with nothing queued is answered "OK" with the text it offered.
+void repondreSaisie(std::optional<dov::Texte> reponse);
+
 }  // namespace vcl::essai

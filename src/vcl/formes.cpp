@@ -86,14 +86,14 @@ TButton* boutonDeRole(const TComponent* c, bool defaut) {
     return nullptr;
 }
 
+}  // namespace
+
 QWidget* fenetreParente() {
     if (QWidget* w = QApplication::activeModalWidget()) return w;
     if (QWidget* w = QApplication::activeWindow()) return w;
     if (Application && Application->MainForm()) return Application->MainForm()->fenetre();
     return nullptr;
 }
-
-}  // namespace
 
 // ---- TForm
 
@@ -317,8 +317,9 @@ bool TOpenDialog::Execute() {
     QString dossier = versQt(InitialDir);
     if (dossier.isEmpty() || !QDir(dossier).exists()) dossier = QDir::currentPath();
     QFileDialog d(parent, versQt(Title), dossier, filtreQt(Filter));
-    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setAcceptMode(enregistrer_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::AnyFile);  // a name may be typed
+    if (!DefaultExt.empty()) d.setDefaultSuffix(versQt(DefaultExt));
     if (!FileName.empty()) d.selectFile(versQt(FileName));
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
     FileName = depuisQt(QDir::toNativeSeparators(d.selectedFiles().constFirst()));

@@ -108,8 +108,20 @@ public:
     Texte InitialDir;
     Texte FileName;
     Texte Title;
+    // Added to a name typed without an extension ("csv").
+    Texte DefaultExt;
     // True when a file was chosen; FileName then holds its full path.
     bool Execute();
+
+protected:
+    bool enregistrer_ = false;
+};
+
+// The file-save dialog: the same, choosing where a file is written; it asks
+// before a file is replaced.
+class TSaveDialog : public TOpenDialog {
+public:
+    explicit TSaveDialog(TComponent* owner) : TOpenDialog(owner) { enregistrer_ = true; }
 };
 
 class TApplication {

@@ -51,6 +51,10 @@ void declencher(TNotifyEvent evenement, TObject* sender) noexcept;
 // The control whose widget this is, or nullptr.
 TControl* controleDe(const QWidget* w);
 
+// The window a dialog opens above: the modal one, the active one, or the
+// main form's.
+QWidget* fenetreParente();
+
 }  // namespace vcl
 
 // The layer's side of the test seam (essai.h).
@@ -63,5 +67,7 @@ int prochaineModale(int sinon);
 int prochaineQuestion(int sinon);
 // The next queued terminal line; nullopt when none is queued.
 std::optional<dov::Texte> prochaineLigneTerminal();
+// The next queued answer to an input box; false when none is queued.
+bool prochaineSaisie(std::optional<dov::Texte>& reponse);
 bool sansEcranSimule();
 }  // namespace vcl::essai
