@@ -109,7 +109,7 @@ TFormResultats::TFormResultats(TForm* owner) : TForm(owner) {
     Grille1->trierPar(0, false);
     Label3 = etiquette(this, "Label3", 16, 352, 928, 16, "");
 
-    Label4 = etiquette(this, "Label4", 16, 378, 380, 16, "Par questionnaire (tests terminés)");
+    Label4 = etiquette(this, "Label4", 16, 378, 380, 16, "Par questionnaire (tests terminés)"_t);
     Grille2 = placer<TGrille>(this, "Grille2", 16, 396, 380, 160);
     Grille2->setColonnes({"Questionnaire", "Tests terminés"_t, "Élèves"_t, "Médiane des réponses justes"_t});
     Grille2->setLargeurColonne(0, 130);
@@ -274,7 +274,7 @@ void TFormResultats::Button2Click(TObject*) {
         return;
     }
     const Texte combien = nombre(static_cast<std::int64_t>(dossier_.resultats.size()));
-    const int r = boiteQuestion("Effacer les résultats",
+    const int r = boiteQuestion("Effacer les résultats"_t,
                                 "Effacer les "_t + combien +
                                     " résultats de tous les élèves, enregistrés dans ce dossier par tous les postes ? "
                                     "Ils ne pourront pas être retrouvés."_t,

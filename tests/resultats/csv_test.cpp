@@ -7,6 +7,11 @@
 namespace dov::resultats {
 namespace {
 
+template <class T>
+std::string numero(const ::testing::TestParamInfo<T>& i) {
+    return "cas" + std::to_string(i.index);
+}
+
 struct Champ {
     const char* valeur;
     const char* ecrit;
@@ -31,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Champ{"l1\nl2", "\"l1\nl2\""}, Champ{" devant", "\" devant\""}, Champ{"après ", "\"après \""},
                       Champ{"=SOMME(A1)", "'=SOMME(A1)"}, Champ{"+33", "'+33"}, Champ{"-1", "'-1"},
                       Champ{"@lien", "'@lien"}, Champ{"\tx", "'\tx"}, Champ{"'déjà", "''déjà"},
-                      Champ{"=a;b", "\"'=a;b\""}, Champ{"pas=formule", "pas=formule"}));
+                      Champ{"=a;b", "\"'=a;b\""}, Champ{"pas=formule", "pas=formule"}),
+    numero<Champ>);
 
 TEST(Csv, ALineIsItsFieldsBetweenSemicolonsEndedByCrLf) {
     EXPECT_EQ(ligneCsv({"a", "", "b c"}), "a;;b c\r\n");
@@ -66,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // A quote inside a field that does not begin with one is a character.
                       Lu{"a\"b;c", {"a\"b", "c"}, false, 5},
                       // A quote left open, something after a closing quote.
-                      Lu{"\"abc;d\r\n", {}, true, 0}, Lu{"\"ab\"c;d", {}, true, 0}, Lu{"\"ab\" ;d", {}, true, 0}));
+                      Lu{"\"abc;d\r\n", {}, true, 0}, Lu{"\"ab\"c;d", {}, true, 0}, Lu{"\"ab\" ;d", {}, true, 0}),
+    numero<Lu>);
 
 TEST(Csv, ARecordIsNeverReadPastItsLimit) {
     const std::string t = "\"ab\r\ncd\";e\r\n";

@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Dossier, NomsSurs,
                                            NomSur{"LYCEE\\eleve", "LYCEE_eleve"}, NomSur{"../../etc", "_._.._etc"},
                                            NomSur{".cache", "_cache"}, NomSur{"a b:c*d?e", "a_b_c_d_e"},
                                            NomSur{"", "inconnu"}, NomSur{"€", "_"},
-                                           NomSur{"pc-12.lycee.local", "pc-12.lycee.local"}));
+                                           NomSur{"pc-12.lycee.local", "pc-12.lycee.local"}),
+                         [](const ::testing::TestParamInfo<NomSur>& i) { return "cas" + std::to_string(i.index); });
 
 TEST(Dossier, OneFilePerAccountAndStation) {
     EXPECT_EQ(fichierResultats("jdupont", "salle-b12"), "resultats/jdupont@salle-b12.csv");

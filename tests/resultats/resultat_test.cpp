@@ -1,6 +1,8 @@
 // A test's line in a results file, and whole files read and written.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "resultats/csv.h"
 #include "resultats/resultat.h"
 #include "support/support.h"
@@ -128,7 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Refus{"dix chiffres", 9, "1234567890"}, Refus{"fin inconnue", 8, "fini"},
                       Refus{"numéro hors du questionnaire", 10, "2 6"}, Refus{"numéros en désordre", 10, "5 2"},
                       Refus{"numéro zéro", 10, "0 2"}, Refus{"un texte de trop", 11, "a\nb\nc"},
-                      Refus{"un texte de moins", 11, "a"}, Refus{"des textes sans numéros", 10, ""}));
+                      Refus{"un texte de moins", 11, "a"}, Refus{"des textes sans numéros", 10, ""}),
+    [](const ::testing::TestParamInfo<Refus>& i) {
+        std::string n;
+        for (char c : sansAccents(i.param.quoi)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return n;
+    });
 
 TEST(Resultat, AQuoteLeftOpenCostsItsOwnLineOnly) {
     std::string octets = octetsEntete();
