@@ -16,19 +16,18 @@ namespace dov::fuzz {
 // A sound line whose fields hold no quote: whatever comes before it, a
 // reader that starts again on each line after a fault finds it.
 inline resultats::Resultat resultatTemoin() {
-    resultats::Resultat r;
-    r.dateHeure = "2024-05-06T14:03:22";
-    r.compte = "temoin";
-    r.poste = "poste";
-    r.questionnaire = "Fractions";
-    r.nbQuestions = 3;
-    r.justes = 2;
-    r.erreurs = 1;
-    r.termine = true;
-    r.duree = 60;
-    r.manquees = {2};
-    r.textesManques = {"Simplifier 6/8"};
-    return r;
+    return {.dateHeure = "2024-05-06T14:03:22",
+            .compte = "temoin",
+            .poste = "poste",
+            .eleve = "",
+            .questionnaire = "Fractions",
+            .nbQuestions = 3,
+            .justes = 2,
+            .erreurs = 1,
+            .termine = true,
+            .duree = 60,
+            .manquees = {2},
+            .textesManques = {"Simplifier 6/8"}};
 }
 
 inline std::string verifierResultats(std::string_view entree) {

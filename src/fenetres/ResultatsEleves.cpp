@@ -47,18 +47,18 @@ std::vector<Texte> ligneDe(const Resultat& r) {
         if (i) textes += " | ";
         textes += r.textesManques[i];
     }
-    return {t(date),
-            t(r.compte),
-            t(r.poste),
-            t(r.eleve),
-            t(r.questionnaire),
-            nombre(r.nbQuestions),
-            nombre(r.justes),
-            nombre(r.erreurs),
-            t(std::string(r.termine ? kTermine : kAbandonne)),
-            nombre(r.duree),
-            t(numeros),
-            t(textes)};
+    return {t(date),          t(r.compte),        t(r.poste),
+            t(r.eleve),       t(r.questionnaire), nombre(r.nbQuestions),
+            nombre(r.justes), nombre(r.erreurs),  t(std::string(r.termine ? kTermine : kAbandonne)),
+            nombre(r.duree),  t(numeros),         t(textes)};
+}
+
+// A tick box or a button with its caption and its click.
+template <class T>
+T* avecClic(T* c, const Texte& caption, TNotifyEvent clic) {
+    c->setCaption(caption);
+    c->OnClick = std::move(clic);
+    return c;
 }
 
 // The names as the file system takes them: UTF-8 here, the Windows code page
@@ -80,12 +80,11 @@ TFormResultats::TFormResultats(TForm* owner) : TForm(owner) {
     setClientSize(960, 600);
     setIcone("programme");
 
-    CheckBox1 = placer<TCheckBox>(this, "CheckBox1", 16, 12, 420, 20);
-    CheckBox1->setCaption("Enregistrer les résultats des tests dans ce dossier"_t);
-    CheckBox1->OnClick = [this](TObject* s) { CheckBox1Click(s); };
-    CheckBox2 = placer<TCheckBox>(this, "CheckBox2", 16, 36, 420, 20);
-    CheckBox2->setCaption("Demander le nom de l'élève"_t);
-    CheckBox2->OnClick = [this](TObject* s) { CheckBox2Click(s); };
+    CheckBox1 =
+        avecClic(placer<TCheckBox>(this, "CheckBox1", 16, 12, 420, 20),
+                 "Enregistrer les résultats des tests dans ce dossier"_t, [this](TObject* s) { CheckBox1Click(s); });
+    CheckBox2 = avecClic(placer<TCheckBox>(this, "CheckBox2", 16, 36, 420, 20), "Demander le nom de l'élève"_t,
+                         [this](TObject* s) { CheckBox2Click(s); });
     Memo1 = placer<TMemo>(this, "Memo1", 450, 6, 494, 56);
     Memo1->setReadOnly(true);
     Memo1->setWordWrap(true);
@@ -116,25 +115,22 @@ TFormResultats::TFormResultats(TForm* owner) : TForm(owner) {
     Label5 = etiquette(this, "Label5", 404, 378, 540, 16,
                        "Questions manquées au premier essai (le premier test terminé de chaque élève)"_t);
     Grille3 = placer<TGrille>(this, "Grille3", 404, 396, 540, 160);
-    Grille3->setColonnes({"Questionnaire", "Question (début du texte)"_t, "Élèves qui l'ont manquée"_t,
-                          "Part des élèves"_t});
+    Grille3->setColonnes(
+        {"Questionnaire", "Question (début du texte)"_t, "Élèves qui l'ont manquée"_t, "Part des élèves"_t});
     Grille3->setLargeurColonne(0, 110);
     Grille3->setLargeurColonne(1, 220);
 
-    Button1 = placer<TButton>(this, "Button1", 16, 566, 140, 25);
-    Button1->setCaption("Exporter (CSV)…"_t);
-    Button1->OnClick = [this](TObject* s) { Button1Click(s); };
-    Button2 = placer<TButton>(this, "Button2", 164, 566, 170, 25);
-    Button2->setCaption("Effacer les résultats…"_t);
-    Button2->OnClick = [this](TObject* s) { Button2Click(s); };
-    Button3 = placer<TButton>(this, "Button3", 844, 566, 100, 25);
-    Button3->setCaption("Fermer");
+    Button1 = avecClic(placer<TButton>(this, "Button1", 16, 566, 140, 25), "Exporter (CSV)…"_t,
+                       [this](TObject* s) { Button1Click(s); });
+    Button2 = avecClic(placer<TButton>(this, "Button2", 164, 566, 170, 25), "Effacer les résultats…"_t,
+                       [this](TObject* s) { Button2Click(s); });
+    Button3 = avecClic(placer<TButton>(this, "Button3", 844, 566, 100, 25), "Fermer", nullptr);
     Button3->setDefault(true);
     Button3->setCancel(true);
     Button3->ModalResult = mrOk;
 
-    setOrdreTabulation({CheckBox1, CheckBox2, ComboBox1, ComboBox2, Grille1, Grille2, Grille3, Button1, Button2,
-                        Button3, Memo1});
+    setOrdreTabulation(
+        {CheckBox1, CheckBox2, ComboBox1, ComboBox2, Grille1, Grille2, Grille3, Button1, Button2, Button3, Memo1});
 }
 
 void TFormResultats::actualiser() {
@@ -188,9 +184,11 @@ void TFormResultats::afficher() {
     Grille1->setLignes(std::move(lignes));
 
     Texte compte;
-    if (dossier_.resultats.empty()) compte = "Aucun résultat enregistré dans ce dossier."_t;
-    else compte = nombre(static_cast<std::int64_t>(affiches_.size())) + " résultats affichés sur "_t +
-                  nombre(static_cast<std::int64_t>(dossier_.resultats.size())) + ".";
+    if (dossier_.resultats.empty())
+        compte = "Aucun résultat enregistré dans ce dossier."_t;
+    else
+        compte = nombre(static_cast<std::int64_t>(affiches_.size())) + " résultats affichés sur "_t +
+                 nombre(static_cast<std::int64_t>(dossier_.resultats.size())) + ".";
     if (dossier_.lignesIllisibles > 0)
         compte += " "_t + nombre(dossier_.lignesIllisibles) +
                   (dossier_.lignesIllisibles > 1 ? " lignes illisibles laissées de côté (voir ci-dessus)."_t

@@ -29,12 +29,12 @@ public:
     TGrille* Grille1;      // the results
     TLabel* Label3;        // how many
     TLabel* Label4;
-    TGrille* Grille2;      // per questionnaire
+    TGrille* Grille2;  // per questionnaire
     TLabel* Label5;
-    TGrille* Grille3;      // per question
-    TButton* Button1;      // export
-    TButton* Button2;      // clear
-    TButton* Button3;      // close
+    TGrille* Grille3;  // per question
+    TButton* Button1;  // export
+    TButton* Button2;  // clear
+    TButton* Button3;  // close
 
     // Reads the setting and every results file again and shows them.
     void actualiser();

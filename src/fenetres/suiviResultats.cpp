@@ -96,7 +96,8 @@ int commandeResultats(int argc, char** argv) {
         return 2;
     }
     switch (reglages::demanderCodeSurTerminal()) {
-        case reglages::CodeTerminal::Juste: break;
+        case reglages::CodeTerminal::Juste:
+            break;
         case reglages::CodeTerminal::Faux:
             std::fprintf(stderr, "dov3 : code d'accès faux ; rien n'a changé.\n");
             return 1;

@@ -11,24 +11,6 @@ bool finitOuCommenceParUnBlanc(std::string_view v) {
     return !v.empty() && (blanc(v.front()) || blanc(v.back()));
 }
 
-void ajouterUtf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Length of the well-formed UTF-8 sequence at p, or 0.
 std::size_t sequenceUtf8(std::string_view o, std::size_t p) {
     const auto b = [&](std::size_t i) { return static_cast<unsigned char>(o[i]); };
@@ -61,21 +43,29 @@ std::size_t sequenceUtf8(std::string_view o, std::size_t p) {
 // The Latin letter without its accent, or nullptr.
 const char* lettreSansAccent(char32_t c) {
     static const char* const latin1[64] = {
-        "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
-        "D", "N", "O", "O", "O", "O", "O", nullptr, "O", "U", "U", "U", "U", "Y", "TH", "ss",
-        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
-        "d", "n", "o", "o", "o", "o", "o", nullptr, "o", "u", "u", "u", "u", "y", "th", "y",
+        "A", "A", "A", "A", "A", "A", "AE", "C",     "E", "E", "E", "E", "I", "I", "I",  "I",
+        "D", "N", "O", "O", "O", "O", "O",  nullptr, "O", "U", "U", "U", "U", "Y", "TH", "ss",
+        "a", "a", "a", "a", "a", "a", "ae", "c",     "e", "e", "e", "e", "i", "i", "i",  "i",
+        "d", "n", "o", "o", "o", "o", "o",  nullptr, "o", "u", "u", "u", "u", "y", "th", "y",
     };
     if (c >= 0xC0 && c <= 0xFF) return latin1[c - 0xC0];
     switch (c) {
-        case 0x152: return "OE";
-        case 0x153: return "oe";
-        case 0x160: return "S";
-        case 0x161: return "s";
-        case 0x17D: return "Z";
-        case 0x17E: return "z";
-        case 0x178: return "Y";
-        default: return nullptr;
+        case 0x152:
+            return "OE";
+        case 0x153:
+            return "oe";
+        case 0x160:
+            return "S";
+        case 0x161:
+            return "s";
+        case 0x17D:
+            return "Z";
+        case 0x17E:
+            return "z";
+        case 0x178:
+            return "Y";
+        default:
+            return nullptr;
     }
 }
 
@@ -98,8 +88,10 @@ std::string sansAccents(std::string_view utf8) {
     for (std::size_t p = 0; p < texte.size();) {
         const std::size_t debut = p;
         const char32_t c = caractereSuivant(texte, p);
-        if (const char* l = lettreSansAccent(c)) s += l;
-        else s.append(texte, debut, p - debut);
+        if (const char* l = lettreSansAccent(c))
+            s += l;
+        else
+            s.append(texte, debut, p - debut);
     }
     return s;
 }
@@ -211,10 +203,13 @@ std::string enUtf8Valide(std::string_view octets) {
         if (n) {
             s.append(octets.substr(p, n));
             p += n;
-        } else {
-            ajouterUtf8(s, versUnicode(static_cast<unsigned char>(octets[p])));
-            ++p;
+            continue;
         }
+        // The run of bytes that begin no sequence, as the code page says.
+        std::size_t fin = p + 1;
+        while (fin < octets.size() && sequenceUtf8(octets, fin) == 0) ++fin;
+        s += Texte(octets.substr(p, fin - p)).enUtf8();
+        p = fin;
     }
     return s;
 }

@@ -99,7 +99,7 @@ int numeroProcessus() { return static_cast<int>(::getpid()); }
 // A lock on the whole file, released by the system when the program dies.
 enum class Verrou { Pris, Occupe, NonPrisEnCharge };
 Verrou verrouiller(int fd) {
-    struct flock l{};
+    struct flock l {};
     l.l_type = F_WRLCK;
     l.l_whence = SEEK_SET;
     if (::fcntl(fd, F_SETLK, &l) == 0) return Verrou::Pris;
@@ -168,7 +168,8 @@ bool lireFichier(const std::string& chemin, std::string& contenu, int& erreur) {
 
 bool fichierDuDossier(const fs::path& p, std::string_view extension) {
     const std::string nom = p.filename().string();
-    return nom.size() > extension.size() && nom.compare(nom.size() - extension.size(), extension.size(), extension) == 0;
+    return nom.size() > extension.size() &&
+           nom.compare(nom.size() - extension.size(), extension.size(), extension) == 0;
 }
 
 // 0 when the folder "resultats" is there (made when missing), otherwise why
@@ -183,6 +184,26 @@ int creerDossier() {
     return creation ? codeDe(creation) : EACCES;
 }
 
+// The folder's files whose names end so, in name order.
+std::vector<fs::path> fichiersFinissantPar(std::initializer_list<std::string_view> extensions) {
+    std::vector<fs::path> fichiers;
+    std::error_code ec;
+    if (!fs::is_directory(kDossier, ec)) return fichiers;
+    for (auto it = fs::directory_iterator(kDossier, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        for (std::string_view ext : extensions)
+            if (fichierDuDossier(it->path(), ext)) {
+                fichiers.push_back(it->path());
+                break;
+            }
+    std::sort(fichiers.begin(), fichiers.end());
+    return fichiers;
+}
+
+// "resultats/<name>" as the teacher reads it.
+Texte nomPourLeProfesseur(const fs::path& p) {
+    return Texte::depuisUtf8(std::string(kDossier) + "/" + enUtf8Valide(p.filename().string()));
+}
+
 Texte messageEchec(const std::string& fichier, const Texte& raison) {
     return "Le résultat d'un test n'a pas pu être enregistré dans "_t + Texte::depuisUtf8(fichier) + " (" + raison +
            ")."_t;
@@ -193,19 +214,29 @@ Texte messageEchec(const std::string& fichier, const Texte& raison) {
 Texte raisonSysteme(int e) {
     switch (e) {
         case EACCES:
-        case EPERM: return "accès refusé"_t;
-        case EROFS: return "dossier en lecture seule"_t;
-        case ENOSPC: return "disque plein"_t;
+        case EPERM:
+            return "accès refusé"_t;
+        case EROFS:
+            return "dossier en lecture seule"_t;
+        case ENOSPC:
+            return "disque plein"_t;
 #ifdef EDQUOT
-        case EDQUOT: return "quota dépassé"_t;
+        case EDQUOT:
+            return "quota dépassé"_t;
 #endif
-        case ENOENT: return "dossier introuvable"_t;
+        case ENOENT:
+            return "dossier introuvable"_t;
         case ENOTDIR:
-        case EEXIST: return "« resultats » n'est pas un dossier"_t;
-        case EFBIG: return "fichier trop gros"_t;
-        case EIO: return "erreur de lecture ou d'écriture du disque"_t;
-        case EISDIR: return "un dossier porte le nom du fichier"_t;
-        default: return "erreur système "_t + enDecimal(e);
+        case EEXIST:
+            return "« resultats » n'est pas un dossier"_t;
+        case EFBIG:
+            return "fichier trop gros"_t;
+        case EIO:
+            return "erreur de lecture ou d'écriture du disque"_t;
+        case EISDIR:
+            return "un dossier porte le nom du fichier"_t;
+        default:
+            return "erreur système "_t + enDecimal(e);
     }
 }
 
@@ -231,8 +262,9 @@ Reglage lireReglage() {
 }
 
 Avis ecrireReglage(const Reglage& r) {
-    std::string s = "# DOV : les résultats des élèves dans ce dossier (écrit par le programme ; "
-                    "« dov3 --resultats oui|non » le change)\r\n";
+    std::string s =
+        "# DOV : les résultats des élèves dans ce dossier (écrit par le programme ; "
+        "« dov3 --resultats oui|non » le change)\r\n";
     s += std::string("enregistrer=") + (r.enregistrer ? "oui" : "non") + "\r\n";
     s += std::string("demander-nom=") + (r.demanderNom ? "oui" : "non") + "\r\n";
     EcritureGroupee g;
@@ -289,7 +321,8 @@ Texte ajouterResultat(const Resultat& r) {
     if (fs::exists(fs::symlink_status(fichier, ec))) {
         int erreur = 0;
         if (!lireFichier(fichier, contenu, erreur))
-            return messageEchec(fichier, erreur == ELOOP ? "c'est un lien vers un autre fichier"_t : raisonSysteme(erreur));
+            return messageEchec(fichier,
+                                erreur == ELOOP ? "c'est un lien vers un autre fichier"_t : raisonSysteme(erreur));
         if (contenu.size() > kTailleMax) return messageEchec(fichier, raisonSysteme(EFBIG));
     }
     etape(Etape::Lecture);
@@ -334,16 +367,10 @@ Texte ajouterResultat(const Resultat& r) {
 
 Dossier lireDossier() {
     Dossier d;
-    std::error_code ec;
-    if (!fs::is_directory(kDossier, ec)) return d;
-    std::vector<fs::path> fichiers;
-    for (auto it = fs::directory_iterator(kDossier, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        if (fichierDuDossier(it->path(), ".csv")) fichiers.push_back(it->path());
-    std::sort(fichiers.begin(), fichiers.end());
-    for (const fs::path& p : fichiers) {
+    for (const fs::path& p : fichiersFinissantPar({".csv"})) {
         FichierLu f;
         f.nom = p.filename().string();
-        const Texte nom = Texte::depuisUtf8(std::string(kDossier) + "/" + enUtf8Valide(f.nom));
+        const Texte nom = nomPourLeProfesseur(p);
         std::string contenu;
         int erreur = 0;
         std::error_code e;
@@ -353,10 +380,12 @@ Dossier lireDossier() {
         } else if (!fs::is_regular_file(fs::symlink_status(p, e))) {
             d.avis.push_back("Le fichier "_t + nom + " n'est pas un fichier de résultats."_t);
         } else if (fs::file_size(p, e) > kTailleMax) {
-            d.avis.push_back("Le fichier "_t + nom + " est trop gros pour être un fichier de résultats : il n'est pas lu."_t);
+            d.avis.push_back("Le fichier "_t + nom +
+                             " est trop gros pour être un fichier de résultats : il n'est pas lu."_t);
         } else if (!lireFichier(p.string(), contenu, erreur)) {
             d.avis.push_back("Le fichier "_t + nom + " n'a pas pu être lu ("_t +
-                             (erreur == ELOOP ? "c'est un lien vers un autre fichier"_t : raisonSysteme(erreur)) + ").");
+                             (erreur == ELOOP ? "c'est un lien vers un autre fichier"_t : raisonSysteme(erreur)) +
+                             ").");
         } else {
             Lecture l = lireResultats(contenu);
             f.lu = true;
@@ -376,19 +405,12 @@ Dossier lireDossier() {
 
 Avis effacerResultats() {
     Avis avis;
-    std::error_code ec;
-    if (!fs::is_directory(kDossier, ec)) return avis;
-    std::vector<fs::path> fichiers;
-    for (auto it = fs::directory_iterator(kDossier, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        for (const char* ext : {".csv", ".verrou", ".ecriture"})
-            if (fichierDuDossier(it->path(), ext)) fichiers.push_back(it->path());
-    std::sort(fichiers.begin(), fichiers.end());
-    for (const fs::path& p : fichiers) {
+    for (const fs::path& p : fichiersFinissantPar({".csv", ".verrou", ".ecriture"})) {
         std::error_code e;
         fs::remove(p, e);
         if (e && fichierDuDossier(p, ".csv"))
-            avis.push_back("Le fichier "_t + Texte::depuisUtf8(std::string(kDossier) + "/" + enUtf8Valide(p.filename().string())) +
-                           " n'a pas pu être effacé ("_t + raisonSysteme(codeDe(e)) + ").");
+            avis.push_back("Le fichier "_t + nomPourLeProfesseur(p) + " n'a pas pu être effacé ("_t +
+                           raisonSysteme(codeDe(e)) + ").");
     }
     return avis;
 }

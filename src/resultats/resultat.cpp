@@ -23,8 +23,10 @@ std::optional<std::int64_t> nombre(std::string_view s) {
 // spreadsheet may save it).
 bool dateHeureValide(std::string_view d, bool blancPermis) {
     if (d.size() != 19) return false;
-    for (std::size_t i : {4u, 7u}) if (d[i] != '-') return false;
-    for (std::size_t i : {13u, 16u}) if (d[i] != ':') return false;
+    for (std::size_t i : {4u, 7u})
+        if (d[i] != '-') return false;
+    for (std::size_t i : {13u, 16u})
+        if (d[i] != ':') return false;
     if (d[10] != 'T' && !(blancPermis && d[10] == ' ')) return false;
     for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u, 11u, 12u, 14u, 15u, 17u, 18u})
         if (!chiffre(d[i])) return false;
@@ -118,8 +120,10 @@ std::optional<Resultat> depuisChamps(const std::vector<std::string>& c) {
     r.justes = *justes;
     r.erreurs = *erreurs;
     r.duree = *duree;
-    if (c[8] == kTermine) r.termine = true;
-    else if (c[8] != kAbandonne) return std::nullopt;
+    if (c[8] == kTermine)
+        r.termine = true;
+    else if (c[8] != kAbandonne)
+        return std::nullopt;
     // Numbers apart by blanks (or commas, as a hand may write them).
     std::string_view numeros = c[10];
     while (!numeros.empty()) {

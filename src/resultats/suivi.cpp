@@ -95,4 +95,3 @@ void Suivi::fermer() {
 }
 
 }  // namespace dov::resultats
-

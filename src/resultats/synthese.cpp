@@ -72,8 +72,9 @@ std::vector<Synthese> synthetiser(const std::vector<Resultat>& r, const std::vec
         if (!justes.empty()) {
             std::sort(justes.begin(), justes.end());
             const std::size_t m = justes.size() / 2;
-            s.medianeJustes = justes.size() % 2 ? static_cast<double>(justes[m])
-                                                : (static_cast<double>(justes[m - 1]) + static_cast<double>(justes[m])) / 2;
+            s.medianeJustes = justes.size() % 2
+                                  ? static_cast<double>(justes[m])
+                                  : (static_cast<double>(justes[m - 1]) + static_cast<double>(justes[m])) / 2;
         }
         s.eleves = premier.size();
         std::map<std::string, std::size_t> manquees;
@@ -84,14 +85,16 @@ std::vector<Synthese> synthetiser(const std::vector<Resultat>& r, const std::vec
             for (const std::string& t : textes) ++manquees[t];
         }
         for (const auto& [texte, n] : manquees) s.questions.push_back({texte, n});
-        std::stable_sort(s.questions.begin(), s.questions.end(), [](const QuestionManquee& a, const QuestionManquee& b) {
-            if (a.eleves != b.eleves) return a.eleves > b.eleves;
-            return avantEnFrancais(a.texte, b.texte);
-        });
+        std::stable_sort(s.questions.begin(), s.questions.end(),
+                         [](const QuestionManquee& a, const QuestionManquee& b) {
+                             if (a.eleves != b.eleves) return a.eleves > b.eleves;
+                             return avantEnFrancais(a.texte, b.texte);
+                         });
         v.push_back(std::move(s));
     }
-    std::stable_sort(v.begin(), v.end(),
-                     [](const Synthese& a, const Synthese& b) { return avantEnFrancais(a.questionnaire, b.questionnaire); });
+    std::stable_sort(v.begin(), v.end(), [](const Synthese& a, const Synthese& b) {
+        return avantEnFrancais(a.questionnaire, b.questionnaire);
+    });
     return v;
 }
 

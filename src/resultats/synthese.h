@@ -30,8 +30,8 @@ struct Filtre {
 std::vector<std::size_t> filtrer(const std::vector<Resultat>& r, const Filtre& f);
 
 struct QuestionManquee {
-    std::string texte;         // the beginning of the question's text
-    std::size_t eleves = 0;    // pupils who missed it at the first try
+    std::string texte;       // the beginning of the question's text
+    std::size_t eleves = 0;  // pupils who missed it at the first try
 };
 struct Synthese {
     std::string questionnaire;

@@ -167,8 +167,10 @@ void TGrille::trier() {
             if (x.nombre || y.nombre) return x.nombre.has_value();
             return francais.compare(x.texte, y.texte) < 0;
         };
-        if (croissant_) std::stable_sort(ordre_.begin(), ordre_.end(), avant);
-        else std::stable_sort(ordre_.begin(), ordre_.end(), [&](int a, int b) { return avant(b, a); });
+        if (croissant_)
+            std::stable_sort(ordre_.begin(), ordre_.end(), avant);
+        else
+            std::stable_sort(ordre_.begin(), ordre_.end(), [&](int a, int b) { return avant(b, a); });
         v->horizontalHeader()->setSortIndicator(tri_, croissant_ ? Qt::AscendingOrder : Qt::DescendingOrder);
         v->horizontalHeader()->setSortIndicatorShown(true);
     } else {

@@ -93,18 +93,18 @@ TEST_F(Resultats, ATestEndedGivesItsLineWithTheCountsOnScreen) {
     EXPECT_EQ(l[0].erreurs, compte(f->Label6));
     EXPECT_EQ(f->Label4->Caption(), "1");
     EXPECT_EQ(f->Label6->Caption(), "2");
-    Resultat attendu;
-    attendu.dateHeure = "2024-05-06T14:03:22";
-    attendu.compte = "eleve1";
-    attendu.poste = "poste1";
-    attendu.questionnaire = "Fractions";
-    attendu.nbQuestions = 3;
-    attendu.justes = 1;
-    attendu.erreurs = 2;
-    attendu.termine = true;
-    attendu.duree = 95;
-    attendu.manquees = {2, 3};
-    attendu.textesManques = {"Q2", "Q3"};
+    const Resultat attendu{.dateHeure = "2024-05-06T14:03:22",
+                           .compte = "eleve1",
+                           .poste = "poste1",
+                           .eleve = "",
+                           .questionnaire = "Fractions",
+                           .nbQuestions = 3,
+                           .justes = 1,
+                           .erreurs = 2,
+                           .termine = true,
+                           .duree = 95,
+                           .manquees = {2, 3},
+                           .textesManques = {"Q2", "Q3"}};
     EXPECT_EQ(lireOctets("resultats/eleve1@poste1.csv"), resultats::octetsResultats({attendu}));
     // Nothing asked, nothing said to the pupil.
     EXPECT_TRUE(vcl::essai::saisies().empty());
@@ -254,8 +254,7 @@ TEST_F(Resultats, TheTickBoxesAreTheFoldersSetting) {
     fs::create_directory("resultats.ini");
     v->CheckBox1->Click();
     EXPECT_FALSE(v->CheckBox1->Checked());
-    EXPECT_EQ(informations(), std::vector<std::string>{
-                                  messageEchecEcriture("resultats.ini").octets()});
+    EXPECT_EQ(informations(), std::vector<std::string>{messageEchecEcriture("resultats.ini").octets()});
 }
 
 TEST_F(Resultats, TheViewMergesTheFolderFiltersAndSumsUp) {
@@ -378,7 +377,8 @@ TEST_F(Resultats, ClearingAsksFirst) {
     EXPECT_EQ(v->Label3->Caption(), "Aucun résultat enregistré dans ce dossier."_t);
     vcl::essai::vider();
     v->Button2->Click();
-    EXPECT_EQ(informations(), std::vector<std::string>{"Il n'y a aucun résultat à effacer dans ce dossier."_t.octets()});
+    EXPECT_EQ(informations(),
+              std::vector<std::string>{"Il n'y a aucun résultat à effacer dans ce dossier."_t.octets()});
 }
 
 TEST_F(Resultats, AFolderThatCannotBeWrittenNeverDisturbsTheTestAndIsToldOnce) {

@@ -29,15 +29,15 @@ TEST_P(ChampsCsv, SWriteAsSpreadsheetsReadThemAndReadBackWhole) {
     EXPECT_EQ(e.fin, ligne.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Csv, ChampsCsv,
-    ::testing::Values(Champ{"", ""}, Champ{"abc", "abc"}, Champ{"Élève", "Élève"}, Champ{"a;b", "\"a;b\""},
-                      Champ{"dit \"oui\"", "\"dit \"\"oui\"\"\""}, Champ{"l1\r\nl2", "\"l1\r\nl2\""},
-                      Champ{"l1\nl2", "\"l1\nl2\""}, Champ{" devant", "\" devant\""}, Champ{"après ", "\"après \""},
-                      Champ{"=SOMME(A1)", "'=SOMME(A1)"}, Champ{"+33", "'+33"}, Champ{"-1", "'-1"},
-                      Champ{"@lien", "'@lien"}, Champ{"\tx", "'\tx"}, Champ{"'déjà", "''déjà"},
-                      Champ{"=a;b", "\"'=a;b\""}, Champ{"pas=formule", "pas=formule"}),
-    numero<Champ>);
+INSTANTIATE_TEST_SUITE_P(Csv, ChampsCsv,
+                         ::testing::Values(Champ{"", ""}, Champ{"abc", "abc"}, Champ{"Élève", "Élève"},
+                                           Champ{"a;b", "\"a;b\""}, Champ{"dit \"oui\"", "\"dit \"\"oui\"\"\""},
+                                           Champ{"l1\r\nl2", "\"l1\r\nl2\""}, Champ{"l1\nl2", "\"l1\nl2\""},
+                                           Champ{" devant", "\" devant\""}, Champ{"après ", "\"après \""},
+                                           Champ{"=SOMME(A1)", "'=SOMME(A1)"}, Champ{"+33", "'+33"}, Champ{"-1", "'-1"},
+                                           Champ{"@lien", "'@lien"}, Champ{"\tx", "'\tx"}, Champ{"'déjà", "''déjà"},
+                                           Champ{"=a;b", "\"'=a;b\""}, Champ{"pas=formule", "pas=formule"}),
+                         numero<Champ>);
 
 TEST(Csv, ALineIsItsFieldsBetweenSemicolonsEndedByCrLf) {
     EXPECT_EQ(ligneCsv({"a", "", "b c"}), "a;;b c\r\n");
@@ -64,16 +64,17 @@ TEST_P(Lectures, OneRecord) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Csv, Lectures,
-    ::testing::Values(Lu{"a;b\r\nc", {"a", "b"}, false, 5}, Lu{"a;b\nc", {"a", "b"}, false, 4},
-                      Lu{"a;b\rc", {"a", "b"}, false, 4}, Lu{"a;b", {"a", "b"}, false, 3},
-                      Lu{"a;", {"a", ""}, false, 2}, Lu{"\"x\r\ny\";z\r\n", {"x\r\ny", "z"}, false, 10},
-                      // A quote inside a field that does not begin with one is a character.
-                      Lu{"a\"b;c", {"a\"b", "c"}, false, 5},
-                      // A quote left open, something after a closing quote.
-                      Lu{"\"abc;d\r\n", {}, true, 0}, Lu{"\"ab\"c;d", {}, true, 0}, Lu{"\"ab\" ;d", {}, true, 0}),
-    numero<Lu>);
+INSTANTIATE_TEST_SUITE_P(Csv, Lectures,
+                         ::testing::Values(Lu{"a;b\r\nc", {"a", "b"}, false, 5}, Lu{"a;b\nc", {"a", "b"}, false, 4},
+                                           Lu{"a;b\rc", {"a", "b"}, false, 4}, Lu{"a;b", {"a", "b"}, false, 3},
+                                           Lu{"a;", {"a", ""}, false, 2},
+                                           Lu{"\"x\r\ny\";z\r\n", {"x\r\ny", "z"}, false, 10},
+                                           // A quote inside a field that does not begin with one is a character.
+                                           Lu{"a\"b;c", {"a\"b", "c"}, false, 5},
+                                           // A quote left open, something after a closing quote.
+                                           Lu{"\"abc;d\r\n", {}, true, 0}, Lu{"\"ab\"c;d", {}, true, 0},
+                                           Lu{"\"ab\" ;d", {}, true, 0}),
+                         numero<Lu>);
 
 TEST(Csv, ARecordIsNeverReadPastItsLimit) {
     const std::string t = "\"ab\r\ncd\";e\r\n";

@@ -25,19 +25,18 @@ using essais::ecrireOctets;
 using essais::lireOctets;
 
 Resultat test(const std::string& compte, const std::string& poste, int n) {
-    Resultat r;
-    r.dateHeure = "2024-05-06T14:03:22";
-    r.compte = compte;
-    r.poste = poste;
-    r.questionnaire = "Fractions";
-    r.nbQuestions = 5;
-    r.justes = n % 6;
-    r.erreurs = n;
-    r.termine = n % 2 == 0;
-    r.duree = 1000 + n;
-    r.manquees = {1};
-    r.textesManques = {"Combien font 1/2 + 1/4 ?"};
-    return r;
+    return {.dateHeure = "2024-05-06T14:03:22",
+            .compte = compte,
+            .poste = poste,
+            .eleve = "",
+            .questionnaire = "Fractions",
+            .nbQuestions = 5,
+            .justes = n % 6,
+            .erreurs = n,
+            .termine = n % 2 == 0,
+            .duree = 1000 + n,
+            .manquees = {1},
+            .textesManques = {"Combien font 1/2 + 1/4 ?"}};
 }
 
 class Dossier_ : public ::testing::Test {
@@ -148,8 +147,10 @@ TEST_P(Coupures, AKillAfterAnyStepLeavesTheFileWithTheLineWholeOrWithout) {
         std::vector<Resultat> avec = avant;
         avec.push_back(test("alice", "poste1", 2));
         const std::string apres = lireOctets("resultats/alice@poste1.csv");
-        if (arret >= Etape::Remplacement) EXPECT_EQ(apres, octetsResultats(avec));
-        else EXPECT_EQ(apres, octetsAvant);
+        if (arret >= Etape::Remplacement)
+            EXPECT_EQ(apres, octetsResultats(avec));
+        else
+            EXPECT_EQ(apres, octetsAvant);
 
         // The lock went with the process; the temporary file left is no
         // result and goes with the next append.
@@ -164,9 +165,9 @@ TEST_P(Coupures, AKillAfterAnyStepLeavesTheFileWithTheLineWholeOrWithout) {
 }
 
 std::string nomEtape(const ::testing::TestParamInfo<int>& i) {
-    static const char* const noms[] = {"Verrouillage", "Lecture",         "Creation",  "EcritureMoitie",
-                                       "Ecriture",     "Synchronisation", "Fermeture", "Remplacement",
-                                       "SynchronisationDossier"};
+    static const char* const noms[] = {"Verrouillage",   "Lecture",      "Creation",
+                                       "EcritureMoitie", "Ecriture",     "Synchronisation",
+                                       "Fermeture",      "Remplacement", "SynchronisationDossier"};
     return noms[i.param];
 }
 INSTANTIATE_TEST_SUITE_P(Dossier, Coupures, ::testing::Range(0, kNombreEtapes), nomEtape);
@@ -190,8 +191,7 @@ TEST_F(Dossier_, ProgramsRecordingAtOnceLoseNoLine) {
             }
             int echecs = 0;
             for (int i = 0; i < kParProgramme; ++i)
-                if (!ajouterResultat(test(programmes[p].first, programmes[p].second,
-                                          static_cast<int>(p) * 1000 + i))
+                if (!ajouterResultat(test(programmes[p].first, programmes[p].second, static_cast<int>(p) * 1000 + i))
                          .empty())
                     ++echecs;
             _exit(echecs);
@@ -225,7 +225,7 @@ TEST_F(Dossier_, AnAppendWaitsForTheOtherWindowThenGivesUpWithinSeconds) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int fd = open("resultats/alice@poste1.verrou", O_RDWR | O_CREAT, 0666);
-        struct flock l{};
+        struct flock l {};
         l.l_type = F_WRLCK;
         l.l_whence = SEEK_SET;
         if (fcntl(fd, F_SETLKW, &l) != 0 || write(pret[1], "x", 1) != 1) _exit(1);
@@ -237,8 +237,9 @@ TEST_F(Dossier_, AnAppendWaitsForTheOtherWindowThenGivesUpWithinSeconds) {
     const auto debut = std::chrono::steady_clock::now();
     const Texte echec = ajouterResultat(test("alice", "poste1", 1));
     const auto attente = std::chrono::steady_clock::now() - debut;
-    EXPECT_EQ(echec, "Le résultat d'un test n'a pas pu être enregistré dans resultats/alice@poste1.csv (fichier "
-                     "occupé par un autre programme)."_t);
+    EXPECT_EQ(echec,
+              "Le résultat d'un test n'a pas pu être enregistré dans resultats/alice@poste1.csv (fichier "
+              "occupé par un autre programme)."_t);
     EXPECT_GE(attente, std::chrono::seconds(2));
     EXPECT_LT(attente, std::chrono::seconds(10));
     EXPECT_FALSE(fs::exists("resultats/alice@poste1.csv"));

@@ -14,19 +14,18 @@ using essais::donnee;
 using essais::lireOctets;
 
 Resultat exemple() {
-    Resultat r;
-    r.dateHeure = "2024-05-06T14:03:22";
-    r.compte = "jdupont";
-    r.poste = "salle-b12";
-    r.questionnaire = "Sécurité électrique";
-    r.nbQuestions = 5;
-    r.justes = 3;
-    r.erreurs = 4;
-    r.termine = true;
-    r.duree = 187;
-    r.manquees = {2, 5};
-    r.textesManques = {"Que faire avant de toucher un fil ?", "Le pictogramme jaune"};
-    return r;
+    return {.dateHeure = "2024-05-06T14:03:22",
+            .compte = "jdupont",
+            .poste = "salle-b12",
+            .eleve = "",
+            .questionnaire = "Sécurité électrique",
+            .nbQuestions = 5,
+            .justes = 3,
+            .erreurs = 4,
+            .termine = true,
+            .duree = 187,
+            .manquees = {2, 5},
+            .textesManques = {"Que faire avant de toucher un fil ?", "Le pictogramme jaune"}};
 }
 
 TEST(Resultat, TheHeaderAndALineAreTheseBytes) {
@@ -42,7 +41,8 @@ TEST(Resultat, TheHeaderAndALineAreTheseBytes) {
     laisse.manquees.clear();
     laisse.textesManques.clear();
     laisse.eleve = "Chloé";
-    EXPECT_EQ(ligneResultat(laisse), "2024-05-06T14:03:22;jdupont;salle-b12;Chloé;Sécurité électrique;5;3;4;abandonné;187;;\r\n");
+    EXPECT_EQ(ligneResultat(laisse),
+              "2024-05-06T14:03:22;jdupont;salle-b12;Chloé;Sécurité électrique;5;3;4;abandonné;187;;\r\n");
     EXPECT_EQ(octetsResultats({exemple(), laisse}), octetsEntete() + ligneResultat(exemple()) + ligneResultat(laisse));
 }
 
@@ -81,8 +81,9 @@ TEST(Resultat, AFileEditedByHandIsReadAsFarAsItIsSound) {
 TEST(Resultat, WhatASpreadsheetMayMakeOfAFileIsStillRead) {
     // Saved again without the byte-order mark, in the Windows code page,
     // with a blank in the time, CR LF between the texts, a blank line.
-    const std::string octets = "2024-05-06 14:03:22;jdupont;salle-b12;Chlo\xE9;Lecture;3;1;2;termin\xE9;40;1, 3;"
-                               "\"un\r\ntrois\"\r\n\r\n";
+    const std::string octets =
+        "2024-05-06 14:03:22;jdupont;salle-b12;Chlo\xE9;Lecture;3;1;2;termin\xE9;40;1, 3;"
+        "\"un\r\ntrois\"\r\n\r\n";
     const Lecture l = lireResultats(octets);
     EXPECT_EQ(l.lignesIllisibles, 0);
     ASSERT_EQ(l.resultats.size(), 1u);
@@ -111,8 +112,10 @@ TEST_P(LignesRefusees, MakeNoRecordAndAreCounted) {
     const Refus& c = GetParam();
     std::vector<std::string> champs = versChamps(exemple());
     ASSERT_TRUE(depuisChamps(champs));
-    if (c.champ >= 0) champs[static_cast<std::size_t>(c.champ)] = c.valeur;
-    else champs.resize(static_cast<std::size_t>(-c.champ));
+    if (c.champ >= 0)
+        champs[static_cast<std::size_t>(c.champ)] = c.valeur;
+    else
+        champs.resize(static_cast<std::size_t>(-c.champ));
     EXPECT_FALSE(depuisChamps(champs)) << c.quoi;
     const std::string refusee = ligneCsv(champs);
     const Lecture l = lireResultats(ligneResultat(exemple()) + refusee + ligneResultat(exemple()));

@@ -32,8 +32,9 @@ TEST_F(Synthese_, EveryFileIsMergedAndItsUnreadableLinesToldOf) {
     EXPECT_EQ(d.avis, (Avis{"Le fichier resultats/abime@poste4.csv a 3 lignes illisibles, laissées de côté."_t}));
     EXPECT_EQ(questionnairesDe(d.resultats), (std::vector<std::string>{"Fractions", "Géométrie"}));
     // A name given on a shared account is the pupil; the account otherwise.
-    EXPECT_EQ(elevesDe(d.resultats), (std::vector<std::string>{"alice", "bruno", "Chloé Martin", "Dylan Petit",
-                                                               "Émile \"le grand\"; B", "Zoé ; «\u00A0la petite\u00A0»"}));
+    EXPECT_EQ(elevesDe(d.resultats),
+              (std::vector<std::string>{"alice", "bruno", "Chloé Martin", "Dylan Petit", "Émile \"le grand\"; B",
+                                        "Zoé ; «\u00A0la petite\u00A0»"}));
 }
 
 TEST_F(Synthese_, FiltersKeepOneQuestionnaireOnePupilOrBoth) {
@@ -50,45 +51,55 @@ TEST_F(Synthese_, FiltersKeepOneQuestionnaireOnePupilOrBoth) {
     EXPECT_TRUE(eleves({"Lecture de plans", std::nullopt}).empty());
 }
 
+// A summary as plain values: title, tests ended, median, pupils, and each
+// question missed with how many pupils missed it.
+struct Vue {
+    std::string questionnaire;
+    std::size_t tests;
+    std::optional<double> mediane;
+    std::size_t eleves;
+    std::vector<std::pair<std::string, std::size_t>> questions;
+    friend bool operator==(const Vue&, const Vue&) = default;
+};
+
+std::vector<Vue> vues(const std::vector<Synthese>& s) {
+    std::vector<Vue> v;
+    for (const Synthese& x : s) {
+        Vue w{x.questionnaire, x.testsTermines, x.medianeJustes, x.eleves, {}};
+        for (const QuestionManquee& q : x.questions) w.questions.emplace_back(q.texte, q.eleves);
+        v.push_back(std::move(w));
+    }
+    return v;
+}
+
 TEST_F(Synthese_, EachQuestionnaireGetsItsTestsEndedMedianAndMostMissedQuestionsFirst) {
-    const std::vector<Synthese> s = synthetiser(d.resultats, filtrer(d.resultats, {}));
-    ASSERT_EQ(s.size(), 2u);
-    // Fractions: five tests ended (alice twice) scoring 3 5 4 3 5; four
-    // pupils, each counted by their first test.
-    EXPECT_EQ(s[0].questionnaire, "Fractions");
-    EXPECT_EQ(s[0].testsTermines, 5u);
-    EXPECT_EQ(s[0].medianeJustes, 4.0);
-    EXPECT_EQ(s[0].eleves, 4u);
-    ASSERT_EQ(s[0].questions.size(), 3u);
-    EXPECT_EQ(s[0].questions[0].texte, "Quelle fraction est la plus grande : 3/4");
-    EXPECT_EQ(s[0].questions[0].eleves, 3u);
-    // Equal shares in French alphabetical order: É with the e's.
-    EXPECT_EQ(s[0].questions[1].texte, "Écrire 0,75 en fraction");
-    EXPECT_EQ(s[0].questions[1].eleves, 1u);
-    EXPECT_EQ(s[0].questions[2].texte, "Simplifier 6/8");
-    // Géométrie: a test left counts in nothing here; three ended, 3 4 2.
-    EXPECT_EQ(s[1].questionnaire, "Géométrie");
-    EXPECT_EQ(s[1].testsTermines, 3u);
-    EXPECT_EQ(s[1].medianeJustes, 3.0);
-    EXPECT_EQ(s[1].eleves, 3u);
-    ASSERT_EQ(s[1].questions.size(), 2u);
-    EXPECT_EQ(s[1].questions[0].texte, "Combien de côtés a un hexagone ?");
-    EXPECT_EQ(s[1].questions[0].eleves, 2u);
-    EXPECT_EQ(s[1].questions[1].texte, "Somme des angles d'un triangle");
+    EXPECT_EQ(
+        vues(synthetiser(d.resultats, filtrer(d.resultats, {}))),
+        (std::vector<Vue>{
+            // Five tests ended (alice twice) scoring 3 5 4 3 5; four
+            // pupils, each counted by their first test; equal shares
+            // in French alphabetical order, É with the e's.
+            {"Fractions",
+             5,
+             4.0,
+             4,
+             {{"Quelle fraction est la plus grande : 3/4", 3}, {"Écrire 0,75 en fraction", 1}, {"Simplifier 6/8", 1}}},
+            // A test left counts in nothing here; three ended, 3 4 2.
+            {"Géométrie", 3, 3.0, 3, {{"Combien de côtés a un hexagone ?", 2}, {"Somme des angles d'un triangle", 1}}},
+        }));
 }
 
 TEST_F(Synthese_, TheSummaryFollowsTheFilters) {
-    const std::vector<Synthese> alice = synthetiser(d.resultats, filtrer(d.resultats, {"Fractions", "alice"}));
-    ASSERT_EQ(alice.size(), 1u);
-    EXPECT_EQ(alice[0].testsTermines, 2u);
-    EXPECT_EQ(alice[0].medianeJustes, 4.0);  // 3 and 5
-    EXPECT_EQ(alice[0].eleves, 1u);
-    ASSERT_EQ(alice[0].questions.size(), 2u);  // from her first test
-    const std::vector<Synthese> laisses = synthetiser(d.resultats, filtrer(d.resultats, {std::nullopt, "alice"}));
-    ASSERT_EQ(laisses.size(), 2u);
-    EXPECT_EQ(laisses[1].testsTermines, 0u);
-    EXPECT_FALSE(laisses[1].medianeJustes);
-    EXPECT_TRUE(laisses[1].questions.empty());
+    // Her two tests, 3 and 5; the questions of her first one.
+    EXPECT_EQ(vues(synthetiser(d.resultats, filtrer(d.resultats, {"Fractions", "alice"}))),
+              (std::vector<Vue>{{"Fractions",
+                                 2,
+                                 4.0,
+                                 1,
+                                 {{"Écrire 0,75 en fraction", 1}, {"Quelle fraction est la plus grande : 3/4", 1}}}}));
+    // A questionnaire only left: no median, nothing missed.
+    EXPECT_EQ(vues(synthetiser(d.resultats, filtrer(d.resultats, {"Géométrie", "alice"}))),
+              (std::vector<Vue>{{"Géométrie", 0, std::nullopt, 0, {}}}));
 }
 
 TEST(Synthese, FrenchOrderLooksAtLettersBeforeAccentsAndCase) {
