@@ -102,8 +102,6 @@ TFormResultats::TFormResultats(TForm* owner) : TForm(owner) {
     std::vector<Texte> titres;
     for (const std::string& c : colonnes()) titres.push_back(t(c));
     Grille1->setColonnes(titres);
-    const int largeurs[] = {130, 80, 80, 120, 140, 70, 80, 70, 80, 70, 110};
-    for (int i = 0; i < 11; ++i) Grille1->setLargeurColonne(i, largeurs[i]);
     // The latest first.
     Grille1->trierPar(0, false);
     Label3 = etiquette(this, "Label3", 16, 352, 928, 16, "");
@@ -111,14 +109,11 @@ TFormResultats::TFormResultats(TForm* owner) : TForm(owner) {
     Label4 = etiquette(this, "Label4", 16, 378, 380, 16, "Par questionnaire (tests terminés)"_t);
     Grille2 = placer<TGrille>(this, "Grille2", 16, 396, 380, 160);
     Grille2->setColonnes({"Questionnaire", "Tests terminés"_t, "Élèves"_t, "Médiane des réponses justes"_t});
-    Grille2->setLargeurColonne(0, 130);
     Label5 = etiquette(this, "Label5", 404, 378, 540, 16,
                        "Questions manquées au premier essai (le premier test terminé de chaque élève)"_t);
     Grille3 = placer<TGrille>(this, "Grille3", 404, 396, 540, 160);
     Grille3->setColonnes(
         {"Questionnaire", "Question (début du texte)"_t, "Élèves qui l'ont manquée"_t, "Part des élèves"_t});
-    Grille3->setLargeurColonne(0, 110);
-    Grille3->setLargeurColonne(1, 220);
 
     Button1 = avecClic(placer<TButton>(this, "Button1", 16, 566, 140, 25), "Exporter (CSV)…"_t,
                        [this](TObject* s) { Button1Click(s); });
@@ -206,6 +201,7 @@ void TFormResultats::afficher() {
     }
     Grille2->setLignes(std::move(parQuestionnaire));
     Grille3->setLignes(std::move(parQuestion));
+    for (TGrille* g : {Grille1, Grille2, Grille3}) g->ajusterColonnes();
     Button1->setEnabled(!affiches_.empty());
 }
 

@@ -113,6 +113,13 @@ void TGrille::setLargeurColonne(int colonne, int largeur) {
     static_cast<QTableView*>(widget_)->setColumnWidth(colonne, largeur);
 }
 
+void TGrille::ajusterColonnes(int largeurMax) {
+    auto* v = static_cast<QTableView*>(widget_);
+    v->resizeColumnsToContents();
+    for (int c = 0; c < ColCount(); ++c)
+        if (v->columnWidth(c) > largeurMax) v->setColumnWidth(c, largeurMax);
+}
+
 void TGrille::setLignes(std::vector<std::vector<Texte>> lignes) {
     lignes_ = std::move(lignes);
     trier();

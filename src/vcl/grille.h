@@ -16,6 +16,9 @@ public:
     int ColCount() const { return static_cast<int>(colonnes_.size()); }
     const Texte& titreColonne(int colonne) const;
     void setLargeurColonne(int colonne, int largeur);
+    // Each column as wide as its title and its cells need, at most
+    // largeurMax pixels.
+    void ajusterColonnes(int largeurMax = 320);
 
     // The rows, in the order given; they show sorted as last asked (in the
     // order given when no sort was asked). A row shorter than the columns
