@@ -152,7 +152,12 @@ void lireBloc(Collecte& c, const Bloc& b, int numero) {
     const QString apres = ferme < 0 ? QString() : s.mid(ferme + 1).trimmed();
     // An answer set in the middle of the text leaves a blank there.
     QString question = texteAuFormat(avant, fmt);
-    if (!apres.isEmpty()) question += QStringLiteral(" _____ ") + texteAuFormat(apres, fmt);
+    if (!apres.isEmpty()) {
+        const QString suite = texteAuFormat(apres, fmt);
+        question += QStringLiteral(" _____") +
+                    (QStringLiteral(".,;:!?").contains(suite.left(1)) && !suite.isEmpty() ? QString() : QStringLiteral(" ")) +
+                    suite;
+    }
     if (ferme < 0) {
         c.refuser(numero, question, QStringLiteral("l'accolade de ses réponses n'est pas fermée"));
         return;
