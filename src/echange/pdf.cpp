@@ -48,7 +48,7 @@ std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& imag
     h += QStringLiteral("<p align=\"center\">%1 question%2</p>")
              .arg(qe.questions.size())
              .arg(qe.questions.size() > 1 ? QStringLiteral("s") : QString());
-    h += QStringLiteral("<p>Nom : ________________________ &nbsp; Classe : ____________ &nbsp; Date : ____________</p>");
+    h += QStringLiteral("<p>Nom : ____________________ &nbsp; Classe : ________ &nbsp; Date : ________</p>");
     h += QStringLiteral("<p>Cochez la case de chaque réponse juste ; il peut y en avoir plusieurs, ou aucune.</p><hr>");
 
     QString corrige;
