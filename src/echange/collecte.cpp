@@ -27,14 +27,19 @@ Texte Collecte::enTexte(const QString& s, bool uneLigne) { return versTexte(nett
 
 void Collecte::categorie(const QString& titre) {
     const QString t = nettoyer(titre, true);
-    const auto it = parCategorie_.find(t);
+    int r = 0;
+    // Questionnaires go by their titles: a category named like the file is
+    // the file's questionnaire.
+    const Texte nom = t.isEmpty() ? titreFichier_ : versTexte(t, r);
+    const auto it = parCategorie_.find(nom.octets());
     if (it != parCategorie_.end()) {
         courant_ = it->second;
         return;
     }
-    questionnaires_.push_back({t.isEmpty() ? titreFichier_ : enTexte(t, true), {}});
+    remplaces_ += r;
+    questionnaires_.push_back({nom, {}});
     courant_ = questionnaires_.size() - 1;
-    parCategorie_[t] = *courant_;
+    parCategorie_[nom.octets()] = *courant_;
 }
 
 void Collecte::question(int numero, const QString& texte, const QString& aide, const std::vector<ReponseLue>& reponses,

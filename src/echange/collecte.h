@@ -43,7 +43,7 @@ private:
     Texte enTexte(const QString& s, bool uneLigne);
     Texte titreFichier_;
     std::vector<QuestionnaireLu> questionnaires_;
-    std::map<QString, std::size_t> parCategorie_;
+    std::map<std::string, std::size_t> parCategorie_;
     std::optional<std::size_t> courant_;
     Avis rapport_;
     int remplaces_ = 0;

@@ -35,7 +35,7 @@ Texte aideExportee(const Texte& aide) {
 }
 
 QString cheminCategorie(const Texte& titre) {
-    QString t = enUnicode(titre);
+    QString t = nettoyer(enUnicode(titre), true);
     t.replace(QLatin1Char('/'), QStringLiteral("//"));
     return QStringLiteral("$course$/top/") + t;
 }
@@ -87,7 +87,7 @@ std::vector<QuestionEcrite> questionsAEcrire(const QuestionnaireExporte& qe, con
         }
         QuestionEcrite q;
         q.fiche = &f;
-        q.nom = lignes(f.question).value(0).simplified().left(60);
+        q.nom = nettoyer(lignes(f.question).value(0), true).left(60);
         if (q.nom.isEmpty()) q.nom = QStringLiteral("Question %1").arg(numero);
         const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(f.nbReponses), f.reponses.size());
         int justes = 0;

@@ -114,7 +114,9 @@ QString rendre(QString s, bool html) {
 QString texteAuFormat(const QString& s, const QString& format) {
     const bool html = format != QLatin1String("plain") && format != QLatin1String("markdown");
     const QString t = rendre(s, html).trimmed();
-    return html ? depuisHtml(t) : t;
+    // Trimmed whichever the format, so that a text read back from what was
+    // written is the same text.
+    return html ? depuisHtml(t).trimmed() : t;
 }
 
 // A leading [format] mark, taken off s.

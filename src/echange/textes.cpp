@@ -55,7 +55,9 @@ Texte versTexte(QStringView s, int& remplaces) {
 QString nettoyer(QString s, bool uneLigne) {
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    s.remove(QChar(0));
+    // The other control characters are blanks: no box shows them.
+    for (QChar& c : s)
+        if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t')) c = QLatin1Char(' ');
     if (uneLigne) s = s.simplified();
     return s;
 }
@@ -86,7 +88,11 @@ QString versHtml(const Texte& t) {
                         h += c;
                     break;
                 case 0xA0: h += QStringLiteral("&nbsp;"); break;
-                default: h += c;
+                default:
+                    // XML cannot hold control characters, even escaped; HTML
+                    // references to them can be written.
+                    if (c.unicode() < 0x20) h += QStringLiteral("&#%1;").arg(c.unicode());
+                    else h += c;
             }
         }
     }

@@ -31,8 +31,8 @@ QString versHtml(const Texte& t);
 // a plain blank). The sources of its pictures go to images, in order.
 QString depuisHtml(QStringView html, QStringList* images = nullptr);
 
-// What a question file can hold of a text from outside: on one line when
-// uneLigne, without NUL.
+// What a question file can hold of a text from outside: line breaks as
+// '\n', control characters as blanks; on one line when uneLigne.
 QString nettoyer(QString s, bool uneLigne);
 
 // A picture file's bytes (a bitmap read by our own reader, or a format Qt
