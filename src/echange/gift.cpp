@@ -258,8 +258,9 @@ Importation importerGift(std::string_view octets, const Texte& nomFichier) {
         texte = enUnicode(Texte(octets));
         c.note(QStringLiteral("Ce fichier n'est pas en UTF-8 : il est lu en Windows-1252."));
     }
-    texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    texte.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // Line breaks as '\n', other control characters as blanks from the
+    // start, so that they are trimmed like blanks.
+    texte = nettoyer(texte, false);
 
     int numero = 0;
     Bloc bloc;
