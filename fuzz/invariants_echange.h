@@ -121,7 +121,9 @@ inline std::string verifierEchange(std::string_view entree, echange::Format form
     const std::vector<FicheQuestion> relues = fichesDe(relu);
     if (relues.size() != attendues.size()) return "écrit puis relu, le nombre de questions change";
     for (std::size_t i = 0; i < relues.size(); ++i)
-        if (!(relues[i] == attendues[i])) return "écrite puis relue, la question " + std::to_string(i + 1) + " change";
+        if (!(relues[i] == attendues[i]))
+            return "écrite puis relue, la question " + std::to_string(i + 1) + " change : « " +
+                   attendues[i].question.enUtf8() + " » devient « " + relues[i].question.enUtf8() + " »";
 
     // Into an empty catalogue.
     viderDossier();

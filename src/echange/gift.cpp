@@ -159,6 +159,7 @@ void lireBloc(Collecte& c, const Bloc& b, int numero) {
         question += QStringLiteral(" _____") +
                     (QStringLiteral(".,;:!?").contains(suite.left(1)) && !suite.isEmpty() ? QString() : QStringLiteral(" ")) +
                     suite;
+        question = question.trimmed();
     }
     if (ferme < 0) {
         c.refuser(numero, question, QStringLiteral("l'accolade de ses réponses n'est pas fermée"));

@@ -49,13 +49,7 @@ QDialogButtonBox* boutons(QDialog& d) {
 TSaveDialog::TSaveDialog(TComponent* owner) : TComponent(owner) {}
 
 bool TSaveDialog::Execute() {
-    if (essai::actif()) {
-        essai::dialoguesFichier().push_back({Filter, InitialDir});
-        const auto reponse = essai::prochainFichier();
-        if (!reponse) return false;
-        FileName = *reponse;
-        return true;
-    }
+    if (essai::actif()) return essai::repondreDialogueFichier(Filter, InitialDir, FileName);
     QString dossier = versQt(InitialDir);
     if (dossier.isEmpty() || !QDir(dossier).exists()) dossier = QDir::currentPath();
     QFileDialog d(parent(), versQt(Title), dossier, filtreQt(Filter));

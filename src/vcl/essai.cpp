@@ -1,4 +1,5 @@
 #include "vcl/essai.h"
+#include "vcl/passerelle.h"
 
 #include <deque>
 
@@ -89,6 +90,14 @@ std::optional<dov::Texte> prochainFichier() {
     auto r = std::move(f.front());
     f.pop_front();
     return r;
+}
+
+bool repondreDialogueFichier(const dov::Texte& filtre, const dov::Texte& dossier, dov::Texte& nom) {
+    dialoguesFichier().push_back({filtre, dossier});
+    const auto reponse = prochainFichier();
+    if (!reponse) return false;
+    nom = *reponse;
+    return true;
 }
 
 int prochaineModale(int sinon) {
