@@ -14,6 +14,8 @@ function(dov_ajouter_test fichier)
   target_link_libraries(${cible} PRIVATE dov_test_support GTest::gtest GTest::gmock)
   if(groupe STREQUAL "fenetres")
     target_link_libraries(${cible} PRIVATE fenetres)
+  elseif(groupe STREQUAL "echange")
+    target_link_libraries(${cible} PRIVATE echange)
   endif()
   target_compile_definitions(${cible} PRIVATE DOV_TEST_DATA="${DOV_TEST_DATA}")
   gtest_discover_tests(${cible}

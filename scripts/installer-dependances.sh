@@ -46,6 +46,8 @@ besoins=(
     # Screenshots of the real windows.
     xvfb
     xauth
+    # The paper version's tests read the PDF back (pdftotext, pdfinfo).
+    poppler-utils
     # Fuzzing: clang and its sanitizer runtimes (libFuzzer). Debian 12 and
     # Ubuntu 24.04 have libclang-rt-dev; Ubuntu 22.04 ships the runtimes in
     # libclang-common-14-dev, which clang already brings there.

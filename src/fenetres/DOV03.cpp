@@ -6,6 +6,7 @@
 #include "fenetres/Aide.h"
 #include "fenetres/AproposUnit1.h"
 #include "fenetres/DOVfeuille03.h"
+#include "fenetres/Echanges.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
@@ -152,6 +153,7 @@ TForm1::TForm1(TForm* owner) : TForm(owner) {
                                    [this](TObject* s) { DcalerItemverslehaut1Click(s); });
     DcalerItemverslebas1 = entree(this, Edition1, "DcalerItemverslebas1", "Décaler Item vers le bas"_t,
                                   [this](TObject* s) { DcalerItemverslebas1Click(s); });
+    ajouterMenuEchanges(*this);
 
     Test1 = entree(this, barre, "Test1", "Test", nullptr);
     Tout1 = new TEntreeTest(this);

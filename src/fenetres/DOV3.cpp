@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "fenetres/DOV03.h"
+#include "fenetres/Echanges.h"
 #include "fenetres/demarrage.h"
 #include "vcl/reglages.h"
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
     if (option(argc, argv, "--changer-code")) return changerCode();
+    if (const auto code = fenetres::commandeEchanges(argc, argv)) return *code;
     if (!vcl::ecranDisponible()) {
         std::fprintf(stderr, "dov3 : aucun écran n'est disponible (ni DISPLAY ni WAYLAND_DISPLAY) ; "
                              "lancez le programme depuis une session graphique.\n");

@@ -49,6 +49,12 @@ void repondreModale(int resultat);
 // first). A question with nothing queued takes its default button, as Enter
 // would.
 void repondreQuestion(int bouton);
+// The next choice dialog ends with these choices, one per group (nullopt:
+// the user cancels). Nothing queued: the choices shown at first, as OK would.
+void repondreChoix(std::optional<std::vector<int>> choix);
+// The next text prompt ends with this text (nullopt: the user cancels).
+// Nothing queued: the text proposed, as OK would.
+void repondreSaisie(std::optional<dov::Texte> texte);
 // The next line read from the terminal without echo (nothing queued: the
 // terminal is gone).
 void repondreTerminal(dov::Texte ligne);

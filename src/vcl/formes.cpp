@@ -304,13 +304,7 @@ bool TForm::touche(int touche) {
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
 
 bool TOpenDialog::Execute() {
-    if (essai::actif()) {
-        essai::dialoguesFichier().push_back({Filter, InitialDir});
-        const auto reponse = essai::prochainFichier();
-        if (!reponse) return false;
-        FileName = *reponse;
-        return true;
-    }
+    if (essai::actif()) return essai::repondreDialogueFichier(Filter, InitialDir, FileName);
     QWidget* parent = nullptr;
     if (auto* f = dynamic_cast<TForm*>(Owner())) parent = f->fenetre();
     if (!parent) parent = fenetreParente();

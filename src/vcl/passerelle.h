@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 #include "questionnaire/texte.h"
 #include "vcl/classes.h"
@@ -63,5 +64,12 @@ int prochaineModale(int sinon);
 int prochaineQuestion(int sinon);
 // The next queued terminal line; nullopt when none is queued.
 std::optional<dov::Texte> prochaineLigneTerminal();
+// The next queued answer of a choice dialog or a text prompt; nullopt when
+// none is queued.
+std::optional<std::optional<std::vector<int>>> prochainChoix();
+// A file dialog in test mode: recorded, then answered from the queue; false
+// when cancelled, otherwise nom takes the path queued.
+bool repondreDialogueFichier(const dov::Texte& filtre, const dov::Texte& dossier, dov::Texte& nom);
+std::optional<std::optional<dov::Texte>> prochaineSaisie();
 bool sansEcranSimule();
 }  // namespace vcl::essai
