@@ -126,36 +126,44 @@ private:
 void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
     Reemploi reemploi;
     viderListe();
-    std::int32_t nombre = 0;
-    {
-        FluxLecture compte(nomNB);
-        if (compte.ouvert()) nombre = lireNombre(compte);
-    }
-    if (nombre < 0) nombre = 0;
-    FluxLecture f(nomQ);
-    std::int32_t lues = 0;
-    // An entry past the end of the question file makes no record.
-    while (lues < nombre && f.ouvert() && !f.fin()) {
-        Questions& q = *derniere;
-        lireTexte(f, q.question);
-        q.nbReponses = lireNombre(f);
-        q.codeJuste = lireNombre(f);
-        lireTexte(f, q.image);
-        lireTexte(f, q.aide);
-        const int n = champsReponses(q.nbReponses);
-        Reponses* tete = nullptr;
-        Reponses** lien = &tete;
-        for (int i = 0; i < n; ++i) {
-            *lien = reemploi.noeud();
-            lireTexte(f, (*lien)->texte);
-            lien = &(*lien)->suivante;
+    try {
+        std::int32_t nombre = 0;
+        {
+            FluxLecture compte(nomNB);
+            if (compte.ouvert()) nombre = lireNombre(compte);
         }
-        q.reponses = tete;
-        reemploi.creerDerniere();
-        ++lues;
+        if (nombre < 0) nombre = 0;
+        FluxLecture f(nomQ);
+        std::int32_t lues = 0;
+        // An entry past the end of the question file makes no record.
+        while (lues < nombre && f.ouvert() && !f.fin()) {
+            Questions& q = *derniere;
+            lireTexte(f, q.question);
+            q.nbReponses = lireNombre(f);
+            q.codeJuste = lireNombre(f);
+            lireTexte(f, q.image);
+            lireTexte(f, q.aide);
+            const int n = champsReponses(q.nbReponses);
+            // Each node hangs in the list as soon as it is made, so that a
+            // load cut short finds it to release.
+            Reponses** lien = &q.reponses;
+            for (int i = 0; i < n; ++i) {
+                *lien = reemploi.noeud();
+                lireTexte(f, (*lien)->texte);
+                lien = &(*lien)->suivante;
+            }
+            reemploi.creerDerniere();
+            ++lues;
+        }
+        nbQuestions = lues;
+        courante = derniere;
+    } catch (...) {
+        // A load cut short (no memory left) releases what it made: the list
+        // is left empty and whole, never half a questionnaire that a save
+        // could write over the whole one.
+        viderListe();
+        throw;
     }
-    nbQuestions = lues;
-    courante = derniere;
 }
 
 std::int32_t passerEntrees(FluxLecture& f, std::int32_t nombre) {

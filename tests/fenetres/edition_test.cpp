@@ -434,25 +434,35 @@ TEST_F(Edition, SupprimerPendantUneModificationNeLibereRienDeMontre) {
     EXPECT_EQ(verifierListe(), "");
 }
 
-TEST_F(Edition, UneRevuePendantUneModificationLaTermine) {
+TEST_F(Edition, UneRevueGardeLaModificationEtSaSaisie) {
     ouvrir({questionSimple("Q1", 2, 1), questionSimple("Q2", 2, 1), questionSimple("Q3", 2, 1)});
     f->Editeur1->Click();
     TForm2* editeur = Form2;
+    editeur->Memo1->setText("premiere");
+    // A plain review leaves the editor open with what was typed in it.
     f->EditerlesQuestions1->Click();
-    EXPECT_FALSE(editeur->Showing());
-    f->Supprimerunequestion1->Click();
-    f->Button1->Click();
-    f->Editeur1->Click();
+    EXPECT_TRUE(editeur->Showing());
+    EXPECT_EQ(editeur->Memo1->Text(), "premiere");
     // "Suivant" of the main window moves the shared cursor; the editor still
     // writes each question back into the record it shows.
     f->Button1->Click();
     f->Button1->Click();
-    Form2->Memo1->setText("premiere");
-    Form2->Button1->Click();
-    EXPECT_EQ(Form2->Memo1->Text(), "Q2");
-    Form2->Memo1->setText("deuxieme");
-    Form2->Button1->Click();
+    editeur->Button1->Click();
+    EXPECT_EQ(editeur->Memo1->Text(), "Q2");
+    editeur->Memo1->setText("deuxieme");
+    editeur->Button1->Click();
     EXPECT_EQ(questionsEnMemoire(), (std::vector<std::string>{"premiere", "deuxieme", "Q3"}));
+    // A deletion review ends the modification, what is typed written back
+    // first: the record shown may be the one deleted next.
+    editeur->Memo1->setText("troisieme");
+    f->Supprimerunequestion1->Click();
+    EXPECT_FALSE(editeur->Showing());
+    EXPECT_EQ(questionsEnMemoire(), (std::vector<std::string>{"premiere", "deuxieme", "troisieme"}));
+    f->Button1->Click();
+    f->Button1->Click();
+    f->Button4->Click();
+    EXPECT_EQ(questionsEnMemoire(), (std::vector<std::string>{"premiere", "deuxieme"}));
+    EXPECT_EQ(verifierListe(), "");
 }
 
 TEST_F(Edition, NouveauQuestionnairePendantUneSuppression) {
