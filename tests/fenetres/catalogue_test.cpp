@@ -32,12 +32,6 @@ protected:
         f->Edit2->setText(titre);
         f->Edit2->DblClick();
     }
-    TForm2* dernierEditeur() {
-        TForm2* e = nullptr;
-        for (int i = 0; i < f->ComponentCount(); ++i)
-            if (auto* x = dynamic_cast<TForm2*>(f->Components(i))) e = x;
-        return e;
-    }
 };
 
 TEST_F(Catalogue, MonterD) {

@@ -16,31 +16,6 @@ protected:
         deverrouiller();
         entreeTest(2)->Click();
     }
-    std::vector<std::string> questionsEnMemoire() {
-        std::vector<std::string> q;
-        for (Questions* p = &premiereQuestion; p != derniere && p; p = p->suivante) q.push_back(p->question.octets());
-        return q;
-    }
-    // The editor window opened last.
-    TForm2* dernierEditeur() {
-        TForm2* e = nullptr;
-        for (int i = 0; i < f->ComponentCount(); ++i)
-            if (auto* x = dynamic_cast<TForm2*>(f->Components(i))) e = x;
-        return e;
-    }
-    int nombreEditeurs() {
-        int n = 0;
-        for (int i = 0; i < f->ComponentCount(); ++i) n += dynamic_cast<TForm2*>(f->Components(i)) != nullptr;
-        return n;
-    }
-    // Types into the add editor and presses OK or "suivante".
-    void saisir(TForm2* e, const std::string& question, const std::vector<std::string>& reponses,
-                const std::string& motif = "00000", const std::string& aide = "") {
-        e->Memo1->setText(question);
-        for (std::size_t i = 0; i < reponses.size(); ++i) e->memoReponse(static_cast<int>(i) + 1)->setText(reponses[i]);
-        for (int i = 1; i <= 5; ++i) e->caseReponse(i)->setChecked(motif[static_cast<std::size_t>(i - 1)] == '1');
-        e->Memo7->setText(aide);
-    }
     std::vector<std::string> textesReponses(const Questions& q) {
         std::vector<std::string> t;
         int i = 0;
