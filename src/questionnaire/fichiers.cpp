@@ -2,6 +2,7 @@
 
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
+#include "questionnaire/interruption.h"
 #include "questionnaire/questions.h"
 
 namespace dov {
@@ -148,6 +149,7 @@ void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
             // load cut short finds it to release.
             Reponses** lien = &q.reponses;
             for (int i = 0; i < n; ++i) {
+                franchirEtape();
                 *lien = reemploi.noeud();
                 lireTexte(f, (*lien)->texte);
                 lien = &(*lien)->suivante;

@@ -1,8 +1,9 @@
 #pragma once
 // A seam for the tests that cut a command short at any of its steps: once
 // armed with n, the n-th data-file step from then on (a file read, a group
-// write, a removal, a rename) raises Interruption instead of running. Every
-// such step calls franchirEtape(); unarmed, it costs one comparison.
+// write, a removal, a rename, an answer read while a questionnaire loads)
+// raises Interruption instead of running. Every such step calls
+// franchirEtape(); unarmed, it costs one comparison.
 #include <stdexcept>
 
 namespace dov {
