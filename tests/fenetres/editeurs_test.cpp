@@ -273,16 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Ordres, DeuxEditeurs, ::testing::ValuesIn(lignes()),
 
 // ---------------------------------------------------------------------------
 
-class Editeurs : public Programme {
-protected:
-    void ouvrir(const std::vector<QuestionFichier>& questions) {
-        ecrireCatalogue({"A"});
-        ecrireQuestionnaire(2, questions);
-        demarrer();
-        deverrouiller();
-        entreeTest(2)->Click();
-    }
-};
+using Editeurs = Programme;
 
 TEST_F(Editeurs, UnPromptOuvertAvantLEditeurDAjoutAttendQuIlSeFerme) {
     ouvrir({questionSimple("Q1", 2, 1)});

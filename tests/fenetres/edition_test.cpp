@@ -8,14 +8,6 @@ namespace {
 
 class Edition : public Programme {
 protected:
-    // A catalogue "Tout", "A" with these questions; unlocked, "A" chosen.
-    void ouvrir(const std::vector<QuestionFichier>& questions) {
-        ecrireCatalogue({"A"});
-        ecrireQuestionnaire(2, questions);
-        demarrer();
-        deverrouiller();
-        entreeTest(2)->Click();
-    }
     std::vector<std::string> textesReponses(const Questions& q) {
         std::vector<std::string> t;
         int i = 0;

@@ -85,6 +85,14 @@ protected:
         demarre_ = true;
         f = Form1;
     }
+    // A catalogue "Tout", "A" with these questions; unlocked, "A" chosen.
+    void ouvrir(const std::vector<QuestionFichier>& questions) {
+        ecrireCatalogue({"A"});
+        ecrireQuestionnaire(2, questions);
+        demarrer();
+        deverrouiller();
+        entreeTest(2)->Click();
+    }
     // Runs the program's end and a new start in the same directory.
     void redemarrer() {
         detruireFenetres();
