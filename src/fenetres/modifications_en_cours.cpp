@@ -31,7 +31,7 @@ bool accepterPerteModifications(TForm1& f) {
                                     "à partir des autres questionnaires à chaque enregistrement. Pour garder une "
                                     "modification, faites-la dans son questionnaire.\n\nAbandonner ces "
                                     "modifications ?"_t,
-                                    {"Ne pas enregistrer", "Annuler"}, 1, 1);
+                                    {"Abandonner", "Annuler"}, 1, 1);
         return r == 0;
     }
     const int r = boiteQuestion(titreBoite(),

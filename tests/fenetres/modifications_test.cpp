@@ -198,7 +198,7 @@ TEST_F(Modifications, ToutNePeutQueAbandonnerOuAnnuler) {
         entreeTest(3)->Click();
         ASSERT_EQ(questionsPosees(), std::vector<std::string>{kTitre});
         const vcl::essai::Boite& q = *derniereQuestion();
-        EXPECT_EQ(q.boutons, (std::vector<Texte>{"Ne pas enregistrer", "Annuler"}));
+        EXPECT_EQ(q.boutons, (std::vector<Texte>{"Abandonner", "Annuler"}));
         EXPECT_NE(q.message.enUtf8().find("ne peuvent pas être gardées"), std::string::npos) << q.message.enUtf8();
         EXPECT_EQ(lireOctets("dovQ1"), tout) << "nothing saved";
         EXPECT_EQ(questionnaireCourant, reponse == 0 ? 3 : 1);
