@@ -2,6 +2,7 @@
 
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
+#include "questionnaire/interruption.h"
 #include "questionnaire/questions.h"
 
 namespace dov {
@@ -168,18 +169,29 @@ private:
 void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
     Reemploi reemploi;
     viderListe();
-    nbQuestions = lireEntrees(nomNB, nomQ, [&](FluxLecture& f) {
-        Questions& q = *derniere;
-        Reponses** lien = &q.reponses;
-        lireEntree(f, q, [&]() -> Texte& {
-            *lien = reemploi.noeud();
-            Texte& t = (*lien)->texte;
-            lien = &(*lien)->suivante;
-            return t;
+    try {
+        nbQuestions = lireEntrees(nomNB, nomQ, [&](FluxLecture& f) {
+            Questions& q = *derniere;
+            // Each node hangs in the list as soon as it is made, so that a
+            // load cut short finds it to release.
+            Reponses** lien = &q.reponses;
+            lireEntree(f, q, [&]() -> Texte& {
+                franchirEtape();
+                *lien = reemploi.noeud();
+                Texte& t = (*lien)->texte;
+                lien = &(*lien)->suivante;
+                return t;
+            });
+            reemploi.creerDerniere();
         });
-        reemploi.creerDerniere();
-    });
-    courante = derniere;
+        courante = derniere;
+    } catch (...) {
+        // A load cut short (no memory left) releases what it made: the list
+        // is left empty and whole, never half a questionnaire that a save
+        // could write over the whole one.
+        viderListe();
+        throw;
+    }
 }
 
 std::vector<FicheQuestion> lireFiches(const Texte& nomNB, const Texte& nomQ) {

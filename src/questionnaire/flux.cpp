@@ -19,6 +19,8 @@
 #include <unistd.h>
 #endif
 
+#include "questionnaire/interruption.h"
+
 namespace dov {
 
 namespace fs = std::filesystem;
@@ -54,6 +56,7 @@ bool estBlanc(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 }  // namespace
 
 FluxLecture::FluxLecture(const Texte& nom) {
+    franchirEtape();
     const fs::path p = chemin(nom);
     std::error_code ec;
     if (fs::is_directory(p, ec)) return;
@@ -277,6 +280,7 @@ void synchroniserDossier([[maybe_unused]] const fs::path& dossier) {
 }  // namespace
 
 Avis EcritureGroupee::valider() {
+    franchirEtape();
     std::vector<Fichier> fichiers = std::move(fichiers_);
     fichiers_.clear();
     std::vector<fs::path> temporaires;
@@ -343,6 +347,7 @@ bool fichierExiste(const Texte& nom) {
 }
 
 bool supprimerFichier(const Texte& nom) {
+    franchirEtape();
     if (!fichierExiste(nom)) return true;
     std::error_code ec;
     fs::remove(chemin(nom), ec);
@@ -350,6 +355,7 @@ bool supprimerFichier(const Texte& nom) {
 }
 
 bool renommerFichier(const Texte& source, const Texte& cible) {
+    franchirEtape();
     if (!fichierExiste(source)) return true;
     std::error_code ec;
     fs::rename(chemin(source), chemin(cible), ec);

@@ -12,6 +12,7 @@ struct Etat {
     std::vector<Boite> boites;
     std::vector<dov::Texte> formes;
     std::vector<DialogueFichier> dialogues;
+    std::vector<int> pauses;
     std::deque<std::optional<dov::Texte>> fichiers;
     std::deque<int> modales;
     std::deque<int> questions;
@@ -32,11 +33,13 @@ bool actif() { return etat().actif; }
 std::vector<Boite>& boites() { return etat().boites; }
 std::vector<dov::Texte>& formesModales() { return etat().formes; }
 std::vector<DialogueFichier>& dialoguesFichier() { return etat().dialogues; }
+std::vector<int>& pauses() { return etat().pauses; }
 
 void vider() {
     etat().boites.clear();
     etat().formes.clear();
     etat().dialogues.clear();
+    etat().pauses.clear();
 }
 
 void reinitialiser() {

@@ -35,6 +35,9 @@ struct DialogueFichier {
     dov::Texte dossier;
 };
 std::vector<DialogueFichier>& dialoguesFichier();
+// The waits asked after wrong access codes (milliseconds), since the last
+// vider(): in test mode nothing sleeps.
+std::vector<int>& pauses();
 void vider();
 // vider(), and forgets the answers still queued.
 void reinitialiser();

@@ -241,6 +241,19 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
+    if (OnCloseQuery) {
+        bool peutFermer = true;
+        bool repondu = false;
+        TCloseQueryEvent question = OnCloseQuery;
+        executer([&] {
+            question(this, peutFermer);
+            repondu = true;
+        });
+        if (!repondu || !peutFermer) {
+            if (modal_) ModalResult = mrNone;
+            return;
+        }
+    }
     if (modal_ && ModalResult == mrNone) ModalResult = mrCancel;
     declencher(OnClose, this);
     showing_ = false;
