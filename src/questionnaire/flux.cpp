@@ -19,13 +19,15 @@
 #include <unistd.h>
 #endif
 
+#include "questionnaire/plateforme.h"
+
 namespace dov {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path chemin(const Texte& nom) { return fs::path(nom.octets()); }
+fs::path chemin(const Texte& nom) { return cheminFichier(nom); }
 
 // Read translation in place: everything from the first 0x1A on is dropped,
 // then every CR.
@@ -57,7 +59,7 @@ FluxLecture::FluxLecture(const Texte& nom) {
     const fs::path p = chemin(nom);
     std::error_code ec;
     if (fs::is_directory(p, ec)) return;
-    std::FILE* f = std::fopen(p.string().c_str(), "rb");
+    std::FILE* f = ouvrirEnLecture(p);
     if (!f) return;
     // The whole file in a few large reads, no stdio buffer in between.
     std::setvbuf(f, nullptr, _IONBF, 0);
@@ -237,19 +239,12 @@ fs::path nomTemporaire(const fs::path& cible) {
 
 // Writes the bytes whole to a new file and flushes them to the disk.
 bool ecrireEtSynchroniser(const fs::path& p, const std::string& octets) {
-    std::FILE* f = std::fopen(p.string().c_str(), "wbx");
+    std::FILE* f = creerFichierNeuf(p);
     if (!f && errno == EEXIST) {
         // Left by a save that was cut short: the file it stood for is whole.
         std::error_code ec;
         fs::remove(p, ec);
-        f = std::fopen(p.string().c_str(), "wbx");
-    }
-    if (!f && errno == EINVAL) {
-        // A C library without exclusive creation ("x", older Windows
-        // runtimes): the stale file, if any, was removed above.
-        std::error_code ec;
-        fs::remove(p, ec);
-        f = std::fopen(p.string().c_str(), "wb");
+        f = creerFichierNeuf(p);
     }
     if (!f) return false;
     bool bon = std::fwrite(octets.data(), 1, octets.size(), f) == octets.size();

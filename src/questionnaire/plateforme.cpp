@@ -1,0 +1,59 @@
+#include "questionnaire/plateforme.h"
+
+#include <string>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace dov {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+
+// A narrow path would go through the ANSI code page, which is not
+// Windows-1252 on every machine and turns what it cannot hold into '?' (and
+// the C runtime's own narrow conversion takes the bytes as Latin-1: "€"
+// would become U+0080).
+fs::path cheminFichier(const Texte& nom) {
+    std::wstring large;
+    large.reserve(nom.size());
+    for (std::size_t i = 0; i < nom.size(); ++i) large += static_cast<wchar_t>(versUnicode(nom[i]));
+    return fs::path(std::move(large));
+}
+
+std::FILE* ouvrirEnLecture(const fs::path& p) { return ::_wfopen(p.c_str(), L"rb"); }
+
+// fopen's "x" (exclusive creation) is missing from older C runtimes of
+// Windows; _O_EXCL has always been there.
+std::FILE* creerFichierNeuf(const fs::path& p) {
+    const int fd = ::_wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::_fdopen(fd, "wb");
+    if (!f) ::_close(fd);
+    return f;
+}
+
+#else
+
+fs::path cheminFichier(const Texte& nom) { return fs::path(nom.octets()); }
+
+std::FILE* ouvrirEnLecture(const fs::path& p) { return std::fopen(p.c_str(), "rb"); }
+
+std::FILE* creerFichierNeuf(const fs::path& p) {
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+#endif
+
+}  // namespace dov

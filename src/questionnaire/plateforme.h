@@ -1,0 +1,24 @@
+#pragma once
+// The few file-system calls whose Windows form differs from the POSIX one,
+// in one place. Everything else goes through std::filesystem.
+#include <cstdio>
+#include <filesystem>
+
+#include "questionnaire/texte.h"
+
+namespace dov {
+
+// The path a name stands for. On Windows its Windows-1252 characters become
+// UTF-16, whatever the machine's ANSI code page; elsewhere its bytes are
+// taken as they are.
+std::filesystem::path cheminFichier(const Texte& nom);
+
+// Opens a file for reading in binary mode; nullptr when it cannot be opened
+// (missing, no right, held by another program without sharing).
+std::FILE* ouvrirEnLecture(const std::filesystem::path& p);
+
+// Creates a new file for writing in binary mode; nullptr when it cannot,
+// with errno EEXIST when something already has that name.
+std::FILE* creerFichierNeuf(const std::filesystem::path& p);
+
+}  // namespace dov
