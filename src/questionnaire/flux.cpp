@@ -12,13 +12,6 @@
 #include <emmintrin.h>
 #endif
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include "questionnaire/plateforme.h"
 
 namespace dov {
@@ -247,26 +240,8 @@ bool ecrireEtSynchroniser(const fs::path& p, const std::string& octets) {
         f = creerFichierNeuf(p);
     }
     if (!f) return false;
-    bool bon = std::fwrite(octets.data(), 1, octets.size(), f) == octets.size();
-    bon = std::fflush(f) == 0 && bon;
-#ifdef _WIN32
-    bon = bon && _commit(_fileno(f)) == 0;
-#else
-    bon = bon && ::fsync(fileno(f)) == 0;
-#endif
-    bon = std::fclose(f) == 0 && bon;
-    return bon;
-}
-
-void synchroniserDossier([[maybe_unused]] const fs::path& dossier) {
-#ifndef _WIN32
-    const std::string d = dossier.empty() ? std::string(".") : dossier.string();
-    const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#endif
+    const bool ecrit = std::fwrite(octets.data(), 1, octets.size(), f) == octets.size();
+    return fermerSurDisque(f) && ecrit;
 }
 
 }  // namespace

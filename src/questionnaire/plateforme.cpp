@@ -40,6 +40,15 @@ std::FILE* creerFichierNeuf(const fs::path& p) {
     return f;
 }
 
+bool fermerSurDisque(std::FILE* f) {
+    bool bon = std::fflush(f) == 0;
+    // _commit is FlushFileBuffers on the file's handle.
+    bon = ::_commit(::_fileno(f)) == 0 && bon;
+    return std::fclose(f) == 0 && bon;
+}
+
+void synchroniserDossier(const fs::path&) {}
+
 #else
 
 fs::path cheminFichier(const Texte& nom) { return fs::path(nom.octets()); }
@@ -52,6 +61,21 @@ std::FILE* creerFichierNeuf(const fs::path& p) {
     std::FILE* f = ::fdopen(fd, "wb");
     if (!f) ::close(fd);
     return f;
+}
+
+bool fermerSurDisque(std::FILE* f) {
+    bool bon = std::fflush(f) == 0;
+    bon = ::fsync(::fileno(f)) == 0 && bon;
+    return std::fclose(f) == 0 && bon;
+}
+
+void synchroniserDossier(const fs::path& dossier) {
+    const fs::path d = dossier.empty() ? fs::path(".") : dossier;
+    const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 #endif

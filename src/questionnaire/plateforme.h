@@ -21,4 +21,12 @@ std::FILE* ouvrirEnLecture(const std::filesystem::path& p);
 // with errno EEXIST when something already has that name.
 std::FILE* creerFichierNeuf(const std::filesystem::path& p);
 
+// Writes what the stream holds to the file and the file to the disk, then
+// closes it; false when any of this failed.
+bool fermerSurDisque(std::FILE* f);
+
+// Makes the names that renames gave in a folder durable: POSIX flushes the
+// folder itself; on Windows each rename is written through already.
+void synchroniserDossier(const std::filesystem::path& dossier);
+
 }  // namespace dov
