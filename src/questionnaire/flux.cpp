@@ -286,14 +286,14 @@ Avis EcritureGroupee::valider() {
         anciens[i] = a;
     }
     for (std::size_t i = 0; i < fichiers.size(); ++i) {
-        std::error_code refus;
-        fs::rename(temporaires[i], chemin(fichiers[i].nom), refus);
-        if (refus) {
+        if (!remplacerFichier(temporaires[i], chemin(fichiers[i].nom))) {
             for (std::size_t j = 0; j < i; ++j) {
                 if (anciens[j].empty()) {
                     fs::remove(chemin(fichiers[j].nom), ec);
                 } else {
-                    fs::rename(anciens[j], chemin(fichiers[j].nom), ec);
+                    // Should this fail too, the old file stays under its
+                    // second name rather than be lost.
+                    remplacerFichier(anciens[j], chemin(fichiers[j].nom));
                     anciens[j].clear();
                 }
             }
@@ -321,9 +321,7 @@ bool supprimerFichier(const Texte& nom) {
 
 bool renommerFichier(const Texte& source, const Texte& cible) {
     if (!fichierExiste(source)) return true;
-    std::error_code ec;
-    fs::rename(chemin(source), chemin(cible), ec);
-    return !ec;
+    return remplacerFichier(chemin(source), chemin(cible));
 }
 
 }  // namespace dov

@@ -1,11 +1,19 @@
 #include "questionnaire/plateforme.h"
 
+#include <cstdio>
 #include <string>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,6 +55,15 @@ bool fermerSurDisque(std::FILE* f) {
     return std::fclose(f) == 0 && bon;
 }
 
+// The C runtime's rename refuses an existing target, and std::filesystem's
+// allows a copy, which is not one step; MoveFileExW does neither, and with
+// MOVEFILE_WRITE_THROUGH returns only once the rename is on the disk. A
+// target or source held open by another program without sharing makes it
+// fail (ERROR_SHARING_VIOLATION), which the group write then undoes.
+bool remplacerFichier(const fs::path& source, const fs::path& cible) {
+    return ::MoveFileExW(source.c_str(), cible.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 void synchroniserDossier(const fs::path&) {}
 
 #else
@@ -67,6 +84,10 @@ bool fermerSurDisque(std::FILE* f) {
     bool bon = std::fflush(f) == 0;
     bon = ::fsync(::fileno(f)) == 0 && bon;
     return std::fclose(f) == 0 && bon;
+}
+
+bool remplacerFichier(const fs::path& source, const fs::path& cible) {
+    return ::rename(source.c_str(), cible.c_str()) == 0;
 }
 
 void synchroniserDossier(const fs::path& dossier) {

@@ -25,6 +25,12 @@ std::FILE* creerFichierNeuf(const std::filesystem::path& p);
 // closes it; false when any of this failed.
 bool fermerSurDisque(std::FILE* f);
 
+// Renames source to cible, replacing cible when it exists, in one step that
+// is on the disk when this returns. False when it is refused (no right, a
+// file that another program holds open without sharing on Windows); both
+// files are then as they were.
+bool remplacerFichier(const std::filesystem::path& source, const std::filesystem::path& cible);
+
 // Makes the names that renames gave in a folder durable: POSIX flushes the
 // folder itself; on Windows each rename is written through already.
 void synchroniserDossier(const std::filesystem::path& dossier);
