@@ -274,6 +274,12 @@ Avis EcritureGroupee::valider() {
     for (std::size_t i = 0; i < fichiers.size(); ++i) {
         const fs::path cible = chemin(fichiers[i].nom);
         if (!fs::exists(fs::symlink_status(cible, ec))) continue;
+        // A file that another program holds is found out before anything is
+        // renamed: its second name could not be removed afterwards either.
+        if (!estRemplacable(cible)) {
+            oublierAnciens();
+            return echec(fichiers[i].nom);
+        }
         fs::path a = cible;
         a += ".avant";
         fs::remove(a, ec);

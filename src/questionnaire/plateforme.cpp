@@ -64,6 +64,17 @@ bool remplacerFichier(const fs::path& source, const fs::path& cible) {
     return ::MoveFileExW(source.c_str(), cible.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+// Replacing a file needs the right to delete it: asked for alone, with
+// every sharing allowed, it is refused exactly when another program holds
+// the file without FILE_SHARE_DELETE.
+bool estRemplacable(const fs::path& p) {
+    const HANDLE h = ::CreateFileW(p.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return ::GetLastError() != ERROR_SHARING_VIOLATION;
+    ::CloseHandle(h);
+    return true;
+}
+
 void synchroniserDossier(const fs::path&) {}
 
 #else
@@ -89,6 +100,8 @@ bool fermerSurDisque(std::FILE* f) {
 bool remplacerFichier(const fs::path& source, const fs::path& cible) {
     return ::rename(source.c_str(), cible.c_str()) == 0;
 }
+
+bool estRemplacable(const fs::path&) { return true; }
 
 void synchroniserDossier(const fs::path& dossier) {
     const fs::path d = dossier.empty() ? fs::path(".") : dossier;

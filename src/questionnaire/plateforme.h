@@ -31,6 +31,12 @@ bool fermerSurDisque(std::FILE* f);
 // files are then as they were.
 bool remplacerFichier(const std::filesystem::path& source, const std::filesystem::path& cible);
 
+// False when an existing file cannot be replaced because another program
+// holds it open without sharing (Windows; a virus scanner, a backup tool,
+// a spreadsheet); true otherwise, when remplacerFichier decides. Nothing on
+// the file changes.
+bool estRemplacable(const std::filesystem::path& p);
+
 // Makes the names that renames gave in a folder durable: POSIX flushes the
 // folder itself; on Windows each rename is written through already.
 void synchroniserDossier(const std::filesystem::path& dossier);
