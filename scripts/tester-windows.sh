@@ -63,19 +63,48 @@ statut=0
 ctest --test-dir "$construction" --output-on-failure --no-tests=error \
       --timeout 600 -j "$jobs" "$@" </dev/null || statut=$?
 
-# What GoogleTest reported: the cases skipped, with their reasons, and the
-# counts. A skip message is "file:line" and the reason on the next line.
+# What GoogleTest reported (its XML reports): the cases skipped, with their
+# reasons (a skip message is "file:line", a line break, the reason), and the
+# counts, as the closing line.
 shopt -s nullglob
 rapports=("$resultats"/*.xml)
 if [[ ${#rapports[@]} -gt 0 ]]; then
-    echo
-    echo "Non applicables sous Windows :"
-    sed -n -e '/<testcase .*result="skipped"/{s/.* name="\([^"]*\)".* classname="\([^"]*\)".*/  \2.\1 :/;h;}' \
-           -e '/<skipped message=/{s/.*message="[^"]*&#x0A;\([^"]*\)".*/\1/;H;x;s/\n/ /;p;}' "${rapports[@]}"
-    total() { cat "${rapports[@]}" | grep -o "<testcase [^>]*result=\"$1\"" | wc -l; }
-    reussis="$(cat "${rapports[@]}" | grep '<testcase ' | grep 'result="completed"' | grep -vc '/>\s*$' || true)"
-    echo
-    echo "Windows: $(($(total completed) - $(cat "${rapports[@]}" | grep -c '<failure' || true))) passed, \
-$(cat "${rapports[@]}" | grep -c '<failure' || true) failed, $(total skipped) skipped"
+    awk '
+        function texte(s) {
+            gsub(/&apos;/, "\047", s); gsub(/&quot;/, "\"", s); gsub(/&lt;/, "<", s)
+            gsub(/&gt;/, ">", s); gsub(/&#x0A;/, "\n", s); gsub(/&amp;/, "\\&", s)
+            return s
+        }
+        function attribut(ligne, nom,    m) {
+            if (match(ligne, " " nom "=\"[^\"]*\"")) return substr(ligne, RSTART + length(nom) + 3, RLENGTH - length(nom) - 4)
+            return ""
+        }
+        function finir() {
+            if (cas == "") return
+            if (echoue) echecs++
+            else if (resultat == "skipped") sautes++
+            else reussis++
+            cas = ""
+        }
+        /<testcase / {
+            finir()
+            cas = attribut($0, "classname") "." attribut($0, "name"); resultat = attribut($0, "result"); echoue = 0
+            if ($0 ~ /\/>[[:space:]]*$/) finir()
+            next
+        }
+        /<failure / { echoue = 1 }
+        /<skipped message=/ {
+            raison = texte(attribut($0, "message")); sub(/^[^\n]*\n/, "", raison)
+            lignes[++n] = "  " cas " : " raison
+        }
+        /<\/testcase>/ { finir() }
+        END {
+            finir()
+            print ""
+            print "Non applicables sous Windows (" n ") :"
+            for (i = 1; i <= n; i++) print lignes[i]
+            print ""
+            printf "Windows: %d passed, %d failed, %d skipped\n", reussis, echecs, sautes
+        }' "${rapports[@]}"
 fi
 exit "$statut"

@@ -11,7 +11,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -70,6 +72,9 @@ protected:
 };
 
 TEST_F(Coupure, AKillDuringRepeatedSavesLeavesEveryFileWholeOldOrNew) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the saving child is forked and killed with SIGKILL: POSIX only";
+#else
     // The two versions on disk, as the save writes them.
     std::map<std::string, std::string> versions[2];
     for (int v : {1, 0}) {
@@ -171,6 +176,7 @@ TEST_F(Coupure, AKillDuringRepeatedSavesLeavesEveryFileWholeOldOrNew) {
     EXPECT_EQ(photographierDisque(), versions[0]);
     for (const auto& e : fs::directory_iterator(d_.chemin()))
         EXPECT_NE(e.path().extension(), ".ecriture") << e.path();
+#endif
 }
 
 // A temporary file left by a cut save, even one that looks like a whole
@@ -204,4 +210,3 @@ TEST_F(Coupure, ALeftoverTemporaryFileIsNeverReadAsData) {
 
 }  // namespace
 }  // namespace dov::essais
-#endif
