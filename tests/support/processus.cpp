@@ -1,6 +1,7 @@
 #include "support/processus.h"
 
 #include <cstring>
+#include <map>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -12,36 +13,32 @@
 #include <windows.h>
 // After windows.h, which it builds on.
 #include <shellapi.h>
+#else
+#include <cstdio>
+#include <unistd.h>
 #endif
 
 namespace dov::essais {
 
 namespace {
 
-constexpr const char* kRoleTenir = "--dov-tenir-sans-partage";
+constexpr const char* kOptionRole = "--dov-role";
+
+std::map<std::string, Role>& roles() {
+    static std::map<std::string, Role> r;
+    return r;
+}
 
 #ifdef _WIN32
-// The role: opens the file without sharing, says "pret" (or why not) on its
-// standard output, and holds it until its standard input closes. The path
-// comes from the wide command line: argv went through the ANSI code page.
-int tenirSansPartage() {
+// The arguments after the role's name, from the wide command line: argv
+// went through the ANSI code page.
+std::vector<std::wstring> argumentsLarges() {
     int n = 0;
-    wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &n);
-    if (!arguments || n < 3) return 2;
-    const HANDLE fichier =
-        ::CreateFileW(arguments[2], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ::LocalFree(arguments);
-    const std::string reponse =
-        fichier == INVALID_HANDLE_VALUE ? "erreur " + std::to_string(::GetLastError()) + "\n" : std::string("pret\n");
-    DWORD ecrits = 0;
-    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), reponse.data(), static_cast<DWORD>(reponse.size()), &ecrits, nullptr);
-    if (fichier == INVALID_HANDLE_VALUE) return 1;
-    char c;
-    DWORD lus = 0;
-    while (::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &c, 1, &lus, nullptr) && lus > 0) {
-    }
-    ::CloseHandle(fichier);
-    return 0;
+    wchar_t** a = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+    std::vector<std::wstring> v;
+    for (int i = 3; a && i < n; ++i) v.emplace_back(a[i]);
+    if (a) ::LocalFree(a);
+    return v;
 }
 
 std::wstring cetExecutable() {
@@ -55,25 +52,77 @@ std::wstring cetExecutable() {
         chemin.resize(chemin.size() * 2);
     }
 }
+
+std::wstring large(const char* s) { return std::wstring(s, s + std::strlen(s)); }
+
+// The role of FichierTenuAilleurs: opens the file without sharing, says so,
+// and holds it until its standard input closes.
+int tenirSansPartage(const std::vector<std::wstring>& arguments) {
+    if (arguments.size() != 1) return 2;
+    const HANDLE fichier = ::CreateFileW(arguments[0].c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (fichier == INVALID_HANDLE_VALUE) {
+        const std::string m = "erreur " + std::to_string(::GetLastError()) + "\n";
+        DWORD ecrits = 0;
+        ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), m.data(), static_cast<DWORD>(m.size()), &ecrits, nullptr);
+        return 1;
+    }
+    direPret();
+    char c;
+    DWORD lus = 0;
+    while (::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &c, 1, &lus, nullptr) && lus > 0) {
+    }
+    ::CloseHandle(fichier);
+    return 0;
+}
+
+const bool kTenirDeclare = declarerRole("tenir-sans-partage", tenirSansPartage);
 #endif
 
 }  // namespace
 
+bool declarerRole(const char* nom, Role role) {
+    roles()[nom] = role;
+    return true;
+}
+
 bool executerRole(int argc, char** argv, int& statut) {
-    if (argc < 2 || std::strcmp(argv[1], kRoleTenir) != 0) return false;
+    if (argc < 3 || std::strcmp(argv[1], kOptionRole) != 0) return false;
+    const auto it = roles().find(argv[2]);
+    if (it == roles().end()) {
+        statut = 2;
+        return true;
+    }
 #ifdef _WIN32
-    statut = tenirSansPartage();
+    statut = it->second(argumentsLarges());
 #else
-    statut = 2;
+    std::vector<std::wstring> v;
+    for (int i = 3; i < argc; ++i) v.emplace_back(argv[i], argv[i] + std::strlen(argv[i]));
+    statut = it->second(v);
 #endif
     return true;
 }
 
+void direPret() {
 #ifdef _WIN32
-FichierTenuAilleurs::FichierTenuAilleurs(const std::filesystem::path& p) {
+    DWORD ecrits = 0;
+    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), "pret\n", 5, &ecrits, nullptr);
+#else
+    if (::write(STDOUT_FILENO, "pret\n", 5) != 5) std::perror("pret");
+#endif
+}
+
+#ifdef _WIN32
+AutreProcessus::AutreProcessus(const char* role, const std::vector<std::wstring>& arguments) {
     SECURITY_ATTRIBUTES heritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE sonEntree = nullptr, versLui = nullptr, saSortie = nullptr, depuisLui = nullptr;
-    if (!::CreatePipe(&sonEntree, &versLui, &heritable, 0) || !::CreatePipe(&depuisLui, &saSortie, &heritable, 0)) {
+    if (!::CreatePipe(&sonEntree, &versLui, &heritable, 0)) {
+        erreur_ = "CreatePipe impossible";
+        return;
+    }
+    if (!::CreatePipe(&depuisLui, &saSortie, &heritable, 0)) {
+        ::CloseHandle(sonEntree);
+        ::CloseHandle(versLui);
         erreur_ = "CreatePipe impossible";
         return;
     }
@@ -81,8 +130,8 @@ FichierTenuAilleurs::FichierTenuAilleurs(const std::filesystem::path& p) {
     ::SetHandleInformation(versLui, HANDLE_FLAG_INHERIT, 0);
     ::SetHandleInformation(depuisLui, HANDLE_FLAG_INHERIT, 0);
     versLui_ = versLui;
-    std::wstring ligne = L"\"" + cetExecutable() + L"\" " + std::wstring(kRoleTenir, kRoleTenir + std::strlen(kRoleTenir)) +
-                         L" \"" + std::filesystem::absolute(p).wstring() + L"\"";
+    std::wstring ligne = L"\"" + cetExecutable() + L"\" " + large(kOptionRole) + L" " + large(role);
+    for (const std::wstring& a : arguments) ligne += L" \"" + a + L"\"";
     STARTUPINFOW depart{};
     depart.cb = sizeof depart;
     depart.dwFlags = STARTF_USESTDHANDLES;
@@ -101,7 +150,7 @@ FichierTenuAilleurs::FichierTenuAilleurs(const std::filesystem::path& p) {
     }
     ::CloseHandle(pi.hThread);
     processus_ = pi.hProcess;
-    // Its answer, waited for at most 30 s.
+    // Its first line, waited for at most 30 s.
     std::string reponse;
     for (int attente = 0; attente < 3000 && reponse.find('\n') == std::string::npos; ++attente) {
         DWORD disponibles = 0;
@@ -110,16 +159,18 @@ FichierTenuAilleurs::FichierTenuAilleurs(const std::filesystem::path& p) {
             ::Sleep(10);
             continue;
         }
-        char b[64];
+        char b[256];
         DWORD lus = 0;
         if (!::ReadFile(depuisLui, b, sizeof b, &lus, nullptr) || lus == 0) break;
         reponse.append(b, lus);
     }
+    // What it writes later goes nowhere: the pipe's other end is closed.
     ::CloseHandle(depuisLui);
-    if (reponse != "pret\n") erreur_ = "l'autre programme ne tient pas le fichier : " + (reponse.empty() ? "pas de réponse" : reponse);
+    if (reponse != "pret\n")
+        erreur_ = std::string("le processus « ") + role + " » n'a pas démarré : " + (reponse.empty() ? "pas de réponse" : reponse);
 }
 
-FichierTenuAilleurs::~FichierTenuAilleurs() {
+AutreProcessus::~AutreProcessus() {
     if (versLui_) ::CloseHandle(static_cast<HANDLE>(versLui_));
     if (processus_) {
         if (::WaitForSingleObject(static_cast<HANDLE>(processus_), 30000) != WAIT_OBJECT_0)
@@ -127,6 +178,23 @@ FichierTenuAilleurs::~FichierTenuAilleurs() {
         ::CloseHandle(static_cast<HANDLE>(processus_));
     }
 }
+
+bool AutreProcessus::tuer() {
+    if (!processus_) return false;
+    const HANDLE h = static_cast<HANDLE>(processus_);
+    const bool tue = ::TerminateProcess(h, 99) != 0;
+    ::WaitForSingleObject(h, INFINITE);
+    return tue && statut() == 99;
+}
+
+long AutreProcessus::statut() const {
+    DWORD code = 0;
+    if (!processus_ || !::GetExitCodeProcess(static_cast<HANDLE>(processus_), &code) || code == STILL_ACTIVE) return -1;
+    return static_cast<long>(code);
+}
+
+FichierTenuAilleurs::FichierTenuAilleurs(const std::filesystem::path& p)
+    : autre_("tenir-sans-partage", {std::filesystem::absolute(p).wstring()}) {}
 #endif
 
 }  // namespace dov::essais
