@@ -44,6 +44,8 @@ dov_chemin_pour_les_essais(DOV_TEST_DATA "${CMAKE_SOURCE_DIR}/tests/data")
 # Gecko install, and opens no window.
 if(CMAKE_CROSSCOMPILING)
   set(DOV_WINEPREFIX "${CMAKE_BINARY_DIR}/wine" CACHE PATH "Wine prefix of the cross-built tests")
+  set(DOV_ENVIRONNEMENT_EMULATEUR "WINEPREFIX=${DOV_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+  set(DOV_SANS_ECRAN "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
   set(DOV_RESULTATS "${CMAKE_BINARY_DIR}/resultats")
   file(MAKE_DIRECTORY "${DOV_RESULTATS}")
   dov_chemin_pour_les_essais(DOV_RESULTATS_ESSAIS "${DOV_RESULTATS}")
@@ -70,8 +72,7 @@ function(dov_ajouter_test fichier)
     add_test(NAME ${cible}
       COMMAND ${cible} "--gtest_output=xml:${DOV_RESULTATS_ESSAIS}/${cible}.xml")
     set_tests_properties(${cible} PROPERTIES
-      ENVIRONMENT "WINEPREFIX=${DOV_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
-      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+      ENVIRONMENT "${DOV_ENVIRONNEMENT_EMULATEUR}" ENVIRONMENT_MODIFICATION "${DOV_SANS_ECRAN}")
   else()
     gtest_discover_tests(${cible}
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1"
