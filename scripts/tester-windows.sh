@@ -44,6 +44,7 @@ unset DISPLAY WAYLAND_DISPLAY
 # 30 s after the last Windows process, and at once when this script ends.
 arreter_wine() { wineserver -k 2>/dev/null || true; }
 trap arreter_wine EXIT
+trap 'exit 143' TERM INT
 arreter_wine
 rm -rf "$WINEPREFIX"
 echo "tester-windows : préfixe Wine neuf dans $WINEPREFIX"
