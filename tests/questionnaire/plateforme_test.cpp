@@ -55,7 +55,7 @@ TEST(Plateforme, ANameWithWindows1252CharactersIsThatNameOnDisk) {
 
 // "Tout" and two questionnaires of two questions each, saved as the save
 // command does, entry 2 current.
-class Catalogue : public EtatNeuf {
+class CatalogueSurDisque : public EtatNeuf {
 protected:
     void creer() {
         for (const char* titre : {"Électricité : les circuits", "Lumière et couleurs"}) {
@@ -82,7 +82,7 @@ protected:
     }
 };
 
-TEST_F(Catalogue, AWorkingFolderWhoseNameHasAccentsSavesLoadsAndMoves) {
+TEST_F(CatalogueSurDisque, AWorkingFolderWhoseNameHasAccentsSavesLoadsAndMoves) {
     DossierTemporaire d;
     const fs::path atelier = d.chemin() / fs::path(u8"Électricité à l'atelier");
     ASSERT_TRUE(fs::create_directory(atelier));
@@ -134,9 +134,9 @@ TEST_F(Catalogue, AWorkingFolderWhoseNameHasAccentsSavesLoadsAndMoves) {
 // tool or a spreadsheet may on Windows: the save is refused, its message
 // names that file, and every file is as before, nothing left beside them;
 // once the file is let go, the same save goes through.
-class TenuAilleurs : public Catalogue, public ::testing::WithParamInterface<const char*> {};
+class EnregistrementTenuAilleurs : public CatalogueSurDisque, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(TenuAilleurs, ASaveRefusedByAFileHeldElsewhereChangesNothing) {
+TEST_P(EnregistrementTenuAilleurs, ASaveRefusedByAFileHeldElsewhereChangesNothing) {
 #ifndef _WIN32
     GTEST_SKIP() << "POSIX has no sharing modes: a file held open by another program stops no write, rename or delete";
 #else
@@ -167,9 +167,9 @@ TEST_P(TenuAilleurs, ASaveRefusedByAFileHeldElsewhereChangesNothing) {
 // The four files of the questionnaire's group write, the first and the last
 // of it; and the combined questionnaire, whose rebuild is refused after the
 // questionnaire itself is saved.
-INSTANTIATE_TEST_SUITE_P(Fichiers, TenuAilleurs, ::testing::Values("NbItem", "Item", "dovNB2", "dovQ2"));
+INSTANTIATE_TEST_SUITE_P(Fichiers, EnregistrementTenuAilleurs, ::testing::Values("NbItem", "Item", "dovNB2", "dovQ2"));
 
-TEST_F(Catalogue, ARebuildRefusedByAFileHeldElsewhereKeepsTheOldCombinedQuestionnaire) {
+TEST_F(CatalogueSurDisque, ARebuildRefusedByAFileHeldElsewhereKeepsTheOldCombinedQuestionnaire) {
 #ifndef _WIN32
     GTEST_SKIP() << "POSIX has no sharing modes: a file held open by another program stops no write, rename or delete";
 #else
