@@ -26,9 +26,9 @@ namespace fs = std::filesystem;
 #ifdef _WIN32
 
 // A narrow path would go through the ANSI code page, which is not
-// Windows-1252 on every machine and turns what it cannot hold into '?' (and
-// the C runtime's own narrow conversion takes the bytes as Latin-1: "€"
-// would become U+0080).
+// Windows-1252 on every machine and turns what it cannot hold into '?';
+// std::filesystem's own narrow conversion (MinGW) takes the bytes as
+// Latin-1, so that "€" would become U+0080.
 fs::path cheminFichier(const Texte& nom) {
     std::wstring large;
     large.reserve(nom.size());
