@@ -49,9 +49,14 @@ arreter_wine
 rm -rf "$WINEPREFIX"
 echo "tester-windows : préfixe Wine neuf dans $WINEPREFIX"
 debut=$SECONDS
-timeout --kill-after=30 300 wineboot --init >"$construction/wineboot.log" 2>&1
-timeout --kill-after=30 300 wineserver -w
-wineserver -p30
+if ! timeout --kill-after=30 300 wineboot --init >"$construction/wineboot.log" 2>&1 ||
+   ! timeout --kill-after=30 300 wineserver -w; then
+    echo "tester-windows : le préfixe Wine n'a pas pu être créé :" >&2
+    cat "$construction/wineboot.log" >&2
+    exit 1
+fi
+# Without a lasting server the tests only start more slowly.
+wineserver -p30 || true
 # Wine's own background processes start with the first Windows program and
 # keep its output open until they end: they start here, with their output
 # away from ctest's.
