@@ -5,6 +5,7 @@
 
 #include "fenetres/construction.h"
 #include "resultats/synthese.h"
+#include "vcl/dialogues.h"
 
 namespace fenetres {
 
@@ -59,16 +60,6 @@ T* avecClic(T* c, const Texte& caption, TNotifyEvent clic) {
     c->setCaption(caption);
     c->OnClick = std::move(clic);
     return c;
-}
-
-// The names as the file system takes them: UTF-8 here, the Windows code page
-// there.
-Texte cheminSysteme(const Texte& chemin) {
-#ifdef _WIN32
-    return chemin;
-#else
-    return Texte(chemin.enUtf8());
-#endif
 }
 
 }  // namespace
@@ -251,9 +242,7 @@ void TFormResultats::Button1Click(TObject*) {
     if (!d.Execute()) return;
     // The table as it shows (filters and order), in the results files' own
     // form, so that it opens in a spreadsheet and reads back here.
-    EcritureGroupee g;
-    g.ajouter(cheminSysteme(d.FileName), octetsResultats(lignes));
-    if (!g.valider().empty()) {
+    if (!ecrireFichierUtilisateur(d.FileName, octetsResultats(lignes))) {
         boiteInformation(messageEchecEcriture(d.FileName));
         return;
     }

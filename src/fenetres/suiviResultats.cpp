@@ -10,7 +10,7 @@
 #include "resultats/dossier.h"
 #include "resultats/suivi.h"
 #include "vcl/reglages.h"
-#include "vcl/saisie.h"
+#include "vcl/dialogues.h"
 
 namespace fenetres {
 
@@ -18,6 +18,9 @@ using namespace dov;
 using dov::resultats::suivi;
 
 namespace {
+
+// A name, not a text: what a spreadsheet cell shows at a glance.
+constexpr std::size_t kLongueurNomMax = 80;
 
 Texte titreCourant() {
     const int k = questionnaireCourant;
@@ -36,9 +39,10 @@ Texte sansBlancsAutour(const Texte& t) {
 // Asked at each test start, so that the next pupil at the station changes
 // it; the last name given is offered. No name when the pupil cancels.
 Texte demanderNomEleve() {
-    Texte nom = suivi().dernierNom();
-    if (!boiteSaisie("Nom de l'élève"_t, "Nom et prénom de l'élève :"_t, nom, 80)) return Texte();
-    nom = sansBlancsAutour(nom);
+    const std::optional<Texte> donne =
+        saisirTexte("Nom de l'élève"_t, "Nom et prénom de l'élève :"_t, suivi().dernierNom());
+    if (!donne) return Texte();
+    const Texte nom = sansBlancsAutour(Texte(donne->octets().substr(0, kLongueurNomMax)));
     if (!nom.empty()) suivi().retenirNom(nom);
     return nom;
 }
@@ -46,11 +50,15 @@ Texte demanderNomEleve() {
 }  // namespace
 
 void ajouterMenuResultats(TForm1& f) {
-    TMenuItem* e = new TMenuItem(&f);
-    e->setName("Resultatsdeseleves1");
-    e->setCaption("Résultats des élèves…"_t);
-    e->OnClick = [&f](TObject*) { ouvrirResultats(f); };
-    f.Edition1->Add(e);
+    auto entree = [&f](const char* nom, const Texte& caption, TNotifyEvent clic) {
+        TMenuItem* e = new TMenuItem(&f);
+        e->setName(nom);
+        e->setCaption(caption);
+        e->OnClick = std::move(clic);
+        f.Edition1->Add(e);
+    };
+    entree("N_Resultats1", "-", nullptr);
+    entree("Resultatsdeseleves1", "Résultats des élèves…"_t, [&f](TObject*) { ouvrirResultats(f); });
 }
 
 void ouvrirResultats(TForm1& f) {
@@ -80,16 +88,11 @@ void resultatsAbandonTest() { suivi().abandonner(); }
 
 void resultatsFermeture() { suivi().fermer(); }
 
-bool estCommandeResultats(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--resultats") == 0) return true;
-    return false;
-}
-
-int commandeResultats(int argc, char** argv) {
-    const char* valeur = nullptr;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--resultats") == 0) valeur = argv[i + 1];
+std::optional<int> commandeResultats(int argc, char** argv) {
+    int i = 1;
+    while (i < argc && std::strcmp(argv[i], "--resultats") != 0) ++i;
+    if (i >= argc) return std::nullopt;
+    const char* valeur = i + 1 < argc ? argv[i + 1] : nullptr;
     const bool oui = valeur && std::strcmp(valeur, "oui") == 0;
     if (!oui && !(valeur && std::strcmp(valeur, "non") == 0)) {
         std::fprintf(stderr, "usage : dov3 --resultats oui|non (dans le dossier du catalogue)\n");

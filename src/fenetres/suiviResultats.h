@@ -3,11 +3,14 @@
 // at each moment of a test, the Edition menu entry of the teacher's view,
 // and the command-line switch. Each does nothing in a folder where the
 // teacher has not turned recording on.
+#include <optional>
+
 namespace fenetres {
 
 class TForm1;
 
-// Appends "Résultats des élèves…" to the end of the Edition menu.
+// Appends a separator and "Résultats des élèves…" to the end of the Edition
+// menu (N_Resultats1, Resultatsdeseleves1).
 void ajouterMenuResultats(TForm1& f);
 // Opens the teacher's view (only with editing unlocked).
 void ouvrirResultats(TForm1& f);
@@ -25,8 +28,8 @@ void resultatsAbandonTest();
 void resultatsFermeture();
 
 // "dov3 --resultats oui|non": turns recording on or off in the working
-// directory after the access code, asked on the terminal.
-bool estCommandeResultats(int argc, char** argv);
-int commandeResultats(int argc, char** argv);
+// directory after the access code, asked on the terminal. The exit code,
+// or nullopt when the command line does not hold it.
+std::optional<int> commandeResultats(int argc, char** argv);
 
 }  // namespace fenetres

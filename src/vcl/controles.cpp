@@ -1,5 +1,6 @@
 #include "vcl/controles.h"
 #include <algorithm>
+#include <new>
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -417,22 +418,28 @@ void TImage::LoadFromFile(const Texte& nom) {
         throw EFOpenError("Impossible d'ouvrir le fichier "_t + nom);
     // No picture of a questionnaire comes near this; a bigger file is not one.
     constexpr qint64 kTailleMax = qint64{256} << 20;
-    if (fichier.size() > kTailleMax) throw EInvalidGraphic("Image bitmap non valide");
-    const QByteArray contenu = fichier.readAll();
+    const Texte nonValide = "Image bitmap non valide ("_t + nom + ")";
+    if (fichier.size() > kTailleMax) throw EInvalidGraphic(nonValide);
 
     QImage image;
-    if (bitmaps.contains(ext)) {
-        dov::bmp::Image lue;
-        if (dov::bmp::decoder(std::string_view(contenu.constData(), static_cast<std::size_t>(contenu.size())), lue)) {
-            image = QImage(lue.largeur, lue.hauteur, QImage::Format_RGB32);
-            for (int y = 0; y < lue.hauteur; ++y)
-                std::copy_n(&lue.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(lue.largeur)],
-                            lue.largeur, reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
+    try {
+        const QByteArray contenu = fichier.readAll();
+        if (bitmaps.contains(ext)) {
+            dov::bmp::Image lue;
+            if (dov::bmp::decoder(std::string_view(contenu.constData(), static_cast<std::size_t>(contenu.size())), lue)) {
+                image = QImage(lue.largeur, lue.hauteur, QImage::Format_RGB32);
+                for (int y = 0; y < lue.hauteur && !image.isNull(); ++y)
+                    std::copy_n(&lue.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(lue.largeur)],
+                                lue.largeur, reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
+            }
+        } else {
+            image = QImage::fromData(contenu);
         }
-    } else {
-        image = QImage::fromData(contenu);
+    } catch (const std::bad_alloc&) {
+        // A picture within the caps can still meet a machine short of memory.
+        throw EInvalidGraphic("Mémoire insuffisante pour l'image "_t + nom);
     }
-    if (image.isNull()) throw EInvalidGraphic("Image bitmap non valide");
+    if (image.isNull()) throw EInvalidGraphic(nonValide);
     montrer(image);
     fichier_ = nom;
 }

@@ -195,7 +195,8 @@ private:
 // A picture box. LoadFromFile raises EInvalidGraphic with "Extension de
 // fichier graphique inconnue (.%s)" for a name that is not a picture format,
 // EFOpenError with "Impossible d'ouvrir le fichier %s" when the file cannot
-// be opened, EInvalidGraphic when its content is not a picture. On a system
+// be opened, EInvalidGraphic with "Image bitmap non valide (%s)" when its
+// content is not a picture or one beyond the bitmap reader's caps. On a system
 // whose file names are case-sensitive, a name that matches no file falls back
 // to the one file of its folder whose name matches ignoring case.
 class TImage : public TControl {

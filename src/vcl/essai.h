@@ -35,6 +35,9 @@ struct DialogueFichier {
     dov::Texte dossier;
 };
 std::vector<DialogueFichier>& dialoguesFichier();
+// The waits asked after wrong access codes (milliseconds), since the last
+// vider(): in test mode nothing sleeps.
+std::vector<int>& pauses();
 void vider();
 // vider(), and forgets the answers still queued.
 void reinitialiser();
@@ -49,20 +52,14 @@ void repondreModale(int resultat);
 // first). A question with nothing queued takes its default button, as Enter
 // would.
 void repondreQuestion(int bouton);
+// The next choice dialog ends with these choices, one per group (nullopt:
+// the user cancels). Nothing queued: the choices shown at first, as OK would.
+void repondreChoix(std::optional<std::vector<int>> choix);
+// The next text prompt ends with this text (nullopt: the user cancels).
+// Nothing queued: the text proposed, as OK would.
+void repondreSaisie(std::optional<dov::Texte> texte);
 // The next line read from the terminal without echo (nothing queued: the
 // terminal is gone).
 void repondreTerminal(dov::Texte ligne);
-
-// The input boxes asked since the last vider(): title, prompt, and the text
-// each offered.
-struct Saisie {
-    dov::Texte titre;
-    dov::Texte invite;
-    dov::Texte proposee;
-};
-std::vector<Saisie>& saisies();
-// The next input box is answered "OK" with this text (nullopt: "Annuler").
-// One with nothing queued is answered "OK" with the text it offered.
-void repondreSaisie(std::optional<dov::Texte> reponse);
 
 }  // namespace vcl::essai

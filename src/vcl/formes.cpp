@@ -86,14 +86,14 @@ TButton* boutonDeRole(const TComponent* c, bool defaut) {
     return nullptr;
 }
 
-}  // namespace
-
 QWidget* fenetreParente() {
     if (QWidget* w = QApplication::activeModalWidget()) return w;
     if (QWidget* w = QApplication::activeWindow()) return w;
     if (Application && Application->MainForm()) return Application->MainForm()->fenetre();
     return nullptr;
 }
+
+}  // namespace
 
 // ---- TForm
 
@@ -241,6 +241,19 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
+    if (OnCloseQuery) {
+        bool peutFermer = true;
+        bool repondu = false;
+        TCloseQueryEvent question = OnCloseQuery;
+        executer([&] {
+            question(this, peutFermer);
+            repondu = true;
+        });
+        if (!repondu || !peutFermer) {
+            if (modal_) ModalResult = mrNone;
+            return;
+        }
+    }
     if (modal_ && ModalResult == mrNone) ModalResult = mrCancel;
     declencher(OnClose, this);
     showing_ = false;
@@ -304,22 +317,15 @@ bool TForm::touche(int touche) {
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
 
 bool TOpenDialog::Execute() {
-    if (essai::actif()) {
-        essai::dialoguesFichier().push_back({Filter, InitialDir});
-        const auto reponse = essai::prochainFichier();
-        if (!reponse) return false;
-        FileName = *reponse;
-        return true;
-    }
+    if (essai::actif()) return essai::repondreDialogueFichier(Filter, InitialDir, FileName);
     QWidget* parent = nullptr;
     if (auto* f = dynamic_cast<TForm*>(Owner())) parent = f->fenetre();
     if (!parent) parent = fenetreParente();
     QString dossier = versQt(InitialDir);
     if (dossier.isEmpty() || !QDir(dossier).exists()) dossier = QDir::currentPath();
     QFileDialog d(parent, versQt(Title), dossier, filtreQt(Filter));
-    d.setAcceptMode(enregistrer_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::AnyFile);  // a name may be typed
-    if (!DefaultExt.empty()) d.setDefaultSuffix(versQt(DefaultExt));
     if (!FileName.empty()) d.selectFile(versQt(FileName));
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
     FileName = depuisQt(QDir::toNativeSeparators(d.selectedFiles().constFirst()));

@@ -18,6 +18,9 @@ enum class TWindowState { wsNormal, wsMaximized };
 enum class TPosition { poDesigned, poScreenCenter, poDefault };
 enum class TBorderStyle { bsSizeable, bsDialog };
 
+// Asked before a form closes: setting CanClose to false keeps it open.
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
 inline constexpr int mrNone = 0;
 inline constexpr int mrOk = 1;
 inline constexpr int mrCancel = 2;
@@ -58,7 +61,8 @@ public:
     void Show();
     // Paints the window now (nothing while it is not on screen).
     void Repaint();
-    // Runs OnClose, then hides the form.
+    // Asks OnCloseQuery; unless it refuses, runs OnClose, then hides the
+    // form.
     void Close();
     // Shows the form modally until it is closed; returns ModalResult. In test
     // mode the answer comes from the seam and the form is not shown.
@@ -70,6 +74,8 @@ public:
     bool Showing() const { return showing_; }
 
     TNotifyEvent OnCreate;
+    // A handler that raises keeps the form open, as a refusal would.
+    TCloseQueryEvent OnCloseQuery;
     TNotifyEvent OnClose;
     TNotifyEvent OnDblClick;
     // Runs OnCreate through the dispatcher (the creator calls it once the
@@ -108,20 +114,8 @@ public:
     Texte InitialDir;
     Texte FileName;
     Texte Title;
-    // Added to a name typed without an extension ("csv").
-    Texte DefaultExt;
     // True when a file was chosen; FileName then holds its full path.
     bool Execute();
-
-protected:
-    bool enregistrer_ = false;
-};
-
-// The file-save dialog: the same, choosing where a file is written; it asks
-// before a file is replaced.
-class TSaveDialog : public TOpenDialog {
-public:
-    explicit TSaveDialog(TComponent* owner) : TOpenDialog(owner) { enregistrer_ = true; }
 };
 
 class TApplication {

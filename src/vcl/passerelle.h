@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 #include "questionnaire/texte.h"
 #include "vcl/classes.h"
@@ -51,10 +52,6 @@ void declencher(TNotifyEvent evenement, TObject* sender) noexcept;
 // The control whose widget this is, or nullptr.
 TControl* controleDe(const QWidget* w);
 
-// The window a dialog opens above: the modal one, the active one, or the
-// main form's.
-QWidget* fenetreParente();
-
 }  // namespace vcl
 
 // The layer's side of the test seam (essai.h).
@@ -67,7 +64,12 @@ int prochaineModale(int sinon);
 int prochaineQuestion(int sinon);
 // The next queued terminal line; nullopt when none is queued.
 std::optional<dov::Texte> prochaineLigneTerminal();
-// The next queued answer to an input box; false when none is queued.
-bool prochaineSaisie(std::optional<dov::Texte>& reponse);
+// The next queued answer of a choice dialog or a text prompt; nullopt when
+// none is queued.
+std::optional<std::optional<std::vector<int>>> prochainChoix();
+// A file dialog in test mode: recorded, then answered from the queue; false
+// when cancelled, otherwise nom takes the path queued.
+bool repondreDialogueFichier(const dov::Texte& filtre, const dov::Texte& dossier, dov::Texte& nom);
+std::optional<std::optional<dov::Texte>> prochaineSaisie();
 bool sansEcranSimule();
 }  // namespace vcl::essai

@@ -107,7 +107,7 @@ TEST_F(Resultats, ATestEndedGivesItsLineWithTheCountsOnScreen) {
                            .textesManques = {"Q2", "Q3"}};
     EXPECT_EQ(lireOctets("resultats/eleve1@poste1.csv"), resultats::octetsResultats({attendu}));
     // Nothing asked, nothing said to the pupil.
-    EXPECT_TRUE(vcl::essai::saisies().empty());
+    EXPECT_TRUE(vcl::essai::formesModales().empty());
     EXPECT_TRUE(vcl::essai::boites().empty());
 }
 
@@ -166,7 +166,7 @@ TEST_F(Resultats, RecordingOffWritesNothingAndAsksNothing) {
     entreeTest(2)->Click();
     redemarrer();
     EXPECT_FALSE(fs::exists("resultats"));
-    EXPECT_TRUE(vcl::essai::saisies().empty());
+    EXPECT_TRUE(vcl::essai::formesModales().empty());
     fs::remove("resultats.ini");
     entreeTest(2)->Click();
     redemarrer();
@@ -176,48 +176,53 @@ TEST_F(Resultats, RecordingOffWritesNothingAndAsksNothing) {
 TEST_F(Resultats, ThePupilsNameIsAskedAtEachTestStartOfferingTheLastOne) {
     enregistrer(true);
     demarrer();
+    auto demandes = [] {
+        return std::count(vcl::essai::formesModales().begin(), vcl::essai::formesModales().end(),
+                          "Nom de l'élève"_t);
+    };
     vcl::essai::repondreSaisie(Texte("  Chloé Martin "_t));
     entreeTest(2)->Click();
-    ASSERT_EQ(vcl::essai::saisies().size(), 1u);
-    EXPECT_EQ(vcl::essai::saisies()[0].titre, "Nom de l'élève"_t);
-    EXPECT_EQ(vcl::essai::saisies()[0].invite, "Nom et prénom de l'élève :"_t);
-    EXPECT_EQ(vcl::essai::saisies()[0].proposee, "");
+    EXPECT_EQ(demandes(), 1);
     // The test goes on as usual after the name.
     EXPECT_TRUE(f->Memo1->Visible());
     repondre(false);
     repondre(false);
     repondre(false);
-    // Nothing queued: the pupil keeps the name offered.
+    // Nothing queued: the pupil confirms the name offered, the last given.
     entreeTest(3)->Click();
-    EXPECT_EQ(vcl::essai::saisies()[1].proposee, "Chloé Martin"_t);
     vcl::essai::repondreSaisie(Texte("Dylan Petit"));
     entreeTest(2)->Click();
-    EXPECT_EQ(vcl::essai::saisies()[2].proposee, "Chloé Martin"_t);
-    // Cancelled: no name on that line; the last name given is offered still.
+    // Cancelled: no name on that line; the last name given is still offered.
     vcl::essai::repondreSaisie(std::nullopt);
     entreeTest(3)->Click();
     entreeTest(3)->Click();
-    EXPECT_EQ(vcl::essai::saisies()[4].proposee, "Dylan Petit");
-    EXPECT_EQ(vcl::essai::saisies().size(), 5u);
-    const std::vector<Resultat> l = lignes();
-    ASSERT_EQ(l.size(), 4u);
-    EXPECT_EQ(l[0].eleve, "Chloé Martin");
-    EXPECT_TRUE(l[0].termine);
-    EXPECT_EQ(l[1].eleve, "Chloé Martin");
-    EXPECT_EQ(l[2].eleve, "Dylan Petit");
-    EXPECT_EQ(l[3].eleve, "");
-    // Not ticked: never asked.
-    ASSERT_TRUE(resultats::ecrireReglage({true, false}).empty());
+    redemarrer();
+    EXPECT_EQ(demandes(), 5);
+    std::vector<std::string> noms;
+    for (const Resultat& r : lignes()) noms.push_back(r.eleve);
+    EXPECT_EQ(noms, (std::vector<std::string>{"Chloé Martin", "Chloé Martin", "Dylan Petit", "", "Dylan Petit"}));
+    EXPECT_TRUE(lignes()[0].termine);
+    // A new run offers no name of the last one; not ticked, never asked.
     vcl::essai::vider();
     entreeTest(2)->Click();
-    EXPECT_TRUE(vcl::essai::saisies().empty());
+    entreeTest(2)->Click();
+    ASSERT_TRUE(resultats::ecrireReglage({true, false}).empty());
+    entreeTest(2)->Click();
+    EXPECT_EQ(demandes(), 2);
+    EXPECT_EQ(lignes()[6].eleve, "");
+    redemarrer();
+    EXPECT_EQ(lignes()[7].eleve, "");
 }
 
 TEST_F(Resultats, TheViewIsTheLastEditionEntryAndOnlyWithEditingUnlocked) {
     demarrer();
     auto* entree = static_cast<vcl::TMenuItem*>(f->FindComponent("Resultatsdeseleves1"));
     ASSERT_NE(entree, nullptr);
-    EXPECT_EQ(f->Edition1->Items(f->Edition1->Count() - 1), entree);
+    // Last, after a separator, after the exchange entries.
+    const int n = f->Edition1->Count();
+    EXPECT_EQ(f->Edition1->Items(n - 1), entree);
+    EXPECT_EQ(f->Edition1->Items(n - 2)->Caption(), "-");
+    EXPECT_EQ(f->Edition1->Items(n - 3)->Name(), "ImprimerPDF1");
     EXPECT_EQ(entree->Caption(), "Résultats des élèves…"_t);
     entree->Click();
     fenetres::ouvrirResultats(*f);
@@ -412,8 +417,7 @@ TEST_F(Resultats, TheCommandLineSwitchAsksTheCodeAndRefusesAWrongOne) {
     char* avecNon[] = {programme, option, non};
     char* autre[] = {programme, option, peutEtre};
     char* seul[] = {programme, option};
-    EXPECT_TRUE(fenetres::estCommandeResultats(3, avecOui));
-    EXPECT_FALSE(fenetres::estCommandeResultats(1, avecOui));
+    EXPECT_EQ(fenetres::commandeResultats(1, avecOui), std::nullopt);
     for (int i = 0; i < 3; ++i) vcl::essai::repondreTerminal("bravoul");
     EXPECT_EQ(fenetres::commandeResultats(3, avecOui), 1);
     EXPECT_FALSE(fs::exists("resultats.ini"));

@@ -1,5 +1,4 @@
-// The layer's table, drop-down list, input box and save dialog, and the
-// tick box's caption.
+// The layer's table and drop-down list, and the tick box's caption.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -11,7 +10,6 @@
 #include "vcl/formes.h"
 #include "vcl/grille.h"
 #include "vcl/listes.h"
-#include "vcl/saisie.h"
 
 using dov::Texte;
 using namespace dov::litteraux;
@@ -112,38 +110,6 @@ TEST(Listes, AChoiceRunsOnChangeAndStaysWhenTheEntriesChange) {
     l->setEnabled(false);
     l->choisir(1);
     EXPECT_EQ(changements, 2);
-}
-
-TEST(Saisie, TheInputBoxTakesTheAnswerQueuedOrKeepsWhatItOffered) {
-    vcl::essai::reinitialiser();
-    Texte nom = "Chloé"_t;
-    EXPECT_TRUE(vcl::boiteSaisie("Nom de l'élève"_t, "Nom :", nom));
-    EXPECT_EQ(nom, "Chloé"_t);
-    vcl::essai::repondreSaisie(Texte("Dylan Petit"));
-    EXPECT_TRUE(vcl::boiteSaisie("T", "I", nom, 5));
-    EXPECT_EQ(nom, "Dylan");  // no longer than it lets type
-    vcl::essai::repondreSaisie(std::nullopt);
-    EXPECT_FALSE(vcl::boiteSaisie("T", "I", nom));
-    EXPECT_EQ(nom, "Dylan");
-    ASSERT_EQ(vcl::essai::saisies().size(), 3u);
-    EXPECT_EQ(vcl::essai::saisies()[0].titre, "Nom de l'élève"_t);
-    EXPECT_EQ(vcl::essai::saisies()[0].invite, "Nom :");
-    EXPECT_EQ(vcl::essai::saisies()[0].proposee, "Chloé"_t);
-    EXPECT_EQ(vcl::essai::saisies()[2].proposee, "Dylan");
-    vcl::essai::vider();
-    EXPECT_TRUE(vcl::essai::saisies().empty());
-}
-
-TEST(Sauvegarde, TheSaveDialogAnswersThroughTheFileDialogSeam) {
-    vcl::essai::reinitialiser();
-    vcl::TSaveDialog d(nullptr);
-    d.Filter = "Fichier CSV|*.csv";
-    EXPECT_FALSE(d.Execute());
-    vcl::essai::repondreFichier(Texte("/tmp/x.csv"));
-    EXPECT_TRUE(d.Execute());
-    EXPECT_EQ(d.FileName, "/tmp/x.csv");
-    ASSERT_EQ(vcl::essai::dialoguesFichier().size(), 2u);
-    EXPECT_EQ(vcl::essai::dialoguesFichier()[0].filtre, "Fichier CSV|*.csv");
 }
 
 TEST(CaseACocher, ItsCaptionShowsAsGiven) {
