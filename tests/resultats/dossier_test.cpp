@@ -7,11 +7,16 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <thread>
 
 #include "resultats/dossier.h"
+#include "support/processus.h"
 #include "support/support.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +26,13 @@ namespace dov::resultats {
 namespace {
 
 namespace fs = std::filesystem;
+using essais::declarerRole;
 using essais::ecrireOctets;
 using essais::lireOctets;
+using essais::Role;
+#ifdef _WIN32
+using essais::AutreProcessus;
+#endif
 
 Resultat test(const std::string& compte, const std::string& poste, int n) {
     return {.dateHeure = "2024-05-06T14:03:22",
@@ -108,19 +118,118 @@ TEST_F(Dossier_, TheFirstAppendWritesTheHeaderThenEachAppendOneLine) {
                                               "bruno@poste1.verrou"}));
 }
 
-#ifndef _WIN32
+// ---- other programs: a forked child, or on Windows the test executable
+// started again in a role, in the same working folder. They meet the test
+// through files of that folder.
 
-// Runs f in a child process; its exit status.
-int dansUnProcessus(const std::function<void()>& f) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        f();
-        _exit(0);
-    }
-    int statut = 0;
-    waitpid(pid, &statut, 0);
-    return statut;
+constexpr int kTue = 99;
+
+void mourir() {
+#ifdef _WIN32
+    ::TerminateProcess(::GetCurrentProcess(), kTue);
+#else
+    ::raise(SIGKILL);
+#endif
 }
+
+void attendreFichier(const char* nom) {
+    for (int i = 0; i < 6000 && !fs::exists(nom); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+std::string etroit(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+// The program started again on Windows says so; a forked child needs not.
+void pret() {
+#ifdef _WIN32
+    essais::direPret();
+#endif
+}
+
+// Appends a result, and dies right after this step of the write.
+int couperApres(const std::vector<std::wstring>& a) {
+    const int arret = std::stoi(etroit(a.at(0)));
+    pret();
+    essai::observerEtapes([arret](Etape e) {
+        if (static_cast<int>(e) == arret) mourir();
+    });
+    ajouterResultat(test("alice", "poste1", 2));
+    return 0;
+}
+
+// Once the file "depart" is there, appends n results of an account and
+// station; the exit status is how many failed.
+int ajouterEnSerie(const std::vector<std::wstring>& a) {
+    const std::string compte = etroit(a.at(0)), poste = etroit(a.at(1));
+    const int base = std::stoi(etroit(a.at(2))), n = std::stoi(etroit(a.at(3)));
+    pret();
+    attendreFichier("depart");
+    int echecs = 0;
+    for (int i = 0; i < n; ++i)
+        if (!ajouterResultat(test(compte, poste, base + i)).empty()) ++echecs;
+    return echecs;
+}
+
+// Holds the lock of alice's file on poste1, as her other window would in
+// the middle of an append, until the file "fin" is there.
+int tenirVerrou(const std::vector<std::wstring>&) {
+#ifdef _WIN32
+    const HANDLE h = ::CreateFileW(L"resultats\\alice@poste1.verrou", GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    OVERLAPPED ov{};
+    if (h == INVALID_HANDLE_VALUE || !::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ov)) return 1;
+#else
+    const int fd = ::open("resultats/alice@poste1.verrou", O_RDWR | O_CREAT, 0666);
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    if (fd < 0 || ::fcntl(fd, F_SETLKW, &l) != 0) return 1;
+#endif
+    ecrireOctets("tenu", "");
+    pret();
+    attendreFichier("fin");
+    return 0;
+}
+
+const bool kRoles = declarerRole("resultats-couper", couperApres) &&
+                    declarerRole("resultats-ajouter", ajouterEnSerie) &&
+                    declarerRole("resultats-tenir-verrou", tenirVerrou);
+
+class AutreProgramme {
+public:
+    AutreProgramme(const char* role, Role f, const std::vector<std::wstring>& arguments)
+#ifdef _WIN32
+        : p_(role, arguments) {
+        (void)f;
+    }
+#else
+    {
+        (void)role;
+        pid_ = ::fork();
+        if (pid_ == 0) ::_exit(f(arguments));
+    }
+#endif
+    // Its exit status once it has ended (kTue when killed), -1 when it has
+    // not ended within a minute.
+    int attendre() {
+#ifdef _WIN32
+        for (int i = 0; i < 6000 && p_.statut() == -1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return static_cast<int>(p_.statut());
+#else
+        int statut = 0;
+        if (::waitpid(pid_, &statut, 0) != pid_) return -1;
+        if (WIFSIGNALED(statut)) return WTERMSIG(statut) == SIGKILL ? kTue : -1;
+        return WEXITSTATUS(statut);
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    AutreProcessus p_;
+#else
+    pid_t pid_ = -1;
+#endif
+};
 
 class Coupures : public Dossier_, public ::testing::WithParamInterface<int> {};
 
@@ -137,13 +246,8 @@ TEST_P(Coupures, AKillAfterAnyStepLeavesTheFileWithTheLineWholeOrWithout) {
             ASSERT_EQ(ajouterResultat(avant[0]), "");
         }
         const std::string octetsAvant = fichierAvant ? lireOctets("resultats/alice@poste1.csv") : "";
-        const int statut = dansUnProcessus([&] {
-            essai::observerEtapes([arret](Etape e) {
-                if (e == arret) raise(SIGKILL);
-            });
-            ajouterResultat(test("alice", "poste1", 2));
-        });
-        ASSERT_TRUE(WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL);
+        AutreProgramme coupe("resultats-couper", couperApres, {std::to_wstring(GetParam())});
+        ASSERT_EQ(coupe.attendre(), kTue);
         std::vector<Resultat> avec = avant;
         avec.push_back(test("alice", "poste1", 2));
         const std::string apres = lireOctets("resultats/alice@poste1.csv");
@@ -178,33 +282,17 @@ TEST_F(Dossier_, ProgramsRecordingAtOnceLoseNoLine) {
     constexpr int kParProgramme = 40;
     const std::vector<std::pair<std::string, std::string>> programmes = {
         {"alice", "poste1"}, {"bruno", "poste1"}, {"chloe", "poste2"}, {"chloe", "poste2"}};
-    int depart[2];
-    ASSERT_EQ(pipe(depart), 0);
-    std::vector<pid_t> enfants;
+    std::vector<std::unique_ptr<AutreProgramme>> autres;
     for (std::size_t p = 0; p < programmes.size(); ++p) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(depart[1]);
-            char c;
-            // Every one starts when the parent closes the pipe.
-            while (read(depart[0], &c, 1) > 0) {
-            }
-            int echecs = 0;
-            for (int i = 0; i < kParProgramme; ++i)
-                if (!ajouterResultat(test(programmes[p].first, programmes[p].second, static_cast<int>(p) * 1000 + i))
-                         .empty())
-                    ++echecs;
-            _exit(echecs);
-        }
-        enfants.push_back(pid);
+        const std::wstring compte(programmes[p].first.begin(), programmes[p].first.end());
+        const std::wstring poste(programmes[p].second.begin(), programmes[p].second.end());
+        autres.push_back(std::make_unique<AutreProgramme>(
+            "resultats-ajouter", ajouterEnSerie,
+            std::vector<std::wstring>{compte, poste, std::to_wstring(p * 1000), std::to_wstring(kParProgramme)}));
     }
-    close(depart[0]);
-    close(depart[1]);
-    for (pid_t pid : enfants) {
-        int statut = 0;
-        waitpid(pid, &statut, 0);
-        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0);
-    }
+    // Every one starts when the file is there.
+    ecrireOctets("depart", "");
+    for (auto& a : autres) EXPECT_EQ(a->attendre(), 0);
     const Dossier d = lireDossier();
     EXPECT_EQ(d.lignesIllisibles, 0);
     EXPECT_EQ(d.fichiers.size(), 3u);
@@ -219,21 +307,9 @@ TEST_F(Dossier_, ProgramsRecordingAtOnceLoseNoLine) {
 
 TEST_F(Dossier_, AnAppendWaitsForTheOtherWindowThenGivesUpWithinSeconds) {
     fs::create_directory("resultats");
-    int pret[2], fini[2];
-    ASSERT_EQ(pipe(pret), 0);
-    ASSERT_EQ(pipe(fini), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open("resultats/alice@poste1.verrou", O_RDWR | O_CREAT, 0666);
-        struct flock l {};
-        l.l_type = F_WRLCK;
-        l.l_whence = SEEK_SET;
-        if (fcntl(fd, F_SETLKW, &l) != 0 || write(pret[1], "x", 1) != 1) _exit(1);
-        char c;
-        _exit(read(fini[0], &c, 1) == 1 ? 0 : 1);
-    }
-    char c;
-    ASSERT_EQ(read(pret[0], &c, 1), 1);
+    AutreProgramme autre("resultats-tenir-verrou", tenirVerrou, {});
+    attendreFichier("tenu");
+    ASSERT_TRUE(fs::exists("tenu"));
     const auto debut = std::chrono::steady_clock::now();
     const Texte echec = ajouterResultat(test("alice", "poste1", 1));
     const auto attente = std::chrono::steady_clock::now() - debut;
@@ -243,10 +319,12 @@ TEST_F(Dossier_, AnAppendWaitsForTheOtherWindowThenGivesUpWithinSeconds) {
     EXPECT_GE(attente, std::chrono::seconds(2));
     EXPECT_LT(attente, std::chrono::seconds(10));
     EXPECT_FALSE(fs::exists("resultats/alice@poste1.csv"));
-    EXPECT_EQ(write(fini[1], "x", 1), 1);
-    waitpid(pid, nullptr, 0);
+    ecrireOctets("fin", "");
+    EXPECT_EQ(autre.attendre(), 0);
     EXPECT_EQ(ajouterResultat(test("alice", "poste1", 1)), "");
 }
+
+#ifndef _WIN32
 
 TEST_F(Dossier_, LinksPlantedInTheFolderAreNeverFollowed) {
     fs::create_directory("resultats");
