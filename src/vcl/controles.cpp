@@ -15,15 +15,20 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVariant>
 
 #include "images/bmp.h"
+#include "vcl/accessibilite.h"
 #include "vcl/formes.h"
 #include "vcl/passerelle.h"
+#include "vcl/zoom.h"
 
 namespace vcl {
 
@@ -39,10 +44,52 @@ protected:
         QLineEdit::mouseDoubleClickEvent(e);
         if (e->button() == Qt::LeftButton) declencher(edit_->OnDblClick, edit_);
     }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QLineEdit::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            declencher(edit_->OnClick, edit_);
+    }
 
 private:
     TEdit* edit_;
 };
+
+// A multi-line box: a click of the left button on its text is the control's
+// OnClick.
+class BoiteTexte : public QPlainTextEdit {
+public:
+    explicit BoiteTexte(TMemo* memo) : memo_(memo) {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QPlainTextEdit::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton && viewport()->rect().contains(e->position().toPoint()))
+            declencher(memo_->OnClick, memo_);
+    }
+
+private:
+    TMemo* memo_;
+};
+
+// The style of the tick boxes at a zoom: the box itself grows too.
+class StyleZoom : public QProxyStyle {
+public:
+    explicit StyleZoom(const QString& base) : QProxyStyle(base) {}
+    int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
+        const int v = QProxyStyle::pixelMetric(m, o, w);
+        if (m == PM_IndicatorWidth || m == PM_IndicatorHeight) return zoom::echelle(v);
+        return v;
+    }
+};
+
+QStyle* styleZoom() {
+    static QPointer<StyleZoom> style;
+    if (!style) {
+        style = new StyleZoom(QApplication::style()->name());
+        style->setParent(qApp);  // goes with the application
+    }
+    return style;
+}
 
 // A picture box: a press of the left button is the control's OnClick.
 class BoiteImage : public QLabel {
@@ -89,6 +136,7 @@ TForm* formeDe(TControl* c) {
 
 TControl::TControl(TWinControl* parent, QWidget* widget) : TComponent(parent), parent_(parent), widget_(widget) {
     widget_->setProperty("vcl.controle", QVariant::fromValue(static_cast<void*>(this)));
+    preparerAccessibilite();
     if (parent) {
         font_ = parent->Font();
         // A form is a window of its own, never placed on its owner.
@@ -102,6 +150,8 @@ TControl::TControl(TWinControl* parent, QWidget* widget) : TComponent(parent), p
 TControl::~TControl() {
     // The components first: their widgets live inside this one.
     detruireComposants();
+    for (TControl* s : sourcesNom_) std::erase(s->suiveurs_, this);
+    for (TControl* s : suiveurs_) std::erase(s->sourcesNom_, this);
     delete widget_;
 }
 
@@ -110,11 +160,23 @@ void TControl::setName(const Texte& name) {
     widget_->setObjectName(versQt(name));
 }
 
-void TControl::SetBounds(int left, int top, int width, int height) { widget_->setGeometry(left, top, width, height); }
-int TControl::Left() const { return widget_->x(); }
-int TControl::Top() const { return widget_->y(); }
-int TControl::Width() const { return widget_->width(); }
-int TControl::Height() const { return widget_->height(); }
+void TControl::SetBounds(int left, int top, int width, int height) {
+    gauche_ = left;
+    haut_ = top;
+    largeur_ = width;
+    hauteur_ = height;
+    widget_->setGeometry(zoom::echelle(left), zoom::echelle(top), zoom::echelle(width), zoom::echelle(height));
+}
+int TControl::Left() const { return zoom::inverse(widget_->x()); }
+int TControl::Top() const { return zoom::inverse(widget_->y()); }
+int TControl::Width() const { return zoom::inverse(widget_->width()); }
+int TControl::Height() const { return zoom::inverse(widget_->height()); }
+
+void TControl::appliquerZoom() {
+    widget_->setGeometry(zoom::echelle(gauche_), zoom::echelle(haut_), zoom::echelle(largeur_),
+                         zoom::echelle(hauteur_));
+    if (policePropre_) appliquerPolice();
+}
 
 void TControl::setVisible(bool v) {
     visible_ = v;
@@ -135,7 +197,7 @@ void TControl::setFont(const TFont& f) {
 }
 
 void TControl::appliquerPolice() {
-    widget_->setFont(policeQt(font_));
+    widget_->setFont(policeEcran(font_));
     colorer(widget_, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, couleurQt(font_.Color), false);
 }
 
@@ -164,6 +226,55 @@ void TControl::Click() {
     if (accessible()) declencher(OnClick, this);
 }
 
+void TControl::placerSousLesControlesFenetres() {
+    QWidget* zone = widget_->parentWidget();
+    if (!zone) return;
+    // Siblings come bottom first: going just under the lowest windowed one
+    // keeps this above the labels and pictures made before it.
+    for (QObject* o : zone->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w == widget_) continue;
+        if (dynamic_cast<TWinControl*>(controleDe(w))) {
+            widget_->stackUnder(w);
+            return;
+        }
+    }
+}
+
+void TControl::setNomAccessible(const Texte& nom) {
+    const QString n = texteAccessible(nom);
+    if (widget_->accessibleName() != n) widget_->setAccessibleName(n);
+}
+
+void TControl::setDescriptionAccessible(const Texte& description) {
+    const QString d = texteAccessible(description);
+    if (widget_->accessibleDescription() != d) widget_->setAccessibleDescription(d);
+}
+
+Texte TControl::NomAccessible() const { return depuisQt(widget_->accessibleName()); }
+
+void TControl::nommerAccessible(std::function<Texte()> calcul, std::initializer_list<TControl*> sources) {
+    for (TControl* s : sourcesNom_) std::erase(s->suiveurs_, this);
+    sourcesNom_.assign(sources.begin(), sources.end());
+    for (TControl* s : sourcesNom_) s->suiveurs_.push_back(this);
+    calculNom_ = std::move(calcul);
+    renommer();
+}
+
+void TControl::renommer() {
+    if (calculNom_) setNomAccessible(calculNom_());
+}
+
+void TControl::texteChange() {
+    for (TControl* s : suiveurs_) s->renommer();
+}
+
+// ---- TWinControl
+
+void TWinControl::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
+
+bool TWinControl::Focused() const { return widget_->window()->focusWidget() == widget_; }
+
 // ---- TPanel
 
 TPanel::TPanel(TWinControl* parent) : TWinControl(parent, new QFrame) {
@@ -174,16 +285,35 @@ TPanel::TPanel(TWinControl* parent) : TWinControl(parent, new QFrame) {
 
 // ---- TLabel
 
-TLabel::TLabel(TWinControl* parent) : TControl(parent, new QLabel) {
+TLabel::TLabel(TWinControl* parent) : TControl(parent, nouvelleEtiquette()) {
     auto* l = static_cast<QLabel*>(widget_);
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setWordWrap(false);
+    placerSousLesControlesFenetres();
 }
 
 void TLabel::setCaption(const Texte& c) {
     caption_ = c;
     static_cast<QLabel*>(widget_)->setText(versQt(c));
+    ajuster();
+    texteChange();
+    if (alerte_ && visible_) annoncerAlerte(widget_, caption_, true);
+}
+
+void TLabel::setAlerte(bool a) {
+    alerte_ = a;
+    marquerAlerte(widget_, a);
+}
+
+void TLabel::appliquerVisibilite() {
+    const bool montree = widget_->isVisibleTo(widget_->parentWidget());
+    TControl::appliquerVisibilite();
+    if (alerte_ && visible_ && !montree) annoncerAlerte(widget_, caption_, false);
+}
+
+void TLabel::appliquerZoom() {
+    TControl::appliquerZoom();
     ajuster();
 }
 
@@ -196,7 +326,8 @@ void TLabel::SetBounds(int left, int top, int width, int height) {
 
 void TLabel::ajuster() {
     const QSize texte = QFontMetrics(widget_->font()).size(Qt::TextSingleLine, versQt(caption_));
-    widget_->resize(std::max(largeurDonnee_, texte.width() + 2), std::max(hauteurDonnee_, texte.height()));
+    widget_->resize(std::max(zoom::echelle(largeurDonnee_), texte.width() + 2),
+                    std::max(zoom::echelle(hauteurDonnee_), texte.height()));
 }
 
 void TLabel::setTransparent(bool t) {
@@ -218,8 +349,12 @@ void TLabel::appliquerCouleur() {
 
 // ---- TMemo
 
-TMemo::TMemo(TWinControl* parent) : TWinControl(parent, new QPlainTextEdit) {
+TMemo::TMemo(TWinControl* parent) : TWinControl(parent, new BoiteTexte(this)) {
     auto* e = static_cast<QPlainTextEdit*>(widget_);
+    // Typed text: the names that follow it follow (setText says so itself).
+    QObject::connect(e, &QPlainTextEdit::textChanged, [this] {
+        if (!enSetText_) texteChange();
+    });
     e->setTabChangesFocus(true);
     e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     e->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -271,8 +406,11 @@ void TMemo::setText(const Texte& t) {
     if (tronque_) montre += QStringLiteral(" [\u2026]");
     montre_.assign(reinterpret_cast<const char16_t*>(montre.utf16()), static_cast<std::size_t>(montre.size()));
     e->setWordWrapMode(aUnLongMot(montre) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    enSetText_ = true;
     e->setPlainText(montre);
+    enSetText_ = false;
     e->setReadOnly(readOnly_ || tronque_);
+    texteChange();
 }
 
 void TMemo::setReadOnly(bool r) {
@@ -314,6 +452,12 @@ void TEdit::DblClick() {
 
 TCheckBox::TCheckBox(TWinControl* parent) : TWinControl(parent, new QCheckBox) {
     QObject::connect(static_cast<QCheckBox*>(widget_), &QCheckBox::clicked, [this] { declencher(OnClick, this); });
+    if (zoom::pourcent() != 100) widget_->setStyle(styleZoom());
+}
+
+void TCheckBox::appliquerZoom() {
+    TWinControl::appliquerZoom();
+    widget_->setStyle(zoom::pourcent() == 100 ? nullptr : styleZoom());
 }
 
 bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(widget_)->isChecked(); }
@@ -361,7 +505,12 @@ void TButton::Click() {
 TBitBtn::TBitBtn(TWinControl* parent) : TButton(parent) {
     auto* b = static_cast<QPushButton*>(widget_);
     b->setIcon(iconeCoche());
-    b->setIconSize(QSize(16, 16));
+    b->setIconSize(QSize(zoom::echelle(16), zoom::echelle(16)));
+}
+
+void TBitBtn::appliquerZoom() {
+    TButton::appliquerZoom();
+    static_cast<QPushButton*>(widget_)->setIconSize(QSize(zoom::echelle(16), zoom::echelle(16)));
 }
 
 void TBitBtn::setDisposition(Disposition d) {
@@ -376,18 +525,41 @@ TImage::TImage(TWinControl* parent) : TControl(parent, new BoiteImage(this)) {
     auto* l = static_cast<QLabel*>(widget_);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setScaledContents(false);
+    placerSousLesControlesFenetres();
 }
 
+TImage::~TImage() = default;
+
 void TImage::montrer(const QImage& image) {
-    static_cast<QLabel*>(widget_)->setPixmap(QPixmap::fromImage(image));
     largeurImage_ = image.width();
     hauteurImage_ = image.height();
-    if (autoSize_) widget_->resize(largeurImage_, hauteurImage_);
+    image_ = std::make_unique<QImage>(image);
+    afficher();
+    texteChange();
+}
+
+void TImage::afficher() {
+    if (!image_) return;
+    auto* l = static_cast<QLabel*>(widget_);
+    if (zoom::pourcent() == 100 || icone_ > 0) {
+        l->setPixmap(QPixmap::fromImage(*image_));
+    } else {
+        l->setPixmap(QPixmap::fromImage(image_->scaled(zoom::echelle(largeurImage_), zoom::echelle(hauteurImage_),
+                                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    }
+    if (autoSize_) widget_->resize(zoom::echelle(largeurImage_), zoom::echelle(hauteurImage_));
+}
+
+void TImage::appliquerZoom() {
+    TControl::appliquerZoom();
+    // The icon is drawn again at its new size rather than stretched.
+    if (icone_ > 0) dessinerIconeProgramme(icone_);
+    else afficher();
 }
 
 void TImage::setAutoSize(bool a) {
     autoSize_ = a;
-    if (autoSize_ && largeurImage_ > 0) widget_->resize(largeurImage_, hauteurImage_);
+    if (autoSize_ && largeurImage_ > 0) widget_->resize(zoom::echelle(largeurImage_), zoom::echelle(hauteurImage_));
 }
 
 void TImage::LoadFromFile(const Texte& nom) {
@@ -428,27 +600,34 @@ void TImage::LoadFromFile(const Texte& nom) {
         image = QImage::fromData(contenu);
     }
     if (image.isNull()) throw EInvalidGraphic("Image bitmap non valide");
-    montrer(image);
+    icone_ = 0;
     fichier_ = nom;
+    montrer(image);
 }
 
 void TImage::dessinerUni(int largeur, int hauteur, TColor couleur) {
     QImage image(qMax(1, largeur), qMax(1, hauteur), QImage::Format_RGB32);
     image.fill(couleurQt(couleur));
-    montrer(image);
+    icone_ = 0;
     fichier_ = Texte();
+    montrer(image);
 }
 
 void TImage::dessinerIconeProgramme(int taille) {
     const int t = qMax(1, taille);
-    QImage image(t, t, QImage::Format_ARGB32_Premultiplied);
+    const int montree = zoom::echelle(t);
+    QImage image(montree, montree, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter g(&image);
-        iconeProgramme().paint(&g, QRect(0, 0, t, t));
+        iconeProgramme().paint(&g, QRect(0, 0, montree, montree));
     }
-    montrer(image);
+    icone_ = t;
     fichier_ = Texte();
+    montrer(image);
+    largeurImage_ = t;
+    hauteurImage_ = t;
+    if (autoSize_) widget_->resize(montree, montree);
 }
 
 // ---- file names

@@ -11,6 +11,7 @@ struct Etat {
     std::vector<Boite> boites;
     std::vector<dov::Texte> formes;
     std::vector<DialogueFichier> dialogues;
+    std::vector<dov::Texte> annonces;
     std::deque<std::optional<dov::Texte>> fichiers;
     std::deque<int> modales;
     std::deque<int> questions;
@@ -29,11 +30,13 @@ bool actif() { return etat().actif; }
 std::vector<Boite>& boites() { return etat().boites; }
 std::vector<dov::Texte>& formesModales() { return etat().formes; }
 std::vector<DialogueFichier>& dialoguesFichier() { return etat().dialogues; }
+std::vector<dov::Texte>& annonces() { return etat().annonces; }
 
 void vider() {
     etat().boites.clear();
     etat().formes.clear();
     etat().dialogues.clear();
+    etat().annonces.clear();
 }
 
 void reinitialiser() {

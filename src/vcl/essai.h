@@ -35,6 +35,8 @@ struct DialogueFichier {
     dov::Texte dossier;
 };
 std::vector<DialogueFichier>& dialoguesFichier();
+// What was announced to screen readers (labels marked as news), in order.
+std::vector<dov::Texte>& annonces();
 void vider();
 // vider(), and forgets the answers still queued.
 void reinitialiser();

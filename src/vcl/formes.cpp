@@ -13,11 +13,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "vcl/essai.h"
 #include "vcl/passerelle.h"
+#include "vcl/zoom.h"
 
 namespace vcl {
 
@@ -37,8 +40,7 @@ protected:
         if (forme_) forme_->fermetureParSysteme();
     }
     void keyPressEvent(QKeyEvent* e) override {
-        const auto modifs = e->modifiers() & ~Qt::KeypadModifier;
-        if (forme_ && modifs == Qt::NoModifier && forme_->touche(e->key())) {
+        if (forme_ && forme_->cleAppuyee(*e)) {
             e->accept();
             return;
         }
@@ -86,6 +88,39 @@ TButton* boutonDeRole(const TComponent* c, bool defaut) {
     return nullptr;
 }
 
+// Every form alive, for the zoom.
+std::vector<TForm*>& lesFormes() {
+    static std::vector<TForm*> formes;
+    return formes;
+}
+
+// The key's code in the form library's numbering.
+TCle cleVirtuelle(const QKeyEvent& e) {
+#ifdef _WIN32
+    if (e.nativeVirtualKey() != 0) return static_cast<TCle>(e.nativeVirtualKey());
+#endif
+    const bool pave = e.modifiers() & Qt::KeypadModifier;
+    const int k = e.key();
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return pave ? touches::pave(k - Qt::Key_0) : touches::chiffre(k - Qt::Key_0);
+#if defined(__unix__) && !defined(__APPLE__)
+    // The main row's digit keys by their place (X and Wayland key codes 10
+    // to 19): on an AZERTY keyboard, without Shift, they give & é " ' ( ...
+    const quint32 place = e.nativeScanCode();
+    if (!pave && place >= 10 && place <= 19) return touches::chiffre(place == 19 ? 0 : static_cast<int>(place) - 9);
+#endif
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<TCle>('A' + (k - Qt::Key_A));
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return static_cast<TCle>(touches::F1 + (k - Qt::Key_F1));
+    switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return touches::Entree;
+    case Qt::Key_Escape: return touches::Echap;
+    case Qt::Key_Plus: return pave ? touches::PaveAjouter : touches::Plus;
+    case Qt::Key_Equal: return touches::Plus;
+    case Qt::Key_Minus: return pave ? touches::PaveSoustraire : touches::Moins;
+    default: return 0;
+    }
+}
+
 QWidget* fenetreParente() {
     if (QWidget* w = QApplication::activeModalWidget()) return w;
     if (QWidget* w = QApplication::activeWindow()) return w;
@@ -97,18 +132,28 @@ QWidget* fenetreParente() {
 
 // ---- TForm
 
-TForm::TForm(TForm* owner) : TWinControl(owner, new FenetreForme(this)), client_(new ZoneClient(this)) {
+TForm::TForm(TForm* owner)
+    : TWinControl(owner, new FenetreForme(this)), client_(new ZoneClient(this)), defilement_(new QScrollArea) {
     parent_ = nullptr;  // a form sits on no other control
     visible_ = false;
     QMainWindow* f = fenetre();
-    f->setCentralWidget(client_);
+    // Nothing to scroll while the layout fits: at 100 % the client area
+    // shows exactly as it would on its own.
+    defilement_->setFrameShape(QFrame::NoFrame);
+    defilement_->setFocusPolicy(Qt::NoFocus);
+    defilement_->setWidgetResizable(true);
+    defilement_->setWidget(client_);
+    f->setCentralWidget(defilement_);
     // Owned by another form: a window of its own, above its owner.
     if (owner) f->setParent(owner->fenetre(), Qt::Window);
-    f->setFont(policeQt(font_));
+    f->setFont(policeEcran(font_));
     if (Application && !owner && !Application->MainForm()) Application->setMainForm(this);
+    lesFormes().push_back(this);
+    suivreLeFocus();
 }
 
 TForm::~TForm() {
+    std::erase(lesFormes(), this);
     static_cast<FenetreForme*>(widget_)->forme_ = nullptr;
     detruireComposants();
     if (boucle_) boucle_->quit();
@@ -123,23 +168,114 @@ void TForm::setCaption(const Texte& c) {
 }
 
 void TForm::setClientSize(int width, int height) {
-    int barre = 0;
-    if (menu_ && menu_->barre()) barre = menu_->barre()->sizeHint().height();
-    fenetre()->resize(width, height + barre);
+    largeurDonnee_ = width;
+    hauteurDonnee_ = height;
+    tailleClient_ = true;
+    redimensionner();
 }
 
 int TForm::ClientWidth() const {
     fenetre()->layout()->activate();
-    return client_->width();
+    return zoom::inverse(defilement_->width());
 }
 
 int TForm::ClientHeight() const {
     fenetre()->layout()->activate();
-    return client_->height();
+    return zoom::inverse(defilement_->height());
 }
 
 void TForm::setBoundsRestaures(int left, int top, int width, int height) {
-    fenetre()->setGeometry(left, top, width, height);
+    largeurDonnee_ = width;
+    hauteurDonnee_ = height;
+    tailleClient_ = false;
+    fenetre()->move(left, top);
+    redimensionner();
+}
+
+void TForm::redimensionner() {
+    QMainWindow* f = fenetre();
+    int barre = 0;
+    if (tailleClient_ && menu_ && menu_->barre()) barre = menu_->barre()->sizeHint().height();
+    QSize taille(zoom::echelle(largeurDonnee_), zoom::echelle(hauteurDonnee_) + barre);
+    QRect place(f->pos(), taille);
+    if (zoom::pourcent() != 100) {
+        // A zoomed window stays on its screen; what does not fit scrolls.
+        QScreen* ecran = f->screen() ? f->screen() : QGuiApplication::primaryScreen();
+        if (ecran) {
+            const QRect libre = ecran->availableGeometry();
+            place.setSize(taille.boundedTo(libre.size()));
+            if (place.right() > libre.right()) place.moveRight(libre.right());
+            if (place.bottom() > libre.bottom()) place.moveBottom(libre.bottom());
+        }
+    }
+    const bool fixe = f->minimumSize() == f->maximumSize() && bordure_ == TBorderStyle::bsDialog && showing_;
+    if (fixe) f->setMinimumSize(0, 0), f->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (place.topLeft() != f->pos()) f->move(place.topLeft());
+    f->resize(place.size());
+    if (fixe) f->setFixedSize(place.size());
+}
+
+void TForm::etendreZone() {
+    if (zoom::pourcent() == 100) {
+        client_->setMinimumSize(0, 0);
+        return;
+    }
+    QRect etendue;
+    for (QObject* o : client_->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && controleDe(w)) etendue |= w->geometry();
+    client_->setMinimumSize(std::max(0, etendue.right() + 1), std::max(0, etendue.bottom() + 1));
+}
+
+void TForm::appliquerZoomMenus() {
+    if (!menu_) return;
+    // The drop-down menus are windows of their own: they get the font that
+    // the menu bar inherits from the window.
+    QFont police;
+    if (zoom::pourcent() != 100) {
+        police = QApplication::font("QMenu");
+        if (police.pixelSize() > 0) police.setPixelSize(zoom::echelle(police.pixelSize()));
+        else police.setPointSizeF(police.pointSizeF() * zoom::pourcent() / 100.0);
+    }
+    std::function<void(TMenuItem*)> parcourir = [&](TMenuItem* m) {
+        if (m->menu()) m->menu()->setFont(police);
+        for (int i = 0; i < m->Count(); ++i) parcourir(m->Items(i));
+    };
+    parcourir(menu_->Items());
+}
+
+void TForm::appliquerZoom() {
+    fenetre()->setFont(policeEcran(font_));
+    appliquerZoomMenus();
+    std::function<void(TComponent*)> parcourir = [&](TComponent* c) {
+        for (int i = 0; i < c->ComponentCount(); ++i) {
+            auto* ctl = dynamic_cast<TControl*>(c->Components(i));
+            if (!ctl || dynamic_cast<TForm*>(ctl)) continue;
+            ctl->appliquerZoom();
+            parcourir(ctl);
+        }
+    };
+    parcourir(this);
+    if (largeurDonnee_ > 0 && windowState_ != TWindowState::wsMaximized) redimensionner();
+    etendreZone();
+}
+
+void TForm::appliquerZoomPartout() {
+    // A copy: nothing here creates or destroys a form, but nothing relies on it.
+    const std::vector<TForm*> formes = lesFormes();
+    for (TForm* f : formes) f->appliquerZoom();
+}
+
+void TForm::suivreLeFocus() {
+    static bool fait = false;
+    if (fait || !qApp) return;
+    fait = true;
+    // In a zoomed window, the control that takes the focus scrolls into view.
+    QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* nouveau) {
+        if (!nouveau || zoom::pourcent() == 100) return;
+        auto* f = dynamic_cast<FenetreForme*>(nouveau->window());
+        if (f && f->forme_ && f->forme_->client_->isAncestorOf(nouveau))
+            f->forme_->defilement_->ensureWidgetVisible(nouveau);
+    });
 }
 
 void TForm::setWindowState(TWindowState s) {
@@ -167,7 +303,7 @@ void TForm::setFontForme(const TFont& f) {
 
 void TForm::appliquerPolice() {
     const TFont f = font_;
-    fenetre()->setFont(policeQt(f));
+    fenetre()->setFont(policeEcran(f));
     QPalette p = fenetre()->palette();
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         p.setColor(QPalette::Active, role, couleurQt(f.Color));
@@ -203,6 +339,14 @@ void TForm::setMenu(TMainMenu* m) {
     if (m) f->setMenuBar(m->barre());
 }
 
+TWinControl* TForm::ActiveControl() const {
+    for (QWidget* w = fenetre()->focusWidget(); w && w != fenetre(); w = w->parentWidget()) {
+        if (auto* c = dynamic_cast<TWinControl*>(controleDe(w)))
+            return formeDe(c) == this && !dynamic_cast<TForm*>(c) ? c : nullptr;
+    }
+    return nullptr;
+}
+
 void TForm::setOrdreTabulation(const std::vector<TWinControl*>& ordre) {
     ordreTab_ = ordre;
     for (std::size_t i = 1; i < ordre.size(); ++i) QWidget::setTabOrder(ordre[i - 1]->widget(), ordre[i]->widget());
@@ -225,6 +369,8 @@ void TForm::Show() {
     visible_ = true;
     showing_ = true;
     QMainWindow* f = fenetre();
+    appliquerZoomMenus();
+    etendreZone();
     if (bordure_ == TBorderStyle::bsDialog) f->setFixedSize(f->size());
     if (position_ == TPosition::poScreenCenter) {
         QScreen* ecran = f->screen() ? f->screen() : QGuiApplication::primaryScreen();
@@ -280,6 +426,31 @@ void TForm::creer() { declencher(OnCreate, this); }
 
 void TForm::DblClick() {
     if (enabled_) declencher(OnDblClick, this);
+}
+
+bool TForm::cleAppuyee(const QKeyEvent& e) {
+    const TCle cle = cleVirtuelle(e);
+    if (cle == 0) return false;
+    const Qt::KeyboardModifiers m = e.modifiers();
+    const TShiftState etat{(m & Qt::ShiftModifier) != 0, (m & Qt::ControlModifier) != 0, (m & Qt::AltModifier) != 0};
+    if (etat.Ctrl && !etat.Alt) {
+        void (*action)() = nullptr;
+        if (cle == touches::Plus || cle == touches::PaveAjouter) action = zoom::agrandir;
+        else if (cle == touches::Moins || cle == touches::PaveSoustraire) action = zoom::reduire;
+        else if (cle == touches::chiffre(0) || cle == touches::pave(0)) action = zoom::retablir;
+        if (action) {
+            executer(action);
+            return true;
+        }
+    }
+    if (OnKeyDown && enabled_) {
+        TCle k = cle;
+        const TKeyEvent gestionnaire = OnKeyDown;
+        executer([&] { gestionnaire(this, k, etat); });
+        if (k == 0) return true;
+    }
+    if (etat.Shift || etat.Ctrl || etat.Alt) return false;
+    return touche(e.key());
 }
 
 bool TForm::touche(int touche) {

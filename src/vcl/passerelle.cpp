@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "vcl/controles.h"
+#include "vcl/zoom.h"
 
 namespace vcl {
 
@@ -113,6 +114,12 @@ QFont policeQt(const TFont& f) {
     q.setFamilies(familles);
     q.setPixelSize(f.Height > 0 ? f.Height : 11);
     q.setBold(f.Bold);
+    return q;
+}
+
+QFont policeEcran(const TFont& f) {
+    QFont q = policeQt(f);
+    q.setPixelSize(zoom::echelle(q.pixelSize()));
     return q;
 }
 
