@@ -6,6 +6,8 @@
 #include "fenetres/Aide.h"
 #include "fenetres/AproposUnit1.h"
 #include "fenetres/DOVfeuille03.h"
+#include "fenetres/clavier.h"
+#include "fenetres/lecteur_ecran.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
@@ -169,6 +171,8 @@ TForm1::TForm1(TForm* owner) : TForm(owner) {
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnDblClick = [this](TObject* s) { FormDblClick(s); };
     menuTest = this;
+    clavier::installer(*this);
+    lecteurEcran::nommer(*this);
 }
 
 TForm1::~TForm1() {
@@ -451,6 +455,7 @@ void TForm1::afficherQuestion(Questions* q) {
     if (q->nbReponses <= 1) return;
     aideCourante = q->aide;
     montrerReponses(*this, *q);
+    clavier::questionMontree(*this);
     // The picture comes last: one that cannot be loaded is reported, and the
     // question can still be answered.
     Image1->LoadFromFile(q->image);

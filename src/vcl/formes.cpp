@@ -269,9 +269,11 @@ void TForm::suivreLeFocus() {
     static bool fait = false;
     if (fait || !qApp) return;
     fait = true;
-    // In a zoomed window, the control that takes the focus scrolls into view.
+    // In a zoomed window, the control that takes the focus from the keyboard
+    // scrolls into view; one pressed with the mouse is in view already, and
+    // moving it away from the pointer would lose the click.
     QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* nouveau) {
-        if (!nouveau || zoom::pourcent() == 100) return;
+        if (!nouveau || zoom::pourcent() == 100 || QGuiApplication::mouseButtons() != Qt::NoButton) return;
         auto* f = dynamic_cast<FenetreForme*>(nouveau->window());
         if (f && f->forme_ && f->forme_->client_->isAncestorOf(nouveau))
             f->forme_->defilement_->ensureWidgetVisible(nouveau);

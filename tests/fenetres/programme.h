@@ -17,6 +17,7 @@
 #include "support/support.h"
 #include "vcl/essai.h"
 #include "vcl/reglages.h"
+#include "vcl/zoom.h"
 
 namespace dov::essais {
 
@@ -58,10 +59,12 @@ protected:
     void SetUp() override {
         vcl::essai::vider();
         vcl::reglages::utiliserFichier((dossier_.chemin() / "reglages.ini").string());
+        vcl::zoom::utiliserFichier((dossier_.chemin() / "reglages.ini").string());
         ecrireOctets("V.bmp", bmpUni(350, 200, 255, 255, 255));
     }
     void TearDown() override {
         if (demarre_) detruireFenetres();
+        vcl::zoom::reinitialiser();
         vcl::essai::vider();
     }
 
