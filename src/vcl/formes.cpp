@@ -230,12 +230,7 @@ void TForm::appliquerZoomMenus() {
     if (!menu_) return;
     // The drop-down menus are windows of their own: they get the font that
     // the menu bar inherits from the window.
-    QFont police;
-    if (zoom::pourcent() != 100) {
-        police = QApplication::font("QMenu");
-        if (police.pixelSize() > 0) police.setPixelSize(zoom::echelle(police.pixelSize()));
-        else police.setPointSizeF(police.pointSizeF() * zoom::pourcent() / 100.0);
-    }
+    const QFont police = zoom::pourcent() == 100 ? QFont() : policeAuZoom(QApplication::font("QMenu"));
     std::function<void(TMenuItem*)> parcourir = [&](TMenuItem* m) {
         if (m->menu()) m->menu()->setFont(police);
         for (int i = 0; i < m->Count(); ++i) parcourir(m->Items(i));
@@ -532,6 +527,15 @@ void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
 
 // ---- boxes
 
+namespace {
+
+// A box is read from as far as its window: at a zoom, its text grows too.
+void zoomerBoite(QWidget* boite) {
+    if (zoom::pourcent() != 100) boite->setFont(policeAuZoom(boite->font()));
+}
+
+}  // namespace
+
 void boiteInformation(const Texte& message) {
     if (essai::actif()) {
         essai::boites().push_back({essai::Boite::Genre::Information, "Information", message});
@@ -541,6 +545,7 @@ void boiteInformation(const Texte& message) {
                   fenetreParente());
     b.setTextFormat(Qt::PlainText);
     b.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    zoomerBoite(&b);
     b.exec();
 }
 
@@ -553,6 +558,7 @@ void boiteErreur(const Texte& message) {
     QMessageBox b(QMessageBox::Critical, versQt(titre), versQt(message), QMessageBox::Ok, fenetreParente());
     b.setTextFormat(Qt::PlainText);
     b.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    zoomerBoite(&b);
     b.exec();
 }
 
@@ -576,6 +582,7 @@ int boiteQuestion(const Texte& titre, const Texte& message, const std::vector<Te
     }
     if (valide(parDefaut)) b.setDefaultButton(poussoirs[static_cast<std::size_t>(parDefaut)]);
     if (valide(siFermee)) b.setEscapeButton(poussoirs[static_cast<std::size_t>(siFermee)]);
+    zoomerBoite(&b);
     b.exec();
     for (int i = 0; i < n; ++i)
         if (b.clickedButton() == poussoirs[static_cast<std::size_t>(i)]) return i;

@@ -117,10 +117,13 @@ QFont policeQt(const TFont& f) {
     return q;
 }
 
-QFont policeEcran(const TFont& f) {
-    QFont q = policeQt(f);
-    q.setPixelSize(zoom::echelle(q.pixelSize()));
-    return q;
+QFont policeEcran(const TFont& f) { return policeAuZoom(policeQt(f)); }
+
+QFont policeAuZoom(QFont f) {
+    if (zoom::pourcent() == 100) return f;
+    if (f.pixelSize() > 0) f.setPixelSize(zoom::echelle(f.pixelSize()));
+    else if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * zoom::pourcent() / 100.0);
+    return f;
 }
 
 QColor couleurQt(TColor c) { return QColor(c.r, c.g, c.b); }

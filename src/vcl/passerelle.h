@@ -44,6 +44,8 @@ QIcon iconeCoche();
 QFont policeQt(const TFont& f);
 // The same at the display's zoom: what the widgets show.
 QFont policeEcran(const TFont& f);
+// Any font at the display's zoom (Qt's own, for menus and boxes).
+QFont policeAuZoom(QFont f);
 QColor couleurQt(TColor c);
 
 // Runs an event handler through the dispatcher. The handler is copied first,
