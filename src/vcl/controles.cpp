@@ -533,19 +533,20 @@ TImage::~TImage() = default;
 void TImage::montrer(const QImage& image) {
     largeurImage_ = image.width();
     hauteurImage_ = image.height();
-    image_ = std::make_unique<QImage>(image);
+    // Shared with what the box shows at 100 %: no second copy.
+    original_ = std::make_unique<QPixmap>(QPixmap::fromImage(image));
     afficher();
     texteChange();
 }
 
 void TImage::afficher() {
-    if (!image_) return;
+    if (!original_) return;
     auto* l = static_cast<QLabel*>(widget_);
     if (zoom::pourcent() == 100 || icone_ > 0) {
-        l->setPixmap(QPixmap::fromImage(*image_));
+        l->setPixmap(*original_);
     } else {
-        l->setPixmap(QPixmap::fromImage(image_->scaled(zoom::echelle(largeurImage_), zoom::echelle(hauteurImage_),
-                                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        l->setPixmap(original_->scaled(zoom::echelle(largeurImage_), zoom::echelle(hauteurImage_),
+                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     if (autoSize_) widget_->resize(zoom::echelle(largeurImage_), zoom::echelle(hauteurImage_));
 }
@@ -615,6 +616,7 @@ void TImage::dessinerUni(int largeur, int hauteur, TColor couleur) {
 
 void TImage::dessinerIconeProgramme(int taille) {
     const int t = qMax(1, taille);
+    // Drawn at the size it shows at, rather than stretched.
     const int montree = zoom::echelle(t);
     QImage image(montree, montree, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -624,10 +626,11 @@ void TImage::dessinerIconeProgramme(int taille) {
     }
     icone_ = t;
     fichier_ = Texte();
-    montrer(image);
     largeurImage_ = t;
     hauteurImage_ = t;
-    if (autoSize_) widget_->resize(montree, montree);
+    original_ = std::make_unique<QPixmap>(QPixmap::fromImage(image));
+    afficher();
+    texteChange();
 }
 
 // ---- file names

@@ -11,6 +11,7 @@
 #include "vcl/classes.h"
 
 class QImage;
+class QPixmap;
 class QWidget;
 
 namespace vcl {
@@ -268,7 +269,7 @@ private:
     int largeurImage_ = 0;
     int hauteurImage_ = 0;
     Texte fichier_;
-    std::unique_ptr<QImage> image_;  // as drawn or loaded, before the zoom
+    std::unique_ptr<QPixmap> original_;  // as drawn or loaded, before the zoom
     int icone_ = 0;                  // the program's icon, drawn at this size
 };
 

@@ -188,31 +188,31 @@ void TForm::setBoundsRestaures(int left, int top, int width, int height) {
     largeurDonnee_ = width;
     hauteurDonnee_ = height;
     tailleClient_ = false;
-    fenetre()->move(left, top);
-    redimensionner();
+    fenetre()->setGeometry(left, top, zoom::echelle(width), zoom::echelle(height));
+    if (zoom::pourcent() != 100) redimensionner();
 }
 
 void TForm::redimensionner() {
     QMainWindow* f = fenetre();
     int barre = 0;
     if (tailleClient_ && menu_ && menu_->barre()) barre = menu_->barre()->sizeHint().height();
-    QSize taille(zoom::echelle(largeurDonnee_), zoom::echelle(hauteurDonnee_) + barre);
-    QRect place(f->pos(), taille);
-    if (zoom::pourcent() != 100) {
+    const QSize taille(zoom::echelle(largeurDonnee_), zoom::echelle(hauteurDonnee_) + barre);
+    const bool fixe = bordure_ == TBorderStyle::bsDialog && f->minimumSize() == f->maximumSize();
+    if (fixe) f->setMinimumSize(0, 0), f->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (zoom::pourcent() == 100) {
+        f->resize(taille);
+    } else {
         // A zoomed window stays on its screen; what does not fit scrolls.
-        QScreen* ecran = f->screen() ? f->screen() : QGuiApplication::primaryScreen();
-        if (ecran) {
+        QRect place(f->geometry().topLeft(), taille);
+        if (QScreen* ecran = f->screen() ? f->screen() : QGuiApplication::primaryScreen()) {
             const QRect libre = ecran->availableGeometry();
             place.setSize(taille.boundedTo(libre.size()));
             if (place.right() > libre.right()) place.moveRight(libre.right());
             if (place.bottom() > libre.bottom()) place.moveBottom(libre.bottom());
         }
+        f->setGeometry(place);
     }
-    const bool fixe = f->minimumSize() == f->maximumSize() && bordure_ == TBorderStyle::bsDialog && showing_;
-    if (fixe) f->setMinimumSize(0, 0), f->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    if (place.topLeft() != f->pos()) f->move(place.topLeft());
-    f->resize(place.size());
-    if (fixe) f->setFixedSize(place.size());
+    if (fixe) f->setFixedSize(f->size());
 }
 
 void TForm::etendreZone() {
@@ -227,7 +227,9 @@ void TForm::etendreZone() {
 }
 
 void TForm::appliquerZoomMenus() {
-    if (!menu_) return;
+    // At 100 % a menu that was never zoomed keeps Qt's own font untouched.
+    if (!menu_ || (zoom::pourcent() == 100 && !menusAuZoom_)) return;
+    menusAuZoom_ = zoom::pourcent() != 100;
     // The drop-down menus are windows of their own: they get the font that
     // the menu bar inherits from the window.
     const QFont police = zoom::pourcent() == 100 ? QFont() : policeAuZoom(QApplication::font("QMenu"));

@@ -119,6 +119,7 @@ private:
     int largeurDonnee_ = 0;
     int hauteurDonnee_ = 0;
     bool tailleClient_ = false;
+    bool menusAuZoom_ = false;
     std::vector<TWinControl*> ordreTab_;
     bool modal_ = false;
     bool showing_ = false;

@@ -2,6 +2,8 @@
 // place relative to the others, the help window and the editors follow,
 // 100 % is the layout as drawn, and the step chosen outlives the program.
 #include <QFontMetrics>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -84,9 +86,15 @@ TEST_F(Zoom, ChaqueFenetreGardeSaMiseEnPage) {
     }
     EXPECT_EQ(a100[f].at("Memo2").place, QRect(408, 56, 201, 50));
     EXPECT_EQ(a100[f].at("Label1").police, 13);
+    const QFont menu100 = f->Test1->menu()->font();
+    const int barre100 = f->MainMenu1->barre()->font().pixelSize();
     for (int p : {150, 300, 100}) {
         vcl::zoom::changer(p);
         for (vcl::TForm* x : formes) comparer(*x, a100[x], p);
+        // The menu bar and its drop-down menus grow too.
+        EXPECT_EQ(f->MainMenu1->barre()->font().pixelSize(), z(barre100, p));
+        if (menu100.pointSizeF() > 0) EXPECT_DOUBLE_EQ(f->Test1->menu()->font().pointSizeF(), menu100.pointSizeF() * p / 100);
+        else EXPECT_EQ(f->Test1->menu()->font().pixelSize(), z(menu100.pixelSize(), p));
         EXPECT_EQ(f->Image1->widget()->size(), QSize(z(350, p), z(200, p)));
         // A window of its own size grows with it, as far as the screen goes.
         const QSize aideVoulue(z(tailles[aide()].width(), p), z(tailles[aide()].height(), p));
@@ -94,6 +102,7 @@ TEST_F(Zoom, ChaqueFenetreGardeSaMiseEnPage) {
         EXPECT_EQ(f->WindowState(), vcl::TWindowState::wsMaximized);
     }
     for (vcl::TForm* x : formes) EXPECT_EQ(x->fenetre()->size(), tailles[x]) << x->Name().octets();
+    EXPECT_FALSE(f->Test1->menu()->testAttribute(Qt::WA_SetFont)) << "Qt's own font again";
 
     // An editor opened at 150 % is at 150 % at once.
     vcl::zoom::changer(150);
