@@ -53,6 +53,16 @@ protected:
         for (vcl::TWinControl* c : controlesFenetres(&forme)) c->Show();
     }
 
+    // The add editor, opened on the questionnaire by a teacher.
+    TForm2* ouvrirAjout() {
+        deverrouiller();
+        entreeTest(2)->Click();
+        f->AjouteruneQuestion1->Click();
+        for (int i = f->ComponentCount() - 1; i >= 0; --i)
+            if (auto* e = dynamic_cast<TForm2*>(f->Components(i))) return e;
+        return nullptr;
+    }
+
     TForm3* derniereAide() {
         for (int i = f->ComponentCount() - 1; i >= 0; --i)
             if (auto* a = dynamic_cast<TForm3*>(f->Components(i))) return a;
@@ -79,11 +89,7 @@ TEST_P(Centres, FenetrePrincipale) {
 }
 
 TEST_P(Centres, Editeurs) {
-    deverrouiller();
-    entreeTest(2)->Click();
-    f->AjouteruneQuestion1->Click();
-    TForm2* ajout = nullptr;
-    for (int i = f->ComponentCount() - 1; i >= 0 && !ajout; --i) ajout = dynamic_cast<TForm2*>(f->Components(i));
+    TForm2* ajout = ouvrirAjout();
     ASSERT_NE(ajout, nullptr);
     if (GetParam() == 100) {
         // What made it matter: the "0" lies over the centre of "suivante".
@@ -99,11 +105,7 @@ TEST_P(Centres, Editeurs) {
 }
 
 TEST_P(Centres, UneImageGardeSonClicLaOuRienNeLaCouvre) {
-    deverrouiller();
-    entreeTest(2)->Click();
-    f->AjouteruneQuestion1->Click();
-    TForm2* ajout = nullptr;
-    for (int i = f->ComponentCount() - 1; i >= 0 && !ajout; --i) ajout = dynamic_cast<TForm2*>(f->Components(i));
+    TForm2* ajout = ouvrirAjout();
     ASSERT_NE(ajout, nullptr);
     vcl::Application->ProcessMessages();
     const QPoint p = centre(ajout->Image1);

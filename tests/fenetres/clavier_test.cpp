@@ -14,13 +14,6 @@ namespace {
 
 class Clavier : public Programme {
 protected:
-    void commencer(const std::vector<QuestionFichier>& questions) {
-        ecrireCatalogue({"A"});
-        ecrireQuestionnaire(2, questions);
-        demarrer();
-        entreeTest(2)->Click();
-        vcl::Application->ProcessMessages();
-    }
     std::string comptes() {
         return f->Label4->Caption().octets() + "/" + f->Label5->Caption().octets() + "/" +
                f->Label6->Caption().octets();

@@ -32,32 +32,27 @@ inline bool montre(vcl::TControl* c) {
     return true;
 }
 
-// The form's windowed controls (panels and what they hold included).
-inline std::vector<vcl::TWinControl*> controlesFenetres(vcl::TComponent* c) {
-    std::vector<vcl::TWinControl*> r;
+// The form's controls of kind T, depth first (panels and what they hold
+// included, the forms it owns left out).
+template <class T>
+std::vector<T*> controlesDe(vcl::TComponent* c) {
+    std::vector<T*> r;
     for (int i = 0; i < c->ComponentCount(); ++i) {
         vcl::TComponent* e = c->Components(i);
         if (dynamic_cast<vcl::TForm*>(e)) continue;
-        if (auto* w = dynamic_cast<vcl::TWinControl*>(e)) r.push_back(w);
-        for (vcl::TWinControl* w : controlesFenetres(e)) r.push_back(w);
+        if (auto* w = dynamic_cast<T*>(e)) r.push_back(w);
+        for (T* w : controlesDe<T>(e)) r.push_back(w);
     }
     return r;
 }
-
-inline std::vector<vcl::TControl*> tousLesControles(vcl::TComponent* c) {
-    std::vector<vcl::TControl*> r;
-    for (int i = 0; i < c->ComponentCount(); ++i) {
-        vcl::TComponent* e = c->Components(i);
-        if (dynamic_cast<vcl::TForm*>(e)) continue;
-        if (auto* w = dynamic_cast<vcl::TControl*>(e)) r.push_back(w);
-        for (vcl::TControl* w : tousLesControles(e)) r.push_back(w);
-    }
-    return r;
-}
+inline std::vector<vcl::TWinControl*> controlesFenetres(vcl::TComponent* c) { return controlesDe<vcl::TWinControl>(c); }
+inline std::vector<vcl::TControl*> tousLesControles(vcl::TComponent* c) { return controlesDe<vcl::TControl>(c); }
 
 // The point of the window at the control's centre, scrolled into view first
 // (a zoomed layout may be larger than the window).
 inline QPoint centre(vcl::TControl* c) {
+    // The window lays itself out first, as it has by the time a user clicks.
+    QCoreApplication::processEvents();
     vcl::TForm* forme = formeDe(c);
     QWidget* w = c->widget();
     const QPoint dansLaZone = w->mapTo(forme->zoneClient(), w->rect().center());

@@ -88,6 +88,14 @@ protected:
         demarre_ = true;
         f = Form1;
     }
+    // Entry 2 holds these questions; the program starts and a test starts
+    // on it.
+    void commencer(const std::vector<QuestionFichier>& questions) {
+        ecrireCatalogue({"A"});
+        ecrireQuestionnaire(2, questions);
+        demarrer();
+        entreeTest(2)->Click();
+    }
     // Runs the program's end and a new start in the same directory.
     void redemarrer() {
         detruireFenetres();
