@@ -63,7 +63,9 @@ TEST_F(LecteurEcran, LesNomsSuiventChaqueQuestion) {
     verifierQuestion();
     // A line break of an answer is a blank in its name.
     const bool triphase = courante->question == "Combien de phases ?";
-    if (triphase) EXPECT_EQ(nom(f->CheckBox2), "Trois en triphasé");
+    if (triphase) {
+        EXPECT_EQ(nom(f->CheckBox2), "Trois en triphasé");
+    }
     EXPECT_EQ(comptes(), "Nombre de réponses justes : 0 | Nombre de Questions : 1 | Nombre d'erreurs : 0");
 
     // Wrong, wrong, right, right: each verdict is news, the counts follow.

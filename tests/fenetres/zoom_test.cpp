@@ -93,8 +93,11 @@ TEST_F(Zoom, ChaqueFenetreGardeSaMiseEnPage) {
         for (vcl::TForm* x : formes) comparer(*x, a100[x], p);
         // The menu bar and its drop-down menus grow too.
         EXPECT_EQ(f->MainMenu1->barre()->font().pixelSize(), z(barre100, p));
-        if (menu100.pointSizeF() > 0) EXPECT_DOUBLE_EQ(f->Test1->menu()->font().pointSizeF(), menu100.pointSizeF() * p / 100);
-        else EXPECT_EQ(f->Test1->menu()->font().pixelSize(), z(menu100.pixelSize(), p));
+        if (menu100.pointSizeF() > 0) {
+            EXPECT_DOUBLE_EQ(f->Test1->menu()->font().pointSizeF(), menu100.pointSizeF() * p / 100);
+        } else {
+            EXPECT_EQ(f->Test1->menu()->font().pixelSize(), z(menu100.pixelSize(), p));
+        }
         EXPECT_EQ(f->Image1->widget()->size(), QSize(z(350, p), z(200, p)));
         // A window of its own size grows with it, as far as the screen goes.
         const QSize aideVoulue(z(tailles[aide()].width(), p), z(tailles[aide()].height(), p));
@@ -152,7 +155,9 @@ TEST_F(Zoom, AuZoomLaFenetreDefile) {
     EXPECT_GE(f->zoneClient()->width(), z(609, 300));
     EXPECT_GE(f->zoneClient()->height(), z(401, 300));
     const QSize ecran = f->fenetre()->screen()->availableGeometry().size();
-    if (ecran.width() < z(609, 300)) EXPECT_GT(f->defilement()->horizontalScrollBar()->maximum(), 0);
+    if (ecran.width() < z(609, 300)) {
+        EXPECT_GT(f->defilement()->horizontalScrollBar()->maximum(), 0);
+    }
 }
 
 }  // namespace
