@@ -1,5 +1,6 @@
 #include "vcl/controles.h"
 #include <algorithm>
+#include <utility>
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -42,16 +43,22 @@ public:
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         QLineEdit::mouseDoubleClickEvent(e);
-        if (e->button() == Qt::LeftButton) declencher(edit_->OnDblClick, edit_);
+        if (e->button() == Qt::LeftButton) {
+            double_ = true;
+            declencher(edit_->OnDblClick, edit_);
+        }
     }
+    // A double click is one click and one double click, not two clicks.
     void mouseReleaseEvent(QMouseEvent* e) override {
         QLineEdit::mouseReleaseEvent(e);
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        if (e->button() != Qt::LeftButton) return;
+        if (!std::exchange(double_, false) && rect().contains(e->position().toPoint()))
             declencher(edit_->OnClick, edit_);
     }
 
 private:
     TEdit* edit_;
+    bool double_ = false;
 };
 
 // A multi-line box: a click of the left button on its text is the control's
@@ -61,14 +68,20 @@ public:
     explicit BoiteTexte(TMemo* memo) : memo_(memo) {}
 
 protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        QPlainTextEdit::mouseDoubleClickEvent(e);
+        if (e->button() == Qt::LeftButton) double_ = true;
+    }
     void mouseReleaseEvent(QMouseEvent* e) override {
         QPlainTextEdit::mouseReleaseEvent(e);
-        if (e->button() == Qt::LeftButton && viewport()->rect().contains(e->position().toPoint()))
+        if (e->button() != Qt::LeftButton) return;
+        if (!std::exchange(double_, false) && viewport()->rect().contains(e->position().toPoint()))
             declencher(memo_->OnClick, memo_);
     }
 
 private:
     TMemo* memo_;
+    bool double_ = false;
 };
 
 // The style of the tick boxes at a zoom: the box itself grows too.

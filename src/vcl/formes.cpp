@@ -96,11 +96,19 @@ std::vector<TForm*>& lesFormes() {
 
 // The key's code in the form library's numbering.
 TCle cleVirtuelle(const QKeyEvent& e) {
+    const bool pave = e.modifiers() & Qt::KeypadModifier;
+    const int k = e.key();
+    // The zoom's keys go by their character: on an AZERTY keyboard "-" is
+    // the key of 6, and "+" that of "=" with Shift.
+    switch (k) {
+    case Qt::Key_Plus: return pave ? touches::PaveAjouter : touches::Plus;
+    case Qt::Key_Equal: return touches::Plus;
+    case Qt::Key_Minus: return pave ? touches::PaveSoustraire : touches::Moins;
+    default: break;
+    }
 #ifdef _WIN32
     if (e.nativeVirtualKey() != 0) return static_cast<TCle>(e.nativeVirtualKey());
 #endif
-    const bool pave = e.modifiers() & Qt::KeypadModifier;
-    const int k = e.key();
     if (k >= Qt::Key_0 && k <= Qt::Key_9) return pave ? touches::pave(k - Qt::Key_0) : touches::chiffre(k - Qt::Key_0);
 #if defined(__unix__) && !defined(__APPLE__)
     // The main row's digit keys by their place (X and Wayland key codes 10
@@ -114,9 +122,6 @@ TCle cleVirtuelle(const QKeyEvent& e) {
     case Qt::Key_Return:
     case Qt::Key_Enter: return touches::Entree;
     case Qt::Key_Escape: return touches::Echap;
-    case Qt::Key_Plus: return pave ? touches::PaveAjouter : touches::Plus;
-    case Qt::Key_Equal: return touches::Plus;
-    case Qt::Key_Minus: return pave ? touches::PaveSoustraire : touches::Moins;
     default: return 0;
     }
 }

@@ -231,6 +231,10 @@ TEST_F(Clavier, UnClicSurLeTexteCocheSaCase) {
     cliquer(f->Memo4);
     cliquer(f->Memo2);
     EXPECT_EQ(coches(), "10000");
+    // A double click on a text is one click: the box is ticked, not ticked
+    // and unticked.
+    QTest::mouseDClick(f->fenetre()->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre(f->Memo3));
+    EXPECT_EQ(coches(), "11000");
 }
 
 #if defined(__unix__) && !defined(__APPLE__)
@@ -244,7 +248,12 @@ TEST_F(Clavier, LesChiffresDUnClavierAzerty) {
     EXPECT_EQ(coches(), "11001");
     appuyerALaPlace(*f, Qt::Key_3, 12, QStringLiteral("3"), Qt::ShiftModifier);
     EXPECT_EQ(coches(), "11101");
-    vcl::zoom::changer(150);
+    // The zoom: "-" is the key of 6, "+" that of "=" with Shift, and 0 is à.
+    appuyerALaPlace(*f, Qt::Key_Plus, 21, QStringLiteral("+"), Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(vcl::zoom::pourcent(), 125);
+    appuyerALaPlace(*f, Qt::Key_Plus, 21, QStringLiteral("+"), Qt::ControlModifier | Qt::ShiftModifier);
+    appuyerALaPlace(*f, Qt::Key_Minus, 15, QStringLiteral("-"), Qt::ControlModifier);
+    EXPECT_EQ(vcl::zoom::pourcent(), 125);
     appuyerALaPlace(*f, Qt::Key_Agrave, 19, QString::fromUtf8("à"), Qt::ControlModifier);
     EXPECT_EQ(vcl::zoom::pourcent(), 100) << "Ctrl and the key of 0";
     EXPECT_EQ(coches(), "11101");
