@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVariant>
 
+#include "vcl/controles.h"
 #include "vcl/essai.h"
 #include "vcl/passerelle.h"
 
@@ -90,6 +91,47 @@ void annoncerAlerte(QWidget* etiquette, const dov::Texte& texte, bool dejaMontre
     }
     QAccessibleEvent evenement(etiquette, QAccessible::Alert);
     QAccessible::updateAccessibility(&evenement);
+}
+
+// ---- the controls' names
+
+void TControl::setNomAccessible(const Texte& nom) {
+    const QString n = texteAccessible(nom);
+    if (widget_->accessibleName() != n) widget_->setAccessibleName(n);
+}
+
+void TControl::setDescriptionAccessible(const Texte& description) {
+    const QString d = texteAccessible(description);
+    if (widget_->accessibleDescription() != d) widget_->setAccessibleDescription(d);
+}
+
+Texte TControl::NomAccessible() const { return depuisQt(widget_->accessibleName()); }
+
+void TControl::nommerAccessible(std::function<Texte()> calcul, std::initializer_list<TControl*> sources) {
+    for (TControl* s : sourcesNom_) std::erase(s->suiveurs_, this);
+    sourcesNom_.assign(sources.begin(), sources.end());
+    for (TControl* s : sourcesNom_) s->suiveurs_.push_back(this);
+    calculNom_ = std::move(calcul);
+    renommer();
+}
+
+void TControl::renommer() {
+    if (calculNom_) setNomAccessible(calculNom_());
+}
+
+void TControl::texteChange() {
+    for (TControl* s : suiveurs_) s->renommer();
+}
+
+void TLabel::setAlerte(bool a) {
+    alerte_ = a;
+    marquerAlerte(widget_, a);
+}
+
+void TLabel::appliquerVisibilite() {
+    const bool montree = widget_->isVisibleTo(widget_->parentWidget());
+    TControl::appliquerVisibilite();
+    if (alerte_ && visible_ && !montree) annoncerAlerte(widget_, caption_, false);
 }
 
 }  // namespace vcl

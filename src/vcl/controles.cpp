@@ -16,10 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QProxyStyle>
 #include <QPushButton>
-#include <QApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -83,26 +80,6 @@ private:
     TMemo* memo_;
     bool double_ = false;
 };
-
-// The style of the tick boxes at a zoom: the box itself grows too.
-class StyleZoom : public QProxyStyle {
-public:
-    explicit StyleZoom(const QString& base) : QProxyStyle(base) {}
-    int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
-        const int v = QProxyStyle::pixelMetric(m, o, w);
-        if (m == PM_IndicatorWidth || m == PM_IndicatorHeight) return zoom::echelle(v);
-        return v;
-    }
-};
-
-QStyle* styleZoom() {
-    static QPointer<StyleZoom> style;
-    if (!style) {
-        style = new StyleZoom(QApplication::style()->name());
-        style->setParent(qApp);  // goes with the application
-    }
-    return style;
-}
 
 // A picture box: a press of the left button is the control's OnClick.
 class BoiteImage : public QLabel {
@@ -185,12 +162,6 @@ int TControl::Top() const { return zoom::inverse(widget_->y()); }
 int TControl::Width() const { return zoom::inverse(widget_->width()); }
 int TControl::Height() const { return zoom::inverse(widget_->height()); }
 
-void TControl::appliquerZoom() {
-    widget_->setGeometry(zoom::echelle(gauche_), zoom::echelle(haut_), zoom::echelle(largeur_),
-                         zoom::echelle(hauteur_));
-    if (policePropre_) appliquerPolice();
-}
-
 void TControl::setVisible(bool v) {
     visible_ = v;
     appliquerVisibilite();
@@ -254,34 +225,6 @@ void TControl::placerSousLesControlesFenetres() {
     }
 }
 
-void TControl::setNomAccessible(const Texte& nom) {
-    const QString n = texteAccessible(nom);
-    if (widget_->accessibleName() != n) widget_->setAccessibleName(n);
-}
-
-void TControl::setDescriptionAccessible(const Texte& description) {
-    const QString d = texteAccessible(description);
-    if (widget_->accessibleDescription() != d) widget_->setAccessibleDescription(d);
-}
-
-Texte TControl::NomAccessible() const { return depuisQt(widget_->accessibleName()); }
-
-void TControl::nommerAccessible(std::function<Texte()> calcul, std::initializer_list<TControl*> sources) {
-    for (TControl* s : sourcesNom_) std::erase(s->suiveurs_, this);
-    sourcesNom_.assign(sources.begin(), sources.end());
-    for (TControl* s : sourcesNom_) s->suiveurs_.push_back(this);
-    calculNom_ = std::move(calcul);
-    renommer();
-}
-
-void TControl::renommer() {
-    if (calculNom_) setNomAccessible(calculNom_());
-}
-
-void TControl::texteChange() {
-    for (TControl* s : suiveurs_) s->renommer();
-}
-
 // ---- TWinControl
 
 void TWinControl::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
@@ -312,22 +255,6 @@ void TLabel::setCaption(const Texte& c) {
     ajuster();
     texteChange();
     if (alerte_ && visible_) annoncerAlerte(widget_, caption_, true);
-}
-
-void TLabel::setAlerte(bool a) {
-    alerte_ = a;
-    marquerAlerte(widget_, a);
-}
-
-void TLabel::appliquerVisibilite() {
-    const bool montree = widget_->isVisibleTo(widget_->parentWidget());
-    TControl::appliquerVisibilite();
-    if (alerte_ && visible_ && !montree) annoncerAlerte(widget_, caption_, false);
-}
-
-void TLabel::appliquerZoom() {
-    TControl::appliquerZoom();
-    ajuster();
 }
 
 void TLabel::SetBounds(int left, int top, int width, int height) {
@@ -465,12 +392,7 @@ void TEdit::DblClick() {
 
 TCheckBox::TCheckBox(TWinControl* parent) : TWinControl(parent, new QCheckBox) {
     QObject::connect(static_cast<QCheckBox*>(widget_), &QCheckBox::clicked, [this] { declencher(OnClick, this); });
-    if (zoom::pourcent() != 100) widget_->setStyle(styleZoom());
-}
-
-void TCheckBox::appliquerZoom() {
-    TWinControl::appliquerZoom();
-    widget_->setStyle(zoom::pourcent() == 100 ? nullptr : styleZoom());
+    if (zoom::pourcent() != 100) appliquerZoom();
 }
 
 bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(widget_)->isChecked(); }
@@ -521,11 +443,6 @@ TBitBtn::TBitBtn(TWinControl* parent) : TButton(parent) {
     b->setIconSize(QSize(zoom::echelle(16), zoom::echelle(16)));
 }
 
-void TBitBtn::appliquerZoom() {
-    TButton::appliquerZoom();
-    static_cast<QPushButton*>(widget_)->setIconSize(QSize(zoom::echelle(16), zoom::echelle(16)));
-}
-
 void TBitBtn::setDisposition(Disposition d) {
     disposition_ = d;
     // Right to left puts the picture after the caption.
@@ -550,25 +467,6 @@ void TImage::montrer(const QImage& image) {
     original_ = std::make_unique<QPixmap>(QPixmap::fromImage(image));
     afficher();
     texteChange();
-}
-
-void TImage::afficher() {
-    if (!original_) return;
-    auto* l = static_cast<QLabel*>(widget_);
-    if (zoom::pourcent() == 100 || icone_ > 0) {
-        l->setPixmap(*original_);
-    } else {
-        l->setPixmap(original_->scaled(zoom::echelle(largeurImage_), zoom::echelle(hauteurImage_),
-                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }
-    if (autoSize_) widget_->resize(zoom::echelle(largeurImage_), zoom::echelle(hauteurImage_));
-}
-
-void TImage::appliquerZoom() {
-    TControl::appliquerZoom();
-    // The icon is drawn again at its new size rather than stretched.
-    if (icone_ > 0) dessinerIconeProgramme(icone_);
-    else afficher();
 }
 
 void TImage::setAutoSize(bool a) {

@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QScrollArea>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "vcl/essai.h"
@@ -88,44 +87,6 @@ TButton* boutonDeRole(const TComponent* c, bool defaut) {
     return nullptr;
 }
 
-// Every form alive, for the zoom.
-std::vector<TForm*>& lesFormes() {
-    static std::vector<TForm*> formes;
-    return formes;
-}
-
-// The key's code in the form library's numbering.
-TCle cleVirtuelle(const QKeyEvent& e) {
-    const bool pave = e.modifiers() & Qt::KeypadModifier;
-    const int k = e.key();
-    // The zoom's keys go by their character: on an AZERTY keyboard "-" is
-    // the key of 6, and "+" that of "=" with Shift.
-    switch (k) {
-    case Qt::Key_Plus: return pave ? touches::PaveAjouter : touches::Plus;
-    case Qt::Key_Equal: return touches::Plus;
-    case Qt::Key_Minus: return pave ? touches::PaveSoustraire : touches::Moins;
-    default: break;
-    }
-#ifdef _WIN32
-    if (e.nativeVirtualKey() != 0) return static_cast<TCle>(e.nativeVirtualKey());
-#endif
-    if (k >= Qt::Key_0 && k <= Qt::Key_9) return pave ? touches::pave(k - Qt::Key_0) : touches::chiffre(k - Qt::Key_0);
-#if defined(__unix__) && !defined(__APPLE__)
-    // The main row's digit keys by their place (X and Wayland key codes 10
-    // to 19): on an AZERTY keyboard, without Shift, they give & é " ' ( ...
-    const quint32 place = e.nativeScanCode();
-    if (!pave && place >= 10 && place <= 19) return touches::chiffre(place == 19 ? 0 : static_cast<int>(place) - 9);
-#endif
-    if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<TCle>('A' + (k - Qt::Key_A));
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return static_cast<TCle>(touches::F1 + (k - Qt::Key_F1));
-    switch (k) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return touches::Entree;
-    case Qt::Key_Escape: return touches::Echap;
-    default: return 0;
-    }
-}
-
 QWidget* fenetreParente() {
     if (QWidget* w = QApplication::activeModalWidget()) return w;
     if (QWidget* w = QApplication::activeWindow()) return w;
@@ -153,12 +114,12 @@ TForm::TForm(TForm* owner)
     if (owner) f->setParent(owner->fenetre(), Qt::Window);
     f->setFont(policeEcran(font_));
     if (Application && !owner && !Application->MainForm()) Application->setMainForm(this);
-    lesFormes().push_back(this);
+    toutes().push_back(this);
     suivreLeFocus();
 }
 
 TForm::~TForm() {
-    std::erase(lesFormes(), this);
+    std::erase(toutes(), this);
     static_cast<FenetreForme*>(widget_)->forme_ = nullptr;
     detruireComposants();
     if (boucle_) boucle_->quit();
@@ -195,91 +156,6 @@ void TForm::setBoundsRestaures(int left, int top, int width, int height) {
     tailleClient_ = false;
     fenetre()->setGeometry(left, top, zoom::echelle(width), zoom::echelle(height));
     if (zoom::pourcent() != 100) redimensionner();
-}
-
-void TForm::redimensionner() {
-    QMainWindow* f = fenetre();
-    int barre = 0;
-    if (tailleClient_ && menu_ && menu_->barre()) barre = menu_->barre()->sizeHint().height();
-    const QSize taille(zoom::echelle(largeurDonnee_), zoom::echelle(hauteurDonnee_) + barre);
-    const bool fixe = bordure_ == TBorderStyle::bsDialog && f->minimumSize() == f->maximumSize();
-    if (fixe) f->setMinimumSize(0, 0), f->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    if (zoom::pourcent() == 100) {
-        f->resize(taille);
-    } else {
-        // A zoomed window stays on its screen; what does not fit scrolls.
-        QRect place(f->geometry().topLeft(), taille);
-        if (QScreen* ecran = f->screen() ? f->screen() : QGuiApplication::primaryScreen()) {
-            const QRect libre = ecran->availableGeometry();
-            place.setSize(taille.boundedTo(libre.size()));
-            if (place.right() > libre.right()) place.moveRight(libre.right());
-            if (place.bottom() > libre.bottom()) place.moveBottom(libre.bottom());
-        }
-        f->setGeometry(place);
-    }
-    if (fixe) f->setFixedSize(f->size());
-}
-
-void TForm::etendreZone() {
-    if (zoom::pourcent() == 100) {
-        client_->setMinimumSize(0, 0);
-        return;
-    }
-    QRect etendue;
-    for (QObject* o : client_->children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && controleDe(w)) etendue |= w->geometry();
-    client_->setMinimumSize(std::max(0, etendue.right() + 1), std::max(0, etendue.bottom() + 1));
-}
-
-void TForm::appliquerZoomMenus() {
-    // At 100 % a menu that was never zoomed keeps Qt's own font untouched.
-    if (!menu_ || (zoom::pourcent() == 100 && !menusAuZoom_)) return;
-    menusAuZoom_ = zoom::pourcent() != 100;
-    // The drop-down menus are windows of their own: they get the font that
-    // the menu bar inherits from the window.
-    const QFont police = zoom::pourcent() == 100 ? QFont() : policeAuZoom(QApplication::font("QMenu"));
-    std::function<void(TMenuItem*)> parcourir = [&](TMenuItem* m) {
-        if (m->menu()) m->menu()->setFont(police);
-        for (int i = 0; i < m->Count(); ++i) parcourir(m->Items(i));
-    };
-    parcourir(menu_->Items());
-}
-
-void TForm::appliquerZoom() {
-    fenetre()->setFont(policeEcran(font_));
-    appliquerZoomMenus();
-    std::function<void(TComponent*)> parcourir = [&](TComponent* c) {
-        for (int i = 0; i < c->ComponentCount(); ++i) {
-            auto* ctl = dynamic_cast<TControl*>(c->Components(i));
-            if (!ctl || dynamic_cast<TForm*>(ctl)) continue;
-            ctl->appliquerZoom();
-            parcourir(ctl);
-        }
-    };
-    parcourir(this);
-    if (largeurDonnee_ > 0 && windowState_ != TWindowState::wsMaximized) redimensionner();
-    etendreZone();
-}
-
-void TForm::appliquerZoomPartout() {
-    // A copy: nothing here creates or destroys a form, but nothing relies on it.
-    const std::vector<TForm*> formes = lesFormes();
-    for (TForm* f : formes) f->appliquerZoom();
-}
-
-void TForm::suivreLeFocus() {
-    static bool fait = false;
-    if (fait || !qApp) return;
-    fait = true;
-    // In a zoomed window, the control that takes the focus from the keyboard
-    // scrolls into view; one pressed with the mouse is in view already, and
-    // moving it away from the pointer would lose the click.
-    QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* nouveau) {
-        if (!nouveau || zoom::pourcent() == 100 || QGuiApplication::mouseButtons() != Qt::NoButton) return;
-        auto* f = dynamic_cast<FenetreForme*>(nouveau->window());
-        if (f && f->forme_ && f->forme_->client_->isAncestorOf(nouveau))
-            f->forme_->defilement_->ensureWidgetVisible(nouveau);
-    });
 }
 
 void TForm::setWindowState(TWindowState s) {
@@ -341,14 +217,6 @@ void TForm::setMenu(TMainMenu* m) {
     }
     menu_ = m;
     if (m) f->setMenuBar(m->barre());
-}
-
-TWinControl* TForm::ActiveControl() const {
-    for (QWidget* w = fenetre()->focusWidget(); w && w != fenetre(); w = w->parentWidget()) {
-        if (auto* c = dynamic_cast<TWinControl*>(controleDe(w)))
-            return formeDe(c) == this && !dynamic_cast<TForm*>(c) ? c : nullptr;
-    }
-    return nullptr;
 }
 
 void TForm::setOrdreTabulation(const std::vector<TWinControl*>& ordre) {
@@ -430,31 +298,6 @@ void TForm::creer() { declencher(OnCreate, this); }
 
 void TForm::DblClick() {
     if (enabled_) declencher(OnDblClick, this);
-}
-
-bool TForm::cleAppuyee(const QKeyEvent& e) {
-    const TCle cle = cleVirtuelle(e);
-    if (cle == 0) return false;
-    const Qt::KeyboardModifiers m = e.modifiers();
-    const TShiftState etat{(m & Qt::ShiftModifier) != 0, (m & Qt::ControlModifier) != 0, (m & Qt::AltModifier) != 0};
-    if (etat.Ctrl && !etat.Alt) {
-        void (*action)() = nullptr;
-        if (cle == touches::Plus || cle == touches::PaveAjouter) action = zoom::agrandir;
-        else if (cle == touches::Moins || cle == touches::PaveSoustraire) action = zoom::reduire;
-        else if (cle == touches::chiffre(0) || cle == touches::pave(0)) action = zoom::retablir;
-        if (action) {
-            executer(action);
-            return true;
-        }
-    }
-    if (OnKeyDown && enabled_) {
-        TCle k = cle;
-        const TKeyEvent gestionnaire = OnKeyDown;
-        executer([&] { gestionnaire(this, k, etat); });
-        if (k == 0) return true;
-    }
-    if (etat.Shift || etat.Ctrl || etat.Alt) return false;
-    return touche(e.key());
 }
 
 bool TForm::touche(int touche) {

@@ -110,6 +110,7 @@ private:
     // The client area is as large as the zoomed layout, so that it scrolls.
     void etendreZone();
     static void suivreLeFocus();
+    static std::vector<TForm*>& toutes();  // every form alive
     Texte caption_;
     TWindowState windowState_ = TWindowState::wsNormal;
     TMainMenu* menu_ = nullptr;
