@@ -32,53 +32,54 @@ namespace vcl {
 
 namespace {
 
-// An edit box whose double click is the control's OnDblClick.
-class LigneEdition : public QLineEdit {
+// A text widget whose click of the left button is the control's OnClick. A
+// double click is one click and one double click, not two clicks.
+template <class Widget>
+class Cliquable : public Widget {
 public:
-    explicit LigneEdition(TEdit* edit) : edit_(edit) {}
+    explicit Cliquable(TControl* controle) : controle_(controle) {}
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override {
-        QLineEdit::mouseDoubleClickEvent(e);
-        if (e->button() == Qt::LeftButton) {
-            double_ = true;
-            declencher(edit_->OnDblClick, edit_);
-        }
-    }
-    // A double click is one click and one double click, not two clicks.
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        QLineEdit::mouseReleaseEvent(e);
+        Widget::mouseDoubleClickEvent(e);
         if (e->button() != Qt::LeftButton) return;
-        if (!std::exchange(double_, false) && rect().contains(e->position().toPoint()))
-            declencher(edit_->OnClick, edit_);
+        double_ = true;
+        doubleClic();
     }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        Widget::mouseReleaseEvent(e);
+        if (e->button() != Qt::LeftButton) return;
+        if (!std::exchange(double_, false) && zoneDuClic().contains(e->position().toPoint()))
+            declencher(controle_->OnClick, controle_);
+    }
+    virtual void doubleClic() {}
+    // Where the events' positions are counted from.
+    virtual QRect zoneDuClic() const { return this->rect(); }
+    TControl* controle_;
 
 private:
-    TEdit* edit_;
     bool double_ = false;
 };
 
-// A multi-line box: a click of the left button on its text is the control's
-// OnClick.
-class BoiteTexte : public QPlainTextEdit {
+// An edit box whose double click is the control's OnDblClick.
+class LigneEdition : public Cliquable<QLineEdit> {
 public:
-    explicit BoiteTexte(TMemo* memo) : memo_(memo) {}
+    explicit LigneEdition(TEdit* edit) : Cliquable(edit) {}
 
 protected:
-    void mouseDoubleClickEvent(QMouseEvent* e) override {
-        QPlainTextEdit::mouseDoubleClickEvent(e);
-        if (e->button() == Qt::LeftButton) double_ = true;
+    void doubleClic() override {
+        auto* edit = static_cast<TEdit*>(controle_);
+        declencher(edit->OnDblClick, edit);
     }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        QPlainTextEdit::mouseReleaseEvent(e);
-        if (e->button() != Qt::LeftButton) return;
-        if (!std::exchange(double_, false) && viewport()->rect().contains(e->position().toPoint()))
-            declencher(memo_->OnClick, memo_);
-    }
+};
 
-private:
-    TMemo* memo_;
-    bool double_ = false;
+// A multi-line box: its text is where it is clicked.
+class BoiteTexte : public Cliquable<QPlainTextEdit> {
+public:
+    explicit BoiteTexte(TMemo* memo) : Cliquable(memo) {}
+
+protected:
+    QRect zoneDuClic() const override { return viewport()->rect(); }
 };
 
 // A picture box: a press of the left button is the control's OnClick.
