@@ -10,6 +10,8 @@
 #include "fenetres/editeurs.h"
 #include "fenetres/finalement.h"
 #include "fenetres/modifications_en_cours.h"
+#include "fenetres/clavier.h"
+#include "fenetres/lecteur_ecran.h"
 #include "fenetres/suiviResultats.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
@@ -185,6 +187,8 @@ TForm1::TForm1(TForm* owner) : TForm(owner) {
     OnDblClick = [this](TObject* s) { FormDblClick(s); };
     menuTest = this;
     ajouterMenuResultats(*this);
+    clavier::installer(*this);
+    lecteurEcran::nommer(*this);
 }
 
 TForm1::~TForm1() {
@@ -556,6 +560,7 @@ void TForm1::afficherQuestion(Questions* q) {
     if (q->nbReponses <= 1) return;
     aideCourante = q->aide;
     montrerReponses(*this, *q);
+    clavier::questionMontree(*this);
     // The picture comes last: one that cannot be loaded is reported, and the
     // question can still be answered.
     Image1->LoadFromFile(q->image);

@@ -7,6 +7,7 @@
 
 #include "fenetres/DOV03.h"
 #include "fenetres/editeurs.h"
+#include "fenetres/lecteur_ecran.h"
 #include "questionnaire/etat.h"
 
 namespace fenetres {
@@ -95,6 +96,7 @@ TForm2::TForm2(TForm* owner) : TForm(owner) {
     setOrdreTabulation({Memo2, Memo3, Memo4, Memo5, Memo6, Memo1, BitBtn1, Memo7, CheckBox1, CheckBox2, CheckBox3,
                         CheckBox4, CheckBox5, Button1, BitBtn2});
     OnClose = [this](TObject* s) { FormClose(s); };
+    lecteurEcran::nommer(*this);
 }
 
 TMemo* TForm2::memoReponse(int i) const {

@@ -115,6 +115,15 @@ TFormResultats::TFormResultats(TForm* owner) : TForm(owner) {
     Button3->setCancel(true);
     Button3->ModalResult = mrOk;
 
+    // What a screen reader says of the controls that have no caption of
+    // their own.
+    ComboBox1->setNomAccessible("Filtre par questionnaire");
+    ComboBox2->setNomAccessible("Filtre par élève"_t);
+    Grille1->setNomAccessible("Résultats des élèves"_t);
+    Grille2->setNomAccessible("Synthèse par questionnaire"_t);
+    Grille3->setNomAccessible("Questions manquées au premier essai"_t);
+    Memo1->setNomAccessible("Avis"_t);
+
     setOrdreTabulation(
         {CheckBox1, CheckBox2, ComboBox1, ComboBox2, Grille1, Grille2, Grille3, Button1, Button2, Button3, Memo1});
 }

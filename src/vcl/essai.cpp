@@ -13,6 +13,7 @@ struct Etat {
     std::vector<dov::Texte> formes;
     std::vector<DialogueFichier> dialogues;
     std::vector<int> pauses;
+    std::vector<dov::Texte> annonces;
     std::deque<std::optional<dov::Texte>> fichiers;
     std::deque<int> modales;
     std::deque<int> questions;
@@ -34,12 +35,14 @@ std::vector<Boite>& boites() { return etat().boites; }
 std::vector<dov::Texte>& formesModales() { return etat().formes; }
 std::vector<DialogueFichier>& dialoguesFichier() { return etat().dialogues; }
 std::vector<int>& pauses() { return etat().pauses; }
+std::vector<dov::Texte>& annonces() { return etat().annonces; }
 
 void vider() {
     etat().boites.clear();
     etat().formes.clear();
     etat().dialogues.clear();
     etat().pauses.clear();
+    etat().annonces.clear();
 }
 
 void reinitialiser() {

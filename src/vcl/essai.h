@@ -38,6 +38,8 @@ std::vector<DialogueFichier>& dialoguesFichier();
 // The waits asked after wrong access codes (milliseconds), since the last
 // vider(): in test mode nothing sleeps.
 std::vector<int>& pauses();
+// What was announced to screen readers (labels marked as news), in order.
+std::vector<dov::Texte>& annonces();
 void vider();
 // vider(), and forgets the answers still queued.
 void reinitialiser();

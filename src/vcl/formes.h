@@ -8,7 +8,9 @@
 
 class QApplication;
 class QEventLoop;
+class QKeyEvent;
 class QMainWindow;
+class QScrollArea;
 
 namespace vcl {
 
@@ -56,6 +58,8 @@ public:
     // The keyboard tab order of the form's controls.
     void setOrdreTabulation(const std::vector<TWinControl*>& ordre);
     const std::vector<TWinControl*>& ordreTabulation() const { return ordreTab_; }
+    // The control of the form that holds the keyboard focus, or nullptr.
+    TWinControl* ActiveControl() const;
 
     // Shows the form, not modal.
     void Show();
@@ -78,6 +82,10 @@ public:
     TCloseQueryEvent OnCloseQuery;
     TNotifyEvent OnClose;
     TNotifyEvent OnDblClick;
+    // A key that reached the form: none of its controls used it. Ctrl and +,
+    // Ctrl and -, Ctrl and 0 never come here: they are the display's zoom
+    // (vcl/zoom.h), in every form.
+    TKeyEvent OnKeyDown;
     // Runs OnCreate through the dispatcher (the creator calls it once the
     // controls exist).
     void creer();
@@ -86,18 +94,39 @@ public:
 
     QWidget* zoneClient() const override { return client_; }
     QMainWindow* fenetre() const;
+    // What scrolls the client area when the zoomed layout is larger than
+    // the window (for tests).
+    QScrollArea* defilement() const { return defilement_; }
+
+    // Every form follows the display's new zoom (vcl/zoom.cpp calls it).
+    static void appliquerZoomPartout();
 
 private:
     friend class FenetreForme;
     void fermetureParSysteme();
+    // A key pressed in the window that no control used; true when used.
+    bool cleAppuyee(const QKeyEvent& e);
     // Enter and Escape: the default and the cancel buttons.
     bool touche(int touche);
     void appliquerVisibilite() override;
     void appliquerPolice() override;
+    void appliquerZoom() override;
+    void appliquerZoomMenus();
+    void redimensionner();
+    // The client area is as large as the zoomed layout, so that it scrolls.
+    void etendreZone();
+    static void suivreLeFocus();
+    static std::vector<TForm*>& toutes();  // every form alive
     Texte caption_;
     TWindowState windowState_ = TWindowState::wsNormal;
     TMainMenu* menu_ = nullptr;
     QWidget* client_;
+    QScrollArea* defilement_;
+    // The size given to the window (or to its client area), before the zoom.
+    int largeurDonnee_ = 0;
+    int hauteurDonnee_ = 0;
+    bool tailleClient_ = false;
+    bool menusAuZoom_ = false;
     std::vector<TWinControl*> ordreTab_;
     bool modal_ = false;
     bool showing_ = false;

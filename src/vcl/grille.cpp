@@ -98,6 +98,13 @@ TGrille::~TGrille() {
     static_cast<QTableView*>(widget_)->setModel(nullptr);
 }
 
+void TGrille::appliquerZoom() {
+    TWinControl::appliquerZoom();
+    // Rows as tall as the font, at any zoom.
+    auto* v = static_cast<QTableView*>(widget_);
+    v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 6);
+}
+
 void TGrille::setColonnes(const std::vector<Texte>& titres) {
     colonnes_ = titres;
     if (tri_ >= ColCount()) tri_ = -1;

@@ -40,6 +40,9 @@ public:
     // other way at the next click.
     void cliquerEntete(int colonne);
 
+protected:
+    void appliquerZoom() override;
+
 private:
     class Modele;
     void trier();

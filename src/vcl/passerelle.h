@@ -43,6 +43,10 @@ QIcon iconeCoche();
 // A font as Qt draws it: the family with its fallbacks ("MS Sans Serif" is
 // rarely installed off Windows), the character height as the pixel size.
 QFont policeQt(const TFont& f);
+// The same at the display's zoom: what the widgets show.
+QFont policeEcran(const TFont& f);
+// Any font at the display's zoom (Qt's own, for menus and boxes).
+QFont policeAuZoom(QFont f);
 QColor couleurQt(TColor c);
 
 // Runs an event handler through the dispatcher. The handler is copied first,

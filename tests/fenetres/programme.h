@@ -17,6 +17,7 @@
 #include "support/support.h"
 #include "vcl/essai.h"
 #include "vcl/reglages.h"
+#include "vcl/zoom.h"
 
 namespace dov::essais {
 
@@ -58,10 +59,12 @@ protected:
     void SetUp() override {
         vcl::essai::vider();
         vcl::reglages::utiliserFichier((dossier_.chemin() / "reglages.ini").string());
+        vcl::zoom::utiliserFichier((dossier_.chemin() / "reglages.ini").string());
         ecrireOctets("V.bmp", bmpUni(350, 200, 255, 255, 255));
     }
     void TearDown() override {
         if (demarre_) detruireFenetres();
+        vcl::zoom::reinitialiser();
         vcl::essai::vider();
     }
 
@@ -91,6 +94,14 @@ protected:
         ecrireQuestionnaire(2, questions);
         demarrer();
         deverrouiller();
+        entreeTest(2)->Click();
+    }
+    // Entry 2 holds these questions; the program starts and a test starts
+    // on it.
+    void commencer(const std::vector<QuestionFichier>& questions) {
+        ecrireCatalogue({"A"});
+        ecrireQuestionnaire(2, questions);
+        demarrer();
         entreeTest(2)->Click();
     }
     // Runs the program's end and a new start in the same directory.

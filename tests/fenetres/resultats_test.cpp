@@ -3,12 +3,17 @@
 // and the command-line switch.
 #include <filesystem>
 
+#include <QHeaderView>
+#include <QTableView>
+
 #include "fenetres/ResultatsEleves.h"
+#include "fenetres/clics.h"
 #include "fenetres/programme.h"
 #include "fenetres/suiviResultats.h"
 #include "resultats/dossier.h"
 #include "resultats/identite.h"
 #include "resultats/suivi.h"
+#include "vcl/zoom.h"
 
 namespace dov::essais {
 namespace {
@@ -270,6 +275,8 @@ TEST_F(Resultats, TheViewMergesTheFolderFiltersAndSumsUp) {
     EXPECT_EQ(v->Grille1->RowCount(), 10);
     EXPECT_EQ(v->Grille1->ColCount(), 12);
     EXPECT_EQ(v->Grille1->titreColonne(6), "Nombre de réponses justes"_t);
+    EXPECT_EQ(v->Grille1->widget()->objectName(), "Grille1");
+    EXPECT_EQ(v->ComboBox2->NomAccessible(), "Filtre par élève"_t);
     // The latest first.
     EXPECT_EQ(v->Grille1->Cells(0, 0), "2024-03-12 10:07:00");
     EXPECT_EQ(v->Grille1->Cells(3, 0), "Zoé ; «\u00A0la petite\u00A0»"_t);
@@ -319,6 +326,31 @@ TEST_F(Resultats, TheViewMergesTheFolderFiltersAndSumsUp) {
     EXPECT_EQ(v->Grille1->Cells(9, 0), "312");
     v->Grille1->cliquerEntete(3);  // pupil, in French order
     EXPECT_EQ(v->Grille1->Cells(3, v->Grille1->RowCount() - 1), "Zoé ; «\u00A0la petite\u00A0»"_t);
+}
+
+TEST_F(Resultats, TheViewFollowsTheZoom) {
+    copierFixture();
+    demarrer();
+    TFormResultats* v = ouvrirVue();
+    ASSERT_NE(v, nullptr);
+    std::map<std::string, QRect> a100;
+    for (vcl::TControl* c : tousLesControles(v)) a100[c->Name().octets()] = c->widget()->geometry();
+    EXPECT_EQ(a100.at("Grille1"), QRect(16, 100, 928, 246));
+    for (int p : {150, 300, 100}) {
+        vcl::zoom::changer(p);
+        auto z = [p](int x) { return static_cast<int>(std::lround(x * p / 100.0)); };
+        for (vcl::TControl* c : tousLesControles(v)) {
+            SCOPED_TRACE(c->Name().octets() + " at " + std::to_string(p));
+            const QRect& r = a100.at(c->Name().octets());
+            EXPECT_EQ(c->widget()->pos(), QPoint(z(r.x()), z(r.y())));
+            if (!dynamic_cast<vcl::TLabel*>(c)) {
+                EXPECT_EQ(c->widget()->size(), QSize(z(r.width()), z(r.height())));
+            }
+        }
+        // The table's rows as tall as its font.
+        auto* table = static_cast<QTableView*>(v->Grille1->widget());
+        EXPECT_GE(table->verticalHeader()->defaultSectionSize(), table->fontMetrics().height());
+    }
 }
 
 TEST_F(Resultats, TheExportWritesTheTableShownAndReadsBackWhole) {
