@@ -98,16 +98,7 @@ std::optional<int> commandeResultats(int argc, char** argv) {
         std::fprintf(stderr, "usage : dov3 --resultats oui|non (dans le dossier du catalogue)\n");
         return 2;
     }
-    switch (reglages::demanderCodeSurTerminal()) {
-        case reglages::CodeTerminal::Juste:
-            break;
-        case reglages::CodeTerminal::Faux:
-            std::fprintf(stderr, "dov3 : code d'accès faux ; rien n'a changé.\n");
-            return 1;
-        case reglages::CodeTerminal::PasDeTerminal:
-            std::fprintf(stderr, "dov3 : il faut un terminal pour taper le code d'accès ; rien n'a changé.\n");
-            return 2;
-    }
+    if (const auto refus = reglages::codeExigeSurTerminal("rien n'a changé")) return *refus;
     resultats::Reglage r = resultats::lireReglage();
     r.enregistrer = oui;
     if (const Avis echec = resultats::ecrireReglage(r); !echec.empty()) {
