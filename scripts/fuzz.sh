@@ -7,7 +7,7 @@
 #   scripts/fuzz.sh                 every target, 60 s each
 #   scripts/fuzz.sh 3600            every target, one hour each
 #   scripts/fuzz.sh 600 chargeur    one target (chargeur, compte, catalogue,
-#                                   traduction, bmp)
+#                                   traduction, bmp, xml, gift, resultats)
 #
 # Each target starts from its seeds (fuzz/corpus/<target>, made from golden
 # bytes by dov_graines) and from the inputs kept in fuzz/regressions/<target>;
@@ -29,7 +29,7 @@ construction="$racine/build-fuzz"
 secondes="${1:-60}"
 shift || true
 cibles=("$@")
-[[ ${#cibles[@]} -gt 0 ]] || cibles=(chargeur compte catalogue traduction bmp)
+[[ ${#cibles[@]} -gt 0 ]] || cibles=(chargeur compte catalogue traduction bmp xml gift resultats)
 coeurs="$(nproc 2>/dev/null || echo 2)"
 jobs="${DOV_JOBS:-$coeurs}"
 processus="${DOV_FUZZ_PROCESSUS:-1}"
@@ -40,8 +40,8 @@ if ! [[ "$secondes" =~ ^[0-9]+$ ]] || [[ "$secondes" -lt 1 ]]; then
 fi
 for c in "${cibles[@]}"; do
     case "$c" in
-        chargeur | compte | catalogue | traduction | bmp) ;;
-        *) echo "fuzz.sh : cible inconnue « $c » (chargeur, compte, catalogue, traduction, bmp)" >&2; exit 2 ;;
+        chargeur | compte | catalogue | traduction | bmp | xml | gift | resultats) ;;
+        *) echo "fuzz.sh : cible inconnue « $c » (chargeur, compte, catalogue, traduction, bmp, xml, gift, resultats)" >&2; exit 2 ;;
     esac
 done
 
@@ -68,9 +68,13 @@ lancer() {
     local c="$1"
     local travail="$construction/corpus/$c"
     mkdir -p "$travail"
-    local dossiers=("$travail" "$racine/fuzz/corpus/$c" "$graines/$c")
+    local dossiers=("$travail" "$racine/fuzz/corpus/$c")
+    [[ -d "$graines/$c" ]] && dossiers+=("$graines/$c")
     [[ -d "$racine/fuzz/regressions/$c" ]] && dossiers+=("$racine/fuzz/regressions/$c")
-    local options=(-max_total_time="$secondes" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+    # The exchange files are text with a structure: they need more room.
+    local longueur=4096
+    [[ "$c" == xml || "$c" == gift ]] && longueur=16384
+    local options=(-max_total_time="$secondes" -max_len="$longueur" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
                    -artifact_prefix="$construction/artefacts/$c-")
     [[ "$processus" -gt 1 ]] && options+=(-fork="$processus")
     # The engine stops by itself; the outer limit only guards against a

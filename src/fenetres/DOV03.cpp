@@ -6,6 +6,13 @@
 #include "fenetres/Aide.h"
 #include "fenetres/AproposUnit1.h"
 #include "fenetres/DOVfeuille03.h"
+#include "fenetres/Echanges.h"
+#include "fenetres/editeurs.h"
+#include "fenetres/finalement.h"
+#include "fenetres/modifications_en_cours.h"
+#include "fenetres/clavier.h"
+#include "fenetres/lecteur_ecran.h"
+#include "fenetres/suiviResultats.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
@@ -39,6 +46,11 @@ Texte messageTitreTropLong() {
 
 Texte messageCataloguePlein() {
     return "Le menu Test est plein : il ne peut pas compter plus de 49 questionnaires."_t;
+}
+
+Texte messageCatalogueIncomplet() {
+    return "Le catalogue de ce dossier n'a pas pu être lu en entier au démarrage : l'édition reste fermée, pour ne "
+           "rien écrire par-dessus. Relancez le programme."_t;
 }
 
 }  // namespace
@@ -128,6 +140,9 @@ TForm1::TForm1(TForm* owner) : TForm(owner) {
     MainMenu1->setName("MainMenu1");
     TMenuItem* barre = MainMenu1->Items();
     Edition1 = entree(this, barre, "Edition1", "&Edition", nullptr);
+    // Locked from its creation: whatever start-up does, editing waits for
+    // the code.
+    Edition1->setEnabled(false);
     Nouveauquestionnaire1 =
         entree(this, Edition1, "Nouveauquestionnaire1", "Nouveau questionnaire (il faudra ensuite enregistrer)",
                [this](TObject* s) { Nouveauquestionnaire1Click(s); });
@@ -152,6 +167,7 @@ TForm1::TForm1(TForm* owner) : TForm(owner) {
                                    [this](TObject* s) { DcalerItemverslehaut1Click(s); });
     DcalerItemverslebas1 = entree(this, Edition1, "DcalerItemverslebas1", "Décaler Item vers le bas"_t,
                                   [this](TObject* s) { DcalerItemverslebas1Click(s); });
+    ajouterMenuEchanges(*this);
 
     Test1 = entree(this, barre, "Test1", "Test", nullptr);
     Tout1 = new TEntreeTest(this);
@@ -167,11 +183,16 @@ TForm1::TForm1(TForm* owner) : TForm(owner) {
     setMenu(MainMenu1);
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnCloseQuery = [this](TObject* s, bool& peutFermer) { FormCloseQuery(s, peutFermer); };
     OnDblClick = [this](TObject* s) { FormDblClick(s); };
     menuTest = this;
+    ajouterMenuResultats(*this);
+    clavier::installer(*this);
+    lecteurEcran::nommer(*this);
 }
 
 TForm1::~TForm1() {
+    resultatsFermeture();
     if (menuTest == this) menuTest = nullptr;
 }
 
@@ -197,12 +218,33 @@ void TForm1::FormCreate(TObject*) {
     courante = &premiereQuestion;
     premiereQuestion.suivante = nullptr;
     itemsTest[0] = Tout1;
-    lireCatalogue();
+    try {
+        lireCatalogue();
+    } catch (...) {
+        // A read cut short: the count follows the menu, and editing stays
+        // closed for this run, since a save would write the catalogue
+        // without the entries that were not read.
+        nbQuestionnaires = std::max(1, nombreEntrees());
+        catalogueIncomplet = true;
+        throw;
+    }
     numeroQuestion = 1;
     Edition1->setEnabled(false);
 }
 
 void TForm1::FormDblClick(TObject*) {}
+
+void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
+    // An empty add editor holds nothing to lose; one with a question being
+    // written waits for the teacher.
+    fermerAjoutsVides(*this);
+    if (attendreAjouts(*this)) {
+        CanClose = false;
+        return;
+    }
+    // Nothing typed is lost without a question.
+    CanClose = accepterPerteModifications(*this);
+}
 
 void TForm1::version1Click(TObject*) { AboutBox->ShowModal(); }
 
@@ -229,14 +271,20 @@ void TForm1::Code1Click(TObject*) {
 
 void TForm1::Edit1DblClick(TObject*) {
     const bool juste = reglages::verifierCodeAcces(Edit1->Text());
-    Edition1->setEnabled(juste);
-    editionDeverrouillee = juste;
+    // Guessing at the keyboard is slowed down: each wrong code in a row
+    // waits longer before the prompt closes; a right code never waits.
+    codesFaux_ = juste ? 0 : codesFaux_ + 1;
+    reglages::attendreApresCodesFaux(codesFaux_);
+    // A catalogue that could not be read whole is never written.
+    editionDeverrouillee = juste && !catalogueIncomplet;
     Edit1->Clear();
     Label8->Hide();
     Label9->Hide();
     Edit1->Hide();
-    Test1->setEnabled(true);
-    Apropos1->setEnabled(true);
+    // The Edition menu as the code says, Test and A propos back: all three as
+    // the open windows allow (an add editor holds them).
+    rendreMenus(*this);
+    if (juste && catalogueIncomplet) boiteInformation(messageCatalogueIncomplet());
 }
 
 // ---------------------------------------------------------------------------
@@ -252,18 +300,39 @@ void TForm1::fprintf1Click(TObject*) {
         montrerAvis(echec);
         return;
     }
+    // What the list holds is on disk now; not for "Tout", which the rebuild
+    // below writes again from the others.
+    if (questionnaireCourant != 1) listeModifiee = false;
     Nouveauquestionnaire1->setEnabled(true);
     NouveauQuestionnairepartirdunancien1->setEnabled(true);
     Test1->setEnabled(true);
     montrerAvis(reconstruireTout());
 }
 
-void TForm1::fscanf1Click() { chargerQuestionnaire(nomNB, nomQ); }
+void TForm1::fscanf1Click() {
+    // Whatever the list held is replaced, its changes with it.
+    listeModifiee = false;
+    try {
+        chargerQuestionnaire(nomNB, nomQ);
+    } catch (...) {
+        // A load cut short leaves an empty list that belongs to no
+        // questionnaire, so that no save writes it over the files it came
+        // from.
+        nomNB = Texte();
+        nomQ = Texte();
+        questionnaireCourant = 0;
+        throw;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // The Test menu
 
 void TForm1::Tout1Click(TObject* Sender) {
+    // The list is never replaced under an add editor still writing into it,
+    // nor, for a teacher, with changes not saved; a pupil's test never asks.
+    if (attendreAjouts(*this)) return;
+    if (editionDeverrouillee && !accepterPerteModifications(*this)) return;
     EntreeTest* choisie = dynamic_cast<EntreeTest*>(Sender);
     for (int i = 1; i <= nbQuestionnaires && i <= kMaxQuestionnaires; ++i) {
         if (itemsTest[static_cast<std::size_t>(i - 1)] == choisie) {
@@ -273,6 +342,7 @@ void TForm1::Tout1Click(TObject* Sender) {
         }
     }
     // The list is about to be replaced.
+    resultatsAbandonTest();
     terminerParcours();
     lancerTest();
 }
@@ -321,12 +391,19 @@ void TForm1::NouveauQuestionnairepartirdunancien1Click(TObject* Sender) {
 }
 
 void TForm1::Edit2DblClick(TObject* Sender) {
+    // The list an add editor writes into is never emptied under it.
+    if (attendreAjouts(*this)) return;
     const Texte titre = Edit2->Text();
     if (titre.size() > kLongueurTitreMax) {
         // The prompt stays open with the title, so that it can be shortened.
         boiteInformation(messageTitreTropLong());
         return;
     }
+    // A plain new questionnaire empties the list: its changes are saved or
+    // dropped first, as the teacher answers; "Annuler" leaves the prompt open
+    // with its title.
+    const bool videLaListe = !titre.empty() && nbQuestionnaires < kMaxQuestionnaires && !copieAncien;
+    if (videLaListe && !accepterPerteModifications(*this)) return;
     Label8->Hide();
     Label9->Hide();
     Edit2->Hide();
@@ -351,8 +428,11 @@ void TForm1::Edit2DblClick(TObject* Sender) {
     questionnaireCourant = n;
     itemsTest[static_cast<std::size_t>(n - 1)] = e;
     ajouterEntree(e);
-    terminerParcours();
+    terminerParcours(copieAncien);
     if (!copieAncien) viderListe();
+    // The copied questions are the new questionnaire's, and no save has
+    // written them under its name yet.
+    listeModifiee = copieAncien;
     copieAncien = false;
     AjouteruneQuestion1Click(Sender);
 }
@@ -364,14 +444,19 @@ void TForm1::Supprimerunquestionnaire1Click(TObject*) {
     }
     const int k = questionnaireCourant;
     if (k <= 1) return;
+    // Asked first, "Non" by default: the program cannot undo a deletion.
+    if (boiteQuestion("Supprimer un questionnaire",
+                      "Supprimer le questionnaire « "_t + itemsTest[static_cast<std::size_t>(k - 1)]->titre() +
+                          " » et toutes ses questions ?"_t,
+                      {"Oui", "Non"}, 1, 1) != 0)
+        return;
     terminerParcours();
     retirerEntree(k);
     --nbQuestionnaires;
     const int n = nbQuestionnaires;
-    const Avis catalogue = enregistrerCatalogue();
-    if (!catalogue.empty()) {
-        // The catalogue on disk still lists the questionnaire: put its entry
-        // back in its place and move no file, so titles and files still match.
+    // While the catalogue on disk still lists the questionnaire, its entry
+    // goes back in its place and no file moves, so titles and files match.
+    auto remettre = [&] {
         std::vector<EntreeTest*> suivantes;
         while (nombreEntrees() >= k) {
             suivantes.push_back(entreeMenu(k));
@@ -380,17 +465,36 @@ void TForm1::Supprimerunquestionnaire1Click(TObject*) {
         ajouterEntree(itemsTest[static_cast<std::size_t>(k - 1)]);
         for (EntreeTest* e : suivantes) ajouterEntree(e);
         ++nbQuestionnaires;
+    };
+    Avis catalogue;
+    try {
+        catalogue = enregistrerCatalogue();
+    } catch (...) {
+        remettre();
+        throw;
+    }
+    if (!catalogue.empty()) {
+        remettre();
         montrerAvis(catalogue);
         return;
     }
-    const Avis fichiers = renumeroter(k, n);
-    Nouveauquestionnaire1->setEnabled(true);
-    NouveauQuestionnairepartirdunancien1->setEnabled(true);
-    Test1->setEnabled(true);
-    const Avis tout = reconstruireTout();
-    nomNB = Texte();
-    nomQ = Texte();
-    questionnaireCourant = 0;
+    Avis fichiers, tout;
+    {
+        // From here the questionnaire is out of the catalogue, whatever the
+        // files do: the menus come back and no questionnaire stays current,
+        // so that no save writes the deleted one's questions over another's.
+        Finalement fin([this] {
+            Nouveauquestionnaire1->setEnabled(true);
+            NouveauQuestionnairepartirdunancien1->setEnabled(true);
+            Test1->setEnabled(true);
+            nomNB = Texte();
+            nomQ = Texte();
+            questionnaireCourant = 0;
+            listeModifiee = false;
+        });
+        fichiers = renumeroter(k, n);
+        tout = reconstruireTout();
+    }
     montrerAvis(fichiers);
     montrerAvis(tout);
 }
@@ -422,12 +526,17 @@ void TForm1::lancerTest() {
     numeroTest = 1;
     nbJustes = 0;
     nbErreurs = 0;
+    // Whatever state a dropped test left its question in, the first question
+    // of this one is scored like every other.
+    nbEssais = 0;
+    premierEssai = true;
     Label4->setCaption(enDecimal(nbJustes));
     Label5->setCaption(enDecimal(numeroTest));
     Label6->setCaption(enDecimal(nbErreurs));
     Label7->Hide();
     fscanf1Click();
     if (editionDeverrouillee) return;
+    resultatsDebutTest();
     melangerQuestions();
     Apropos1->setEnabled(false);
     Button1->Hide();
@@ -451,6 +560,7 @@ void TForm1::afficherQuestion(Questions* q) {
     if (q->nbReponses <= 1) return;
     aideCourante = q->aide;
     montrerReponses(*this, *q);
+    clavier::questionMontree(*this);
     // The picture comes last: one that cannot be loaded is reported, and the
     // question can still be answered.
     Image1->LoadFromFile(q->image);
@@ -460,6 +570,7 @@ void TForm1::Button2Click(TObject*) {
     bool coches[5];
     for (int i = 1; i <= 5; ++i) coches[i - 1] = caseReponse(i)->Checked();
     const std::int32_t code = codeDesCases(coches);
+    resultatsValidation(code == courante->codeJuste);
     if (code == courante->codeJuste) {
         if (premierEssai && nbEssais == 0) ++nbJustes;
         Label7->setCaption("JUSTE");
@@ -502,6 +613,7 @@ void TForm1::Button2Click(TObject*) {
         Button4->Hide();
         Button3->Hide();
         Apropos1->setEnabled(true);
+        resultatsFinTest();
         return;
     }
     // The boxes are unticked before the question shows, so that a picture
@@ -518,8 +630,11 @@ void TForm1::Button3Click(TObject*) {
 // ---------------------------------------------------------------------------
 // A teacher's editing
 
-void TForm1::terminerParcours() {
-    if (Form2 && Form2->enModification()) Form2->abandonnerModification();
+void TForm1::terminerParcours(bool garderSaisie) {
+    if (Form2 && Form2->enModification()) {
+        if (garderSaisie) Form2->recopierQuestion(couranteEdition);
+        Form2->abandonnerModification();
+    }
     if (Button4->Visible() || Button5->Visible()) {
         Button4->Hide();
         Button5->Hide();
@@ -542,9 +657,10 @@ void TForm1::AjouteruneQuestion1Click(TObject*) {
 
 void TForm1::Editeur1Click(TObject*) {
     if (aucunQuestionnaire()) return;
-    // A second modification takes over from the first; a deletion review
-    // would otherwise go on releasing records the editor still shows.
-    terminerParcours();
+    // A second modification takes over from the first, which writes its
+    // question on screen back; a deletion review would otherwise go on
+    // releasing records the editor still shows.
+    terminerParcours(true);
     Form2 = new TForm2(this);
     Form2->setModification(true);
     Form2->Show();
@@ -568,7 +684,6 @@ void TForm1::cocherJustes(const Questions& q) {
 
 void TForm1::EditerlesQuestions1Click(TObject*) {
     if (aucunQuestionnaire()) return;
-    if (Form2 && Form2->enModification()) Form2->abandonnerModification();
     Button4->Hide();
     Button1->Show();
     Button2->Hide();
@@ -590,14 +705,20 @@ void TForm1::EditerlesQuestions1Click(TObject*) {
 
 void TForm1::Supprimerunequestion1Click(TObject* Sender) {
     if (aucunQuestionnaire()) return;
+    // A deletion could release the record the modification editor shows: it
+    // ends, its question on screen written back first.
+    terminerParcours(true);
     precedente = nullptr;
+    // The buttons and the number come whatever the first picture does.
+    Finalement boutons([this] {
+        Button4->Show();
+        Button5->Show();
+        Label10->Show();
+        Label11->Show();
+        numeroQuestion = 1;
+        afficherNumero(Label10);
+    });
     EditerlesQuestions1Click(Sender);
-    Button4->Show();
-    Button5->Show();
-    Label10->Show();
-    Label11->Show();
-    numeroQuestion = 1;
-    afficherNumero(Label10);
 }
 
 void TForm1::Button1Click(TObject*) {

@@ -7,6 +7,7 @@
 
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
+#include "questionnaire/interruption.h"
 #include "questionnaire/octets.h"
 #include "questionnaire/questions.h"
 
@@ -26,26 +27,27 @@ int champsReponses(std::int32_t nbReponses) {
     return nbReponses > 4 ? 5 : nbReponses > 3 ? 4 : nbReponses > 2 ? 3 : 2;
 }
 
-// A field as the file holds it, then its 0x00.
+// A text as the file holds it, then its 0x00.
+void ecrireChamp(std::string& s, const Texte& t) {
+    // A 0x00 ends a field: one inside a text would cut the file's entries.
+    const std::string& o = t.octets();
+    if (std::memchr(o.data(), 0, o.size())) {
+        std::string sansNul;
+        sansNul.reserve(o.size());
+        for (char c : o)
+            if (c != '\0') sansNul += c;
+        octets::traduireEcriture(sansNul, s);
+    } else {
+        octets::traduireEcriture(o, s);
+    }
+    s += '\0';
+}
+
 void ecrireChamp(std::string& s, const TexteFiche& t) {
     std::string_view surDisque;
-    if (t.commeSurDisque(surDisque)) {
-        // Read from a file: no 0x00 can be in it.
-        octets::reecrire(surDisque, s);
-    } else {
-        // A 0x00 ends a field: one inside a text would cut the file's
-        // entries.
-        const std::string& o = t.octets();
-        if (std::memchr(o.data(), 0, o.size())) {
-            std::string sansNul;
-            sansNul.reserve(o.size());
-            for (char c : o)
-                if (c != '\0') sansNul += c;
-            octets::traduireEcriture(sansNul, s);
-        } else {
-            octets::traduireEcriture(o, s);
-        }
-    }
+    if (!t.commeSurDisque(surDisque)) return ecrireChamp(s, t.texte());
+    // Read from a file: no 0x00 can be in it.
+    octets::reecrire(surDisque, s);
     s += '\0';
 }
 
@@ -56,19 +58,28 @@ void ecrireNombre(std::string& s, std::int32_t n) {
     s += '\0';
 }
 
-void ecrireEntree(std::string& s, const Questions& q) {
+// One entry: the head fields of q, then the answer fields, each from the
+// text that reponse() hands out in order (nullptr: an empty field).
+template <class Fiche, class Reponse>
+void ecrireEntree(std::string& s, const Fiche& q, Reponse&& reponse) {
     ecrireChamp(s, q.question);
     ecrireNombre(s, q.nbReponses);
     ecrireNombre(s, q.codeJuste);
     ecrireChamp(s, q.image);
     ecrireChamp(s, q.aide);
-    const int nombre = champsReponses(q.nbReponses);
-    const Reponses* r = q.reponses;
-    static const TexteFiche vide;
-    for (int i = 0; i < nombre; ++i) {
-        ecrireChamp(s, r ? r->texte : vide);
-        if (r) r = r->suivante;
+    for (int i = 0, n = champsReponses(q.nbReponses); i < n; ++i) {
+        if (const auto* t = reponse()) ecrireChamp(s, *t);
+        else s += '\0';
     }
+}
+
+void ecrireEntree(std::string& s, const Questions& q) {
+    const Reponses* r = q.reponses;
+    ecrireEntree(s, q, [&r]() -> const TexteFiche* {
+        const TexteFiche* t = r ? &r->texte : nullptr;
+        if (r) r = r->suivante;
+        return t;
+    });
 }
 
 // When q still holds the entry that the loaded file had, as the loader read
@@ -125,6 +136,14 @@ std::size_t tailleProbable() {
 }
 
 bool estBlanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The count file's number: 0 when it cannot be opened, holds no number or a
+// negative one.
+std::int32_t lireCompte(const Texte& nomNB) {
+    FluxLecture compte(nomNB);
+    const std::int32_t n = compte.ouvert() ? lireNombre(compte) : 0;
+    return n < 0 ? 0 : n;
+}
 
 }  // namespace
 
@@ -317,60 +336,87 @@ Texte texteLu(std::string_view o) {
 void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
     // The former records, nodes and bytes make room for the new ones.
     std::string tampon = liste::viderPourCharger();
-    std::int32_t nombre = 0;
-    {
-        FluxLecture compte(nomNB);
-        if (compte.ouvert()) nombre = lireNombre(compte);
-    }
-    std::int32_t lues = 0;
-    std::size_t debut = 0, taille = 0;
-    // The question file's bytes as they are on disk: the texts of the
-    // records refer to them, and the list keeps them until it is emptied.
-    if (nombre > 0 && lireSurDisque(nomQ, tampon, &debut, &taille)) {
-        liste::installer(std::move(tampon), debut, taille);
-        const std::string_view lus = liste::octetsCharges();
-        LecteurEntrees lecteur(lus.data(), lus.data() + lus.size());
-        EntreeLue e;
-        auto chaine = [&e] {
-            Reponses* tete = nullptr;
-            Reponses** lien = &tete;
-            for (int i = 0; i < e.nombreReponses; ++i) {
-                *lien = new Reponses{TexteFiche::lu(e.reponses[i]), nullptr};
-                lien = &(*lien)->suivante;
-            }
-            return tete;
-        };
-        // Each entry fills the record that creerDerniere() would have linked
-        // blank after the previous one, made whole at once.
-        Questions* precedente = nullptr;
-        // An entry past the end of the question file makes no record.
-        for (; lues < nombre && lecteur.reste(); ++lues) {
-            lecteur.lire(e);
-            if (!precedente) {
-                Questions& q = premiereQuestion;
+    try {
+        const std::int32_t nombre = lireCompte(nomNB);
+        std::int32_t lues = 0;
+        std::size_t debut = 0, taille = 0;
+        // The question file's bytes as they are on disk: the texts of the
+        // records refer to them, and the list keeps them until it is emptied.
+        if (lireSurDisque(nomQ, tampon, &debut, &taille)) {
+            liste::installer(std::move(tampon), debut, taille);
+            const std::string_view lus = liste::octetsCharges();
+            LecteurEntrees lecteur(lus.data(), lus.data() + lus.size());
+            EntreeLue e;
+            // Each entry fills the record that creerDerniere() would have
+            // linked blank after the previous one, made whole at once; each
+            // answer node hangs in the chain as soon as it is made.
+            auto remplir = [&e](Questions& q) {
                 q.nbReponses = e.nbReponses;
                 q.codeJuste = e.codeJuste;
                 q.question = TexteFiche::lu(e.question);
-                q.reponses = chaine();
                 q.image = TexteFiche::lu(e.image);
                 q.aide = TexteFiche::lu(e.aide);
-                precedente = &q;
-                continue;
+                Reponses** lien = &q.reponses;
+                for (int i = 0; i < e.nombreReponses; ++i) {
+                    franchirEtape();
+                    *lien = new Reponses{TexteFiche::lu(e.reponses[i]), nullptr};
+                    lien = &(*lien)->suivante;
+                }
+            };
+            // An entry past the end of the question file makes no record.
+            for (; lues < nombre && lecteur.reste(); ++lues) {
+                lecteur.lire(e);
+                if (lues == 0) {
+                    remplir(premiereQuestion);
+                    continue;
+                }
+                Questions* q = new Questions;
+                derniere->suivante = q;
+                derniere = q;
+                remplir(*q);
             }
-            Questions* q = new Questions{e.nbReponses,        e.codeJuste,  TexteFiche::lu(e.question),
-                                         chaine(),            TexteFiche::lu(e.image), TexteFiche::lu(e.aide),
-                                         nullptr};
-            precedente->suivante = q;
-            precedente = q;
+            if (lues > 0) creerDerniere();
         }
-        if (precedente) {
-            derniere = precedente;
-            creerDerniere();
-        }
+        nbQuestions = lues;
+        courante = derniere;
+        liste::rendreSurplus();
+    } catch (...) {
+        // A load cut short (no memory left) releases what it made: the list
+        // is left empty and whole, never half a questionnaire that a save
+        // could write over the whole one.
+        viderListe();
+        throw;
     }
-    nbQuestions = lues;
-    courante = derniere;
-    liste::rendreSurplus();
+}
+
+std::vector<FicheQuestion> lireFiches(const Texte& nomNB, const Texte& nomQ) {
+    std::vector<FicheQuestion> fiches;
+    const std::int32_t nombre = lireCompte(nomNB);
+    std::string octets;
+    std::size_t debut = 0, taille = 0;
+    if (!lireSurDisque(nomQ, octets, &debut, &taille)) return fiches;
+    LecteurEntrees lecteur(octets.data() + debut, octets.data() + debut + taille);
+    EntreeLue e;
+    for (std::int32_t lues = 0; lues < nombre && lecteur.reste(); ++lues) {
+        lecteur.lire(e);
+        FicheQuestion& q = fiches.emplace_back();
+        q.nbReponses = e.nbReponses;
+        q.codeJuste = e.codeJuste;
+        q.question = texteLu(e.question);
+        q.image = texteLu(e.image);
+        q.aide = texteLu(e.aide);
+        for (int i = 0; i < e.nombreReponses; ++i) q.reponses.push_back(texteLu(e.reponses[i]));
+    }
+    return fiches;
+}
+
+std::string octetsQuestions(const std::vector<FicheQuestion>& fiches) {
+    std::string s;
+    for (const FicheQuestion& q : fiches) {
+        std::size_t i = 0;
+        ecrireEntree(s, q, [&]() -> const Texte* { return i < q.reponses.size() ? &q.reponses[i++] : nullptr; });
+    }
+    return s;
 }
 
 std::int32_t passerEntrees(const char* debut, const char* fin, std::int32_t nombre, const char** apres) {

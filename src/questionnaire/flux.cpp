@@ -12,14 +12,9 @@
 #include <emmintrin.h>
 #endif
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
+#include "questionnaire/interruption.h"
 #include "questionnaire/octets.h"
+#include "questionnaire/plateforme.h"
 
 namespace dov {
 
@@ -27,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path chemin(const Texte& nom) { return fs::path(nom.octets()); }
+fs::path chemin(const Texte& nom) { return cheminFichier(nom); }
 
 // Read translation in place.
 void traduireEnPlace(std::string& s) { s.resize(octets::traduireLecture(s.data(), s.data(), s.size())); }
@@ -39,12 +34,13 @@ bool estBlanc(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 FluxLecture::FluxLecture(const Texte& nom) : FluxLecture(nom, std::string()) {}
 
 bool lireSurDisque(const Texte& nom, std::string& octets, std::size_t* debutLu, std::size_t* tailleLue) {
+    franchirEtape();
     *debutLu = 0;
     *tailleLue = 0;
     const fs::path p = chemin(nom);
     std::error_code ec;
     if (fs::is_directory(p, ec)) return false;
-    std::FILE* f = std::fopen(p.string().c_str(), "rb");
+    std::FILE* f = ouvrirEnLecture(p);
     if (!f) return false;
     // The whole file in a few large reads, no stdio buffer in between.
     std::setvbuf(f, nullptr, _IONBF, 0);
@@ -224,46 +220,22 @@ fs::path nomTemporaire(const fs::path& cible) {
 
 // Writes the bytes whole to a new file and flushes them to the disk.
 bool ecrireEtSynchroniser(const fs::path& p, const std::string& octets) {
-    std::FILE* f = std::fopen(p.string().c_str(), "wbx");
+    std::FILE* f = creerFichierNeuf(p);
     if (!f && errno == EEXIST) {
         // Left by a save that was cut short: the file it stood for is whole.
         std::error_code ec;
         fs::remove(p, ec);
-        f = std::fopen(p.string().c_str(), "wbx");
-    }
-    if (!f && errno == EINVAL) {
-        // A C library without exclusive creation ("x", older Windows
-        // runtimes): the stale file, if any, was removed above.
-        std::error_code ec;
-        fs::remove(p, ec);
-        f = std::fopen(p.string().c_str(), "wb");
+        f = creerFichierNeuf(p);
     }
     if (!f) return false;
-    bool bon = std::fwrite(octets.data(), 1, octets.size(), f) == octets.size();
-    bon = std::fflush(f) == 0 && bon;
-#ifdef _WIN32
-    bon = bon && _commit(_fileno(f)) == 0;
-#else
-    bon = bon && ::fsync(fileno(f)) == 0;
-#endif
-    bon = std::fclose(f) == 0 && bon;
-    return bon;
-}
-
-void synchroniserDossier([[maybe_unused]] const fs::path& dossier) {
-#ifndef _WIN32
-    const std::string d = dossier.empty() ? std::string(".") : dossier.string();
-    const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#endif
+    const bool ecrit = std::fwrite(octets.data(), 1, octets.size(), f) == octets.size();
+    return fermerSurDisque(f) && ecrit;
 }
 
 }  // namespace
 
 Avis EcritureGroupee::valider() {
+    franchirEtape();
     std::vector<Fichier> fichiers = std::move(fichiers_);
     fichiers_.clear();
     std::vector<fs::path> temporaires;
@@ -291,6 +263,12 @@ Avis EcritureGroupee::valider() {
     for (std::size_t i = 0; i < fichiers.size(); ++i) {
         const fs::path cible = chemin(fichiers[i].nom);
         if (!fs::exists(fs::symlink_status(cible, ec))) continue;
+        // A file that another program holds is found out before anything is
+        // renamed: its second name could not be removed afterwards either.
+        if (!estRemplacable(cible)) {
+            oublierAnciens();
+            return echec(fichiers[i].nom);
+        }
         fs::path a = cible;
         a += ".avant";
         fs::remove(a, ec);
@@ -303,14 +281,14 @@ Avis EcritureGroupee::valider() {
         anciens[i] = a;
     }
     for (std::size_t i = 0; i < fichiers.size(); ++i) {
-        std::error_code refus;
-        fs::rename(temporaires[i], chemin(fichiers[i].nom), refus);
-        if (refus) {
+        if (!remplacerFichier(temporaires[i], chemin(fichiers[i].nom))) {
             for (std::size_t j = 0; j < i; ++j) {
                 if (anciens[j].empty()) {
                     fs::remove(chemin(fichiers[j].nom), ec);
                 } else {
-                    fs::rename(anciens[j], chemin(fichiers[j].nom), ec);
+                    // Should this fail too, the old file stays under its
+                    // second name rather than be lost.
+                    remplacerFichier(anciens[j], chemin(fichiers[j].nom));
                     anciens[j].clear();
                 }
             }
@@ -330,6 +308,7 @@ bool fichierExiste(const Texte& nom) {
 }
 
 bool supprimerFichier(const Texte& nom) {
+    franchirEtape();
     if (!fichierExiste(nom)) return true;
     std::error_code ec;
     fs::remove(chemin(nom), ec);
@@ -337,10 +316,9 @@ bool supprimerFichier(const Texte& nom) {
 }
 
 bool renommerFichier(const Texte& source, const Texte& cible) {
+    franchirEtape();
     if (!fichierExiste(source)) return true;
-    std::error_code ec;
-    fs::rename(chemin(source), chemin(cible), ec);
-    return !ec;
+    return remplacerFichier(chemin(source), chemin(cible));
 }
 
 }  // namespace dov

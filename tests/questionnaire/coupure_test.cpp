@@ -1,8 +1,9 @@
-// A save cut short by a kill: a child process saves a large questionnaire
+// A save cut short by a kill: another process saves a large questionnaire
 // over and over, alternating two versions, as "Enregistrer sur Disque" does
 // (the catalogue, the count file and the question file as one group write,
-// then the rebuild of the combined questionnaire), and is killed with
-// SIGKILL at a random moment. After every kill each data file is whole,
+// then the rebuild of the combined questionnaire), and is killed at a random
+// moment: a forked child killed with SIGKILL, or on Windows the test
+// executable started again and ended by TerminateProcess. After every kill each data file is whole,
 // byte for byte one of the two versions, and loads; the temporary files of
 // the cut save are never read as data and do not stop the next save.
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -21,6 +24,7 @@
 #include "outils_questionnaire.h"
 #include "questionnaire/fichiers.h"
 #include "questionnaire/flux.h"
+#include "support/processus.h"
 
 namespace dov::essais {
 namespace {
@@ -49,6 +53,42 @@ Avis sauver() {
     return reconstruireTout();
 }
 
+// Entry 2 of the Test menu, empty, current; "Tout" is entry 1.
+EntreeTest* preparerCatalogue(MenuFactice& menu) {
+    EntreeTest* entree2 = menu.creerEntree("");
+    menu.ajouterEntree(entree2);
+    itemsTest[1] = entree2;
+    nbQuestionnaires = 2;
+    questionnaireCourant = 2;
+    composerNoms(2);
+    return entree2;
+}
+
+// Saves the two versions in turn from version v on, for ever: only a kill
+// ends it (or a failed save, with status 2).
+int sauverSansFin(EntreeTest* entree2, int v) {
+    for (;; v ^= 1) {
+        preparerVersion(v, entree2);
+        if (!sauver().empty()) return 2;
+    }
+}
+
+#ifdef _WIN32
+// The process that the kill test ends on Windows: a program of its own on
+// the test's folder, which says "pret" and saves.
+int roleSauverSansFin(const std::vector<std::wstring>& arguments) {
+    reinitialiserEtat();
+    MenuFactice menu;
+    menuTest = &menu;
+    itemsTest[0] = menu.tout();
+    EntreeTest* entree2 = preparerCatalogue(menu);
+    direPret();
+    return sauverSansFin(entree2, arguments.size() == 1 && arguments[0] == L"1" ? 1 : 0);
+}
+
+const bool kRoleDeclare = declarerRole("sauver-sans-fin", roleSauverSansFin);
+#endif
+
 std::map<std::string, std::string> photographierDisque() {
     std::map<std::string, std::string> m;
     for (const char* nom : kFichiers) m[nom] = lireOctets(nom);
@@ -57,14 +97,7 @@ std::map<std::string, std::string> photographierDisque() {
 
 class Coupure : public EtatNeuf {
 protected:
-    Coupure() {
-        entree2 = menu.creerEntree("");
-        menu.ajouterEntree(entree2);
-        itemsTest[1] = entree2;
-        nbQuestionnaires = 2;
-        questionnaireCourant = 2;
-        composerNoms(2);
-    }
+    Coupure() : entree2(preparerCatalogue(menu)) {}
     EntreeTest* entree2;
     DossierTemporaire d_;
 };
@@ -98,6 +131,13 @@ TEST_F(Coupure, AKillDuringRepeatedSavesLeavesEveryFileWholeOldOrNew) {
     int temporairesLaisses = 0;
     for (int coup = 0; coup < 100; ++coup) {
         SCOPED_TRACE("coupure " + std::to_string(coup + 1));
+#ifdef _WIN32
+        AutreProcessus enregistreur("sauver-sans-fin", {std::to_wstring(coup % 2)});
+        ASSERT_EQ(enregistreur.erreur(), "");
+        std::this_thread::sleep_for(std::chrono::microseconds(delai(alea)));
+        // It never stops by itself: a failed save would end it.
+        ASSERT_TRUE(enregistreur.tuer()) << "il s'est arrêté seul, statut " << enregistreur.statut();
+#else
         int tube[2];
         ASSERT_EQ(::pipe(tube), 0);
         const pid_t pid = ::fork();
@@ -106,10 +146,7 @@ TEST_F(Coupure, AKillDuringRepeatedSavesLeavesEveryFileWholeOldOrNew) {
             ::close(tube[0]);
             const char pret = 1;
             if (::write(tube[1], &pret, 1) != 1) ::_exit(3);
-            for (int v = coup % 2;; v ^= 1) {
-                preparerVersion(v, entree2);
-                if (!sauver().empty()) ::_exit(2);
-            }
+            ::_exit(sauverSansFin(entree2, coup % 2));
         }
         ::close(tube[1]);
         char pret = 0;
@@ -121,6 +158,7 @@ TEST_F(Coupure, AKillDuringRepeatedSavesLeavesEveryFileWholeOldOrNew) {
         ASSERT_EQ(::waitpid(pid, &statut, 0), pid);
         // The child never stops by itself: a failed save would end it.
         ASSERT_TRUE(WIFSIGNALED(statut)) << "le fils s'est arrêté seul, statut " << WEXITSTATUS(statut);
+#endif
 
         // Every data file is one version whole.
         for (const char* nom : kFichiers) {
@@ -204,4 +242,3 @@ TEST_F(Coupure, ALeftoverTemporaryFileIsNeverReadAsData) {
 
 }  // namespace
 }  // namespace dov::essais
-#endif
