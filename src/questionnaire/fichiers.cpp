@@ -1,6 +1,5 @@
 #include "questionnaire/fichiers.h"
 
-#include <bit>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -324,13 +323,6 @@ void LecteurEntrees::lire(EntreeLue& e) {
     e.aide = champ();
     e.nombreReponses = champsReponses(e.nbReponses);
     for (int i = 0; i < e.nombreReponses; ++i) e.reponses[i] = champ(&e.entiere);
-}
-
-Texte texteLu(std::string_view o) {
-    std::string s;
-    s.reserve(o.size());
-    octets::versMemoire(o, s);
-    return Texte(std::move(s));
 }
 
 void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {

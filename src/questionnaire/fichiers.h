@@ -44,7 +44,7 @@ struct EntreeLue {
 // On disk bytes, the content ends at the first 0x1A and every CR is left out
 // of what is read: a number reads through them, and the texts hold them,
 // for whoever uses a text to drop them (TexteFiche does, and so does
-// texteLu). One pass over the bytes, a few kilobytes ahead of the entry
+// texteLu in questions.h). One pass over the bytes, a few kilobytes ahead of the entry
 // being read, finds where each field ends.
 class LecteurEntrees {
 public:
@@ -78,10 +78,6 @@ private:
     std::size_t nombreNuls_ = 0;
     std::size_t prochainNul_ = 0;
 };
-
-// The in-memory form of a text as it stands in a file's bytes: CRs dropped,
-// each LF held as CR CR LF (lireTexte's form).
-Texte texteLu(std::string_view surDisque);
 
 // Loads the two files into the list (viderListe first). A count file that
 // cannot be opened, is negative or holds no number gives 0; no record is

@@ -1,8 +1,8 @@
 #pragma once
 // Byte work that the readers and writers of the data files share, done 16
-// bytes at a time where the processor has SSE2 (every x86-64 one): finding
-// the next byte of a kind, counting line feeds, and the two text-mode
-// translations.
+// bytes at a time where the processor has SSE2 (every x86-64 one), and with
+// SSSE3 or AVX2 where it has them: finding the next byte of a kind, counting
+// line feeds, the 0x00 of a question file, and the text-mode translations.
 #include <bit>
 #include <cstddef>
 #include <cstdint>

@@ -10,10 +10,10 @@
 
 namespace dov {
 
-namespace {
 // ---------------------------------------------------------------------------
 // The texts of records
 
+namespace {
 // The bytes that views of constants refer to: "V.bmp" and " ".
 constexpr const char kConstantes[] = "V.bmp ";
 }  // namespace
@@ -26,14 +26,6 @@ using detail::baseLus;
 using detail::tailleLus;
 
 namespace {
-
-
-// The in-memory form of bytes as on disk: CRs dropped, each LF as CR CR LF.
-Texte enMemoire(std::string_view o) {
-    std::string s;
-    octets::versMemoire(o, s);
-    return Texte(std::move(s));
-}
 
 // Whether the bytes as on disk a and b read as the same text.
 bool memeLecture(std::string_view a, std::string_view b) {
@@ -48,18 +40,25 @@ bool memeLecture(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+Texte texteLu(std::string_view o) {
+    std::string s;
+    s.reserve(o.size());
+    octets::versMemoire(o, s);
+    return Texte(std::move(s));
+}
+
 std::string_view TexteFiche::vue() const {
     const char* base = (v_ & kConstante) ? kConstantes : baseLus;
     return std::string_view(base + ((v_ >> 2) & 0x3FFFFFFF), static_cast<std::size_t>(v_ >> 32));
 }
 
-TexteFiche TexteFiche::horsDuFichier(std::string_view champ) { return TexteFiche(enMemoire(champ)); }
+TexteFiche TexteFiche::horsDuFichier(std::string_view champ) { return TexteFiche(texteLu(champ)); }
 
 TexteFiche::TexteFiche(const TexteFiche& t) {
     if (t.propre()) v_ = mot(new Texte(*t.pointeur()));
     else if (t.v_ & kConstante) v_ = t.v_;
     // The source stays as it is: its Texte is made only if it is read.
-    else v_ = mot(new Texte(enMemoire(t.vue())));
+    else v_ = mot(new Texte(texteLu(t.vue())));
 }
 
 TexteFiche& TexteFiche::operator=(const TexteFiche& t) {
@@ -85,13 +84,13 @@ const Texte& TexteFiche::faireTexte() const {
         static const Texte vide;
         return vide;
     }
-    Texte* t = new Texte(enMemoire(o));
+    Texte* t = new Texte(texteLu(o));
     v_ = mot(t);
     return *t;
 }
 
 Texte& TexteFiche::modifiable() {
-    if (!propre()) v_ = mot(new Texte(enMemoire(vue())));
+    if (!propre()) v_ = mot(new Texte(texteLu(vue())));
     return *pointeur();
 }
 

@@ -122,6 +122,10 @@ private:
     mutable std::uint64_t v_ = kVide;
 };
 
+// The in-memory form of a text as it stands in a file's bytes: CRs dropped,
+// each LF held as CR CR LF (what lireTexte stores).
+Texte texteLu(std::string_view surDisque);
+
 namespace detail {
 // Where the loaded file's bytes are (the views of TexteFiche count from
 // baseLus), and where the next record and the next answer node go in the
