@@ -13,6 +13,10 @@ namespace dov {
 // ---------------------------------------------------------------------------
 // The texts of records
 
+// A record costs 48 bytes and an answer node 16, besides the file's bytes.
+static_assert(sizeof(TexteFiche) == 8);
+static_assert(sizeof(void*) != 8 || (sizeof(Questions) == 48 && sizeof(Reponses) == 16));
+
 namespace {
 // The bytes that views of constants refer to: "V.bmp" and " ".
 constexpr const char kConstantes[] = "V.bmp ";

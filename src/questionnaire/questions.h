@@ -34,6 +34,7 @@ public:
     // A field of the loaded question file (liste::octetsCharges()), as on
     // disk: no 0x00, and any CR is dropped when it is read.
     static TexteFiche lu(std::string_view champ);
+    // Bytes that a view cannot refer to: the field holds their Texte.
     static TexteFiche horsDuFichier(std::string_view champ);
 
     // A copy is a value of its own: it never refers to the loaded file,
