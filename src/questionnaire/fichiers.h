@@ -58,7 +58,7 @@ public:
     const char* position() const { return p_; }
 
 private:
-    static constexpr std::size_t kMorceau = 4096;
+    static constexpr std::size_t kMorceau = 1024;
     bool avancer();
     bool resteLentement();
     bool lireVite(EntreeLue& e);
