@@ -34,11 +34,6 @@ public:
     int regarder() const { return fin() ? -1 : static_cast<unsigned char>(contenu_[pos_]); }
     // The readable content, after translation.
     const std::string& contenu() const { return contenu_; }
-    // Takes the content away; the stream is then at its end.
-    std::string prendreContenu() {
-        pos_ = 0;
-        return std::move(contenu_);
-    }
     // Where the next byte is read, and going back to a place already read.
     std::size_t position() const { return pos_; }
     void revenirA(std::size_t pos) { pos_ = pos < contenu_.size() ? pos : contenu_.size(); }
