@@ -6,6 +6,7 @@
 #include "fenetres/Aide.h"
 #include "fenetres/AproposUnit1.h"
 #include "fenetres/DOVfeuille03.h"
+#include "fenetres/menu_partage.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
@@ -197,7 +198,7 @@ void TForm1::FormCreate(TObject*) {
     courante = &premiereQuestion;
     premiereQuestion.suivante = nullptr;
     itemsTest[0] = Tout1;
-    lireCatalogue();
+    montrerAvis(lireCatalogue());
     numeroQuestion = 1;
     Edition1->setEnabled(false);
 }
@@ -244,33 +245,32 @@ void TForm1::Edit1DblClick(TObject*) {
 
 void TForm1::fprintf1Click(TObject*) {
     if (nomNB.empty()) return;
-    // The catalogue and the questionnaire's two files go to disk together:
-    // either all of them are written whole, or none is touched and the
-    // teacher is told which file could not be written.
-    const Avis echec = enregistrerQuestionnaire();
-    if (!echec.empty()) {
-        montrerAvis(echec);
-        return;
+    // The catalogue, the questionnaire's two files and the rebuilt "Tout"
+    // go to disk as one operation: all of them, or none and the teacher is
+    // told why (a file that cannot be written, another station's change).
+    bool fait = false;
+    const Avis avis = enregistrerQuestionnaire(&fait);
+    if (fait) {
+        Nouveauquestionnaire1->setEnabled(true);
+        NouveauQuestionnairepartirdunancien1->setEnabled(true);
+        Test1->setEnabled(true);
     }
-    Nouveauquestionnaire1->setEnabled(true);
-    NouveauQuestionnairepartirdunancien1->setEnabled(true);
-    Test1->setEnabled(true);
-    montrerAvis(reconstruireTout());
+    montrerAvis(avis);
 }
 
-void TForm1::fscanf1Click() { chargerQuestionnaire(nomNB, nomQ); }
+void TForm1::fscanf1Click() { montrerAvis(chargerQuestionnaire(nomNB, nomQ)); }
 
 // ---------------------------------------------------------------------------
 // The Test menu
 
 void TForm1::Tout1Click(TObject* Sender) {
-    EntreeTest* choisie = dynamic_cast<EntreeTest*>(Sender);
-    for (int i = 1; i <= nbQuestionnaires && i <= kMaxQuestionnaires; ++i) {
-        if (itemsTest[static_cast<std::size_t>(i - 1)] == choisie) {
-            composerNoms(i);
-            questionnaireCourant = i;
-            break;
-        }
+    // Another station may have moved, deleted or added entries since the
+    // menu was made: the catalogue is read again first.
+    const int i = numeroChoisi(Sender);
+    if (i == 0) return;
+    if (i > 0) {
+        composerNoms(i);
+        questionnaireCourant = i;
     }
     // The list is about to be replaced.
     terminerParcours();
@@ -365,34 +365,20 @@ void TForm1::Supprimerunquestionnaire1Click(TObject*) {
     const int k = questionnaireCourant;
     if (k <= 1) return;
     terminerParcours();
-    retirerEntree(k);
-    --nbQuestionnaires;
-    const int n = nbQuestionnaires;
-    const Avis catalogue = enregistrerCatalogue();
-    if (!catalogue.empty()) {
-        // The catalogue on disk still lists the questionnaire: put its entry
-        // back in its place and move no file, so titles and files still match.
-        std::vector<EntreeTest*> suivantes;
-        while (nombreEntrees() >= k) {
-            suivantes.push_back(entreeMenu(k));
-            retirerEntree(k);
-        }
-        ajouterEntree(itemsTest[static_cast<std::size_t>(k - 1)]);
-        for (EntreeTest* e : suivantes) ajouterEntree(e);
-        ++nbQuestionnaires;
-        montrerAvis(catalogue);
-        return;
+    // Steps 3 to 8 as one operation on disk: the entry leaves the menu and
+    // the catalogue, its files go into "supprimes/", the later ones move
+    // down, "Tout" is rebuilt; or nothing changes and the teacher is told.
+    bool fait = false;
+    const Avis avis = supprimerQuestionnaire(k, &fait);
+    if (fait) {
+        Nouveauquestionnaire1->setEnabled(true);
+        NouveauQuestionnairepartirdunancien1->setEnabled(true);
+        Test1->setEnabled(true);
+        nomNB = Texte();
+        nomQ = Texte();
+        questionnaireCourant = 0;
     }
-    const Avis fichiers = renumeroter(k, n);
-    Nouveauquestionnaire1->setEnabled(true);
-    NouveauQuestionnairepartirdunancien1->setEnabled(true);
-    Test1->setEnabled(true);
-    const Avis tout = reconstruireTout();
-    nomNB = Texte();
-    nomQ = Texte();
-    questionnaireCourant = 0;
-    montrerAvis(fichiers);
-    montrerAvis(tout);
+    montrerAvis(avis);
 }
 
 void TForm1::DcalerItemverslehaut1Click(TObject*) {

@@ -1,5 +1,7 @@
 #include "questionnaire/etat.h"
 
+#include "questionnaire/catalogue.h"
+
 namespace dov {
 
 std::int32_t numeroTest = 1;
@@ -42,6 +44,8 @@ void reinitialiserEtat() {
     copiePremiere = Questions{};
     itemsTest.fill(nullptr);
     numeroQuestion = 1;
+    // What this station read of the catalogue goes with the rest.
+    poste::oublier();
     viderListe();
 }
 

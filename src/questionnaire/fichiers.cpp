@@ -1,8 +1,13 @@
 #include "questionnaire/fichiers.h"
 
+#include <algorithm>
+#include <new>
+
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
+#include "questionnaire/journal.h"
 #include "questionnaire/questions.h"
+#include "questionnaire/systeme.h"
 
 namespace dov {
 
@@ -123,39 +128,188 @@ private:
 
 }  // namespace
 
-void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
+namespace {
+
+Texte messageTropDeQuestions(const Texte& nomQ) {
+    return "Le fichier "_t + nomQ + " compte plus de "_t + enDecimal(kQuestionsMax) +
+           " questions : ce n'est pas un questionnaire, il n'est pas chargé."_t;
+}
+
+Texte messageChampTropLong(const Texte& nomQ) {
+    return "Le fichier "_t + nomQ + " a un texte de plus de "_t + enDecimal(static_cast<long long>(kChampMax >> 20)) +
+           " Mo : il n'est pas chargé."_t;
+}
+
+// What this station loaded, as hashes of the files' readable content.
+struct Empreinte {
+    bool connue = false;
+    Texte nomNB;
+    std::uint64_t compte = 0, questions = 0;
+};
+
+Empreinte& empreinteChargee() {
+    static Empreinte e;
+    return e;
+}
+
+Empreinte empreinteSurDisque(int k) {
+    Empreinte e;
+    e.connue = true;
+    e.nomNB = nomCompte(k);
+    FluxLecture c(nomCompte(k), kCompteMax), q(nomQuestions(k));
+    e.compte = c.ouvert() ? systeme::empreinte(c.contenu()) : 0;
+    e.questions = q.ouvert() ? systeme::empreinte(q.contenu()) : 0;
+    return e;
+}
+
+// "Tout" is rebuilt by every save: what was loaded of it is never kept.
+bool estTout(const Texte& nomNB) { return nomNB == nomCompte(1); }
+
+}  // namespace
+
+namespace empreinte {
+
+bool inchangee(int k) {
+    Empreinte& e = empreinteChargee();
+    if (!e.connue || e.nomNB != nomCompte(k)) return true;
+    const Empreinte disque = empreinteSurDisque(k);
+    if (disque.compte == e.compte && disque.questions == e.questions) return true;
+    e = disque;
+    return false;
+}
+
+void noter(const Texte& nomNB, const std::string& compte, const std::string& questions) {
+    Empreinte& e = empreinteChargee();
+    e.connue = !estTout(nomNB);
+    e.nomNB = nomNB;
+    e.compte = systeme::empreinte(traduireLecture(compte));
+    e.questions = systeme::empreinte(traduireLecture(questions));
+}
+
+}  // namespace empreinte
+
+void suivreEmpreinte(int ancien, int nouveau) {
+    Empreinte& e = empreinteChargee();
+    if (e.connue && e.nomNB == nomCompte(ancien)) e.nomNB = nomCompte(nouveau);
+    else if (e.connue && e.nomNB == nomCompte(nouveau)) e.nomNB = nomCompte(ancien);
+}
+
+namespace {
+struct LimitesMontrees {
+    std::vector<std::pair<Texte, unsigned>> deja;
+};
+LimitesMontrees& limitesMontrees() {
+    static LimitesMontrees l;
+    return l;
+}
+}  // namespace
+
+void oublierEmpreinte() {
+    empreinteChargee() = Empreinte{};
+    limitesMontrees().deja.clear();
+}
+
+Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
     Reemploi reemploi;
     viderListe();
-    std::int32_t nombre = 0;
-    {
-        FluxLecture compte(nomNB);
-        if (compte.ouvert()) nombre = lireNombre(compte);
-    }
-    if (nombre < 0) nombre = 0;
-    FluxLecture f(nomQ);
+    Avis avis;
+    Texte refus;
     std::int32_t lues = 0;
-    // An entry past the end of the question file makes no record.
-    while (lues < nombre && f.ouvert() && !f.fin()) {
-        Questions& q = *derniere;
-        lireTexte(f, q.question);
-        q.nbReponses = lireNombre(f);
-        q.codeJuste = lireNombre(f);
-        lireTexte(f, q.image);
-        lireTexte(f, q.aide);
-        const int n = champsReponses(q.nbReponses);
-        Reponses* tete = nullptr;
-        Reponses** lien = &tete;
-        for (int i = 0; i < n; ++i) {
-            *lien = reemploi.noeud();
-            lireTexte(f, (*lien)->texte);
-            lien = &(*lien)->suivante;
+    empreinteChargee().connue = false;
+    try {
+        journal::GardeLecture garde;
+        refus = poste::verifierEntree(nomNB);
+        std::int32_t nombre = 0;
+        FluxLecture compte = refus.empty() ? FluxLecture(nomNB, kCompteMax) : FluxLecture::depuisOctets("");
+        if (compte.ouvert()) nombre = lireNombre(compte);
+        else if (!compte.erreur().empty()) avis.push_back(compte.erreur());
+        if (nombre < 0) nombre = 0;
+        FluxLecture f = refus.empty() ? FluxLecture(nomQ) : FluxLecture::depuisOctets("");
+        if (!f.erreur().empty()) avis.push_back(f.erreur());
+        // An entry past the end of the question file makes no record.
+        while (refus.empty() && lues < nombre && f.ouvert() && !f.fin()) {
+            if (lues == kQuestionsMax) {
+                refus = messageTropDeQuestions(nomQ);
+                break;
+            }
+            Questions& q = *derniere;
+            lireTexte(f, q.question);
+            q.nbReponses = lireNombre(f);
+            q.codeJuste = lireNombre(f);
+            lireTexte(f, q.image);
+            lireTexte(f, q.aide);
+            const int n = champsReponses(q.nbReponses);
+            // Linked as they come, so that a failure half-way leaves nothing
+            // outside the list.
+            Reponses** lien = &q.reponses;
+            for (int i = 0; i < n; ++i) {
+                *lien = reemploi.noeud();
+                lireTexte(f, (*lien)->texte);
+                lien = &(*lien)->suivante;
+            }
+            reemploi.creerDerniere();
+            ++lues;
+            if (f.champTropLong()) refus = messageChampTropLong(nomQ);
         }
-        q.reponses = tete;
-        reemploi.creerDerniere();
-        ++lues;
+        if (refus.empty() && !estTout(nomNB)) {
+            Empreinte& e = empreinteChargee();
+            e.connue = true;
+            e.nomNB = nomNB;
+            e.compte = compte.ouvert() ? systeme::empreinte(compte.contenu()) : 0;
+            e.questions = f.ouvert() ? systeme::empreinte(f.contenu()) : 0;
+        }
+    } catch (const std::bad_alloc&) {
+        refus = "La mémoire manque pour charger le fichier "_t + nomQ + " : le questionnaire n'est pas chargé."_t;
+    }
+    if (!refus.empty()) {
+        viderListe();
+        lues = 0;
+        empreinteChargee().connue = false;
+        avis.push_back(refus);
     }
     nbQuestions = lues;
     courante = derniere;
+    return avis;
+}
+
+std::int32_t passerCommeLeChargeur(FluxLecture& f, std::int32_t nombre, std::string& correctif, Texte& erreur,
+                                   const Texte& nomQ) {
+    correctif.clear();
+    std::int32_t lues = 0;
+    while (lues < nombre && !f.fin()) {
+        if (lues == kQuestionsMax) {
+            erreur = messageTropDeQuestions(nomQ);
+            return -1;
+        }
+        // The fields the end of the file leaves without their 0x00, each read
+        // by the loader as what is left (then as empty).
+        std::size_t ouverts = 0;
+        bool tropLong = false;
+        auto texte = [&] {
+            bool termine = false;
+            tropLong = champTropLong(f.lireChamp(&termine)) || tropLong;
+            if (!termine) ++ouverts;
+        };
+        auto nombreLu = [&] {
+            bool termine = false;
+            const std::int32_t v = lireNombre(f, &termine);
+            if (!termine) ++ouverts;
+            return v;
+        };
+        texte();
+        const std::int32_t nbReponses = nombreLu();
+        nombreLu();
+        texte();
+        texte();
+        for (int i = 0, n = champsReponses(nbReponses); i < n; ++i) texte();
+        if (tropLong) {
+            erreur = messageChampTropLong(nomQ);
+            return -1;
+        }
+        correctif.assign(ouverts, '\0');
+        ++lues;
+    }
+    return lues;
 }
 
 std::int32_t passerEntrees(FluxLecture& f, std::int32_t nombre) {
@@ -178,14 +332,147 @@ std::int32_t passerEntrees(FluxLecture& f, std::int32_t nombre) {
     return passees;
 }
 
-Avis enregistrerQuestionnaire() {
+namespace {
+
+// The earlier Windows program reads a field into 2000 bytes (each LF held as
+// CR CR LF), shuffles at most 499 questions, holds a title in 256 bytes.
+constexpr std::size_t kChampAncien = 1999;
+constexpr std::int32_t kQuestionsAnciennes = 499;
+
+std::size_t longueurRelue(const Texte& t) {
+    const std::string& o = t.octets();
+    const auto cr = static_cast<std::size_t>(std::count(o.begin(), o.end(), '\r'));
+    const auto lf = static_cast<std::size_t>(std::count(o.begin(), o.end(), '\n'));
+    return o.size() - cr + 2 * lf;
+}
+
+// Once per questionnaire and set of limits: which ones this save passes.
+Texte messageLimites(const Texte& titre) {
+    std::size_t champ = 0;
+    const Questions* q = &premiereQuestion;
+    for (std::int32_t i = 0; i < nbQuestions && q && q->reponses; ++i, q = q->suivante) {
+        champ = std::max({champ, longueurRelue(q->question), longueurRelue(q->image), longueurRelue(q->aide)});
+        const Reponses* r = q->reponses;
+        for (int j = 0, n = champsReponses(q->nbReponses); j < n && r; ++j, r = r->suivante)
+            champ = std::max(champ, longueurRelue(r->texte));
+    }
+    const unsigned limites = (nbQuestions > kQuestionsAnciennes ? 1u : 0u) | (champ > kChampAncien ? 2u : 0u) |
+                             (titre.size() > kLongueurTitreMax ? 4u : 0u);
+    auto& deja = limitesMontrees().deja;
+    auto vu = std::find_if(deja.begin(), deja.end(), [&](const auto& p) { return p.first == titre; });
+    const unsigned avant = vu == deja.end() ? 0u : vu->second;
+    if (vu == deja.end()) deja.emplace_back(titre, limites);
+    else vu->second = limites;
+    if (limites == 0 || limites == avant) return {};
+    std::vector<Texte> quoi;
+    if (limites & 1u)
+        quoi.push_back(enDecimal(nbQuestions) + " questions (il en mélange 499 au plus)"_t);
+    if (limites & 2u)
+        quoi.push_back("un texte de "_t + enDecimal(static_cast<long long>(champ)) + " octets (il en lit 1999 au plus)"_t);
+    if (limites & 4u)
+        quoi.push_back("un titre de "_t + enDecimal(static_cast<long long>(titre.size())) +
+                       " caractères (il en lit 255 au plus)"_t);
+    Texte liste;
+    for (std::size_t i = 0; i < quoi.size(); ++i) liste += (i == 0 ? Texte() : Texte(" ; ")) + quoi[i];
+    return "« "_t + titre + " » est enregistré en entier, mais dépasse ce que l'ancien programme Windows sait lire : "_t +
+           liste + ". Avec lui, ce questionnaire ne serait lu qu'en partie."_t;
+}
+
+}  // namespace
+
+std::string nomDansSupprimes(const Texte& titre, const std::string& suffixe) {
+    // A name any system accepts: no separator, no character Windows refuses,
+    // not too long; the title in UTF-8, the way file managers show names.
+    std::string t;
+    for (char c : titre.enUtf8()) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        t += (u < 0x20 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) ? '_' : c;
+    }
+    while (!t.empty() && (t.back() == ' ' || t.back() == '.')) t.pop_back();
+    while (!t.empty() && (t.front() == ' ' || t.front() == '.')) t.erase(t.begin());
+    if (t.size() > 120) {
+        t.resize(120);
+        // Never half of a UTF-8 character.
+        while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
+        if (!t.empty() && static_cast<unsigned char>(t.back()) >= 0xC0) t.pop_back();
+    }
+    if (t.empty()) t = "sans titre";
+    const std::string base = std::string(journal::kSupprimes) + "/" + t + " (" + systeme::dateLisible() + ") ";
+    std::string nom = base + suffixe;
+    for (int i = 2; systeme::existe(nom); ++i) nom = base + suffixe + " (" + std::to_string(i) + ")";
+    return nom;
+}
+
+Avis enregistrerQuestionnaire(bool* fait) {
+    if (fait) *fait = false;
     if (nomNB.empty()) return {};
-    EcritureGroupee g;
-    g.ajouter("NbItem", octetsNbItem());
-    g.ajouter("Item", octetsItem());
-    g.ajouter(nomNB, octetsCompte(nbQuestions));
-    g.ajouter(nomQ, octetsQuestions());
-    return g.valider();
+    const Texte pasFait = "rien n'est enregistré"_t;
+    journal::GardeEcriture garde;
+    if (Avis a = garde.prendre(pasFait); !a.empty()) return a;
+    Avis avis;
+    const int k0 = questionnaireCourant;
+    const Texte titre0 = k0 >= 1 && k0 <= kMaxQuestionnaires && itemsTest[static_cast<std::size_t>(k0 - 1)]
+                             ? itemsTest[static_cast<std::size_t>(k0 - 1)]->titre()
+                             : Texte();
+    if (poste::preparerEcriture(pasFait, avis) < 0) {
+        // The list stays as it is, and somewhere it can be saved.
+        if (questionnaireCourant == 0 && k0 >= 2 && menuTest && nbQuestionnaires < kMaxQuestionnaires) {
+            EntreeTest* e = menuTest->creerEntree(titre0);
+            ++nbQuestionnaires;
+            itemsTest[static_cast<std::size_t>(nbQuestionnaires - 1)] = e;
+            menuTest->ajouterEntree(e);
+            questionnaireCourant = nbQuestionnaires;
+            composerNoms(questionnaireCourant);
+            avis.push_back("Vos questions sont toujours là, sous « "_t + titre0 +
+                           " », ajouté en fin de menu Test : « Enregistrer sur Disque » les enregistrera comme un nouveau questionnaire."_t);
+        } else if (questionnaireCourant != 0) {
+            avis.push_back("Vos questions sont toujours là, sous « "_t + titre0 +
+                           " » : « Enregistrer sur Disque » une nouvelle fois les enregistrera."_t);
+        }
+        return avis;
+    }
+    const int k = questionnaireCourant;
+    const Texte titre = k >= 1 ? itemsTest[static_cast<std::size_t>(k - 1)]->titre() : Texte();
+    if (k >= 2 && !empreinte::inchangee(k))
+        return {"Un autre poste a enregistré « "_t + titre +
+                " » depuis que vous l'avez ouvert : rien n'est enregistré, pour ne pas effacer son travail. Vos questions sont toujours là ; « Enregistrer sur Disque » une nouvelle fois remplacera les siennes."_t};
+
+    const std::string compte = octetsCompte(nbQuestions);
+    const std::string questions = octetsQuestions();
+    const CatalogueDisque ecrit = poste::catalogueDuMenu();
+    journal::Operation op(pasFait);
+    op.ecrire("NbItem", octetsNbItem(ecrit));
+    op.ecrire("Item", octetsItem(ecrit));
+    if (k >= 2) {
+        // A new entry's number may still hold the files of one the earlier
+        // program deleted: they are kept, not overwritten unseen.
+        const bool nouvelle = poste::catalogueLu() && k > std::min<int>(poste::catalogueConnu().nombre, kMaxQuestionnaires);
+        if (nouvelle) {
+            for (const auto& [nom, suffixe] : {std::pair{nomCompte(k), "dovNB"}, std::pair{nomQuestions(k), "dovQ"}})
+                if (systeme::existe(nom.octets()))
+                    op.copier(nomDansSupprimes("sans titre, trouvé sous "_t + nom, suffixe), nom.octets());
+        }
+        op.ecrire(nomNB.octets(), compte);
+        op.ecrire(nomQ.octets(), questions);
+    }
+    std::vector<SourceTout> sources = sourcesDuMenu();
+    for (SourceTout& s : sources)
+        if (s.numero == k) {
+            s.compte = &compte;
+            s.questions = &questions;
+        }
+    Avis avisTout;
+    ToutConstruit tout = construireTout(sources, avisTout);
+    op.ecrire("dovQ1", std::move(tout.questions));
+    op.ecrire("dovNB1", octetsCompte(tout.nombre));
+    if (Avis e = op.valider(); !e.empty()) return e;
+    poste::catalogueEcrit(ecrit);
+    if (k >= 2) empreinte::noter(nomNB, compte, questions);
+    if (fait) *fait = true;
+    if (k >= 2)
+        if (Texte l = messageLimites(titre); !l.empty()) avis.push_back(l);
+    for (Texte& m : avisTout) avis.push_back(std::move(m));
+    return avis;
 }
 
 }  // namespace dov

@@ -2,6 +2,7 @@
 // The questionnaire files: a count file ("dovNB" + k) holding the number of
 // questions and a question file ("dovQ" + k) holding the questions in list
 // order, each field ended by 0x00.
+#include <cstdint>
 #include <string>
 
 #include "questionnaire/flux.h"
@@ -14,21 +15,56 @@ std::string octetsCompte(std::int32_t n);
 // its own cursor, nbQuestions turns, stopping at a record without answers.
 std::string octetsQuestions();
 
-// Loads the two files into the list (viderListe first). A count file that
-// cannot be opened, is negative or holds no number gives 0; no record is
-// made for an entry past the end of the question file, so nbQuestions is
-// the number of entries actually read. derniere and courante end on the
-// blank trailing record.
-void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ);
+// More questions than any questionnaire holds (a "Tout" of 49 entries of 499
+// questions holds 24 000): a file that makes more is refused, so that memory
+// stays in proportion to the files whatever their counts say.
+inline constexpr std::int32_t kQuestionsMax = 100000;
+
+// Loads the two files into the list (viderListe first), under the folder's
+// shared lock, as the catalogue stands. A count file that cannot be opened,
+// is negative or holds no number gives 0; no record is made for an entry
+// past the end of the question file, so nbQuestions is the number of
+// entries actually read. derniere and courante end on the blank trailing
+// record. A file that cannot be read (not a regular file, too large, more
+// than kQuestionsMax questions, a field beyond kChampMax, no memory left)
+// leaves the list empty and the message names it.
+Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ);
 
 // Moves f past at most `nombre` whole entries, as the loader would read
 // them, and returns how many it passed; f stops after the last whole one.
 std::int32_t passerEntrees(FluxLecture& f, std::int32_t nombre);
+// Moves f past exactly the entries the loader makes of a count of `nombre`
+// (an entry cut by the end of the file included) and returns how many;
+// `correctif` gets the 0x00s that make a cut entry whole, so that the bytes
+// passed followed by it load as the same questions. -1 when the loader
+// refuses the file (erreur says why, naming nomQ).
+std::int32_t passerCommeLeChargeur(FluxLecture& f, std::int32_t nombre, std::string& correctif, Texte& erreur,
+                                   const Texte& nomQ);
 
-// The disk part of "Enregistrer sur Disque": "NbItem", "Item", the count
-// file nomNB and the question file nomQ written as one group (either all
-// new or all as before). Nothing is written when nomNB is empty. The
-// combined questionnaire is rebuilt afterwards by reconstruireTout().
-Avis enregistrerQuestionnaire();
+// "Enregistrer sur Disque" on the disk: "NbItem", "Item", the count file
+// nomNB, the question file nomQ and the rebuilt "dovNB1" and "dovQ1", as one
+// operation (all new, or all as before). Nothing is written when nomNB is
+// empty. Refused when another station changed the catalogue or this
+// questionnaire since this one read them (the list stays as it is). `fait`
+// tells whether the save was made; the messages may then say what "Tout"
+// left out and which limits of the earlier Windows program are passed.
+Avis enregistrerQuestionnaire(bool* fait = nullptr);
+
+// What this station loaded of the questionnaire it works on, to tell whether
+// another station saved it since.
+namespace empreinte {
+// Whether entry k's files on disk still hold what was loaded (true when
+// nothing was loaded under k's names); otherwise what is loaded becomes
+// what is on disk, so that a second save is a choice.
+bool inchangee(int k);
+void noter(const Texte& nomNB, const std::string& compte, const std::string& questions);
+}  // namespace empreinte
+// Entry `ancien`'s files now bear number `nouveau`.
+void suivreEmpreinte(int ancien, int nouveau);
+void oublierEmpreinte();
+
+// A name under "supprimes/" for a file of the questionnaire titled so:
+// "supprimes/<title> (<date and time>) <suffix>", made unique.
+std::string nomDansSupprimes(const Texte& titre, const std::string& suffixe);
 
 }  // namespace dov

@@ -1,31 +1,21 @@
 #include "questionnaire/flux.h"
 
+#include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include "questionnaire/journal.h"
+#include "questionnaire/systeme.h"
 
 namespace dov {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-fs::path chemin(const Texte& nom) { return fs::path(nom.octets()); }
 
 // Read translation in place: everything from the first 0x1A on is dropped,
 // then every CR.
@@ -53,33 +43,11 @@ bool estBlanc(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 
 }  // namespace
 
-FluxLecture::FluxLecture(const Texte& nom) {
-    const fs::path p = chemin(nom);
-    std::error_code ec;
-    if (fs::is_directory(p, ec)) return;
-    std::FILE* f = std::fopen(p.string().c_str(), "rb");
-    if (!f) return;
-    // The whole file in a few large reads, no stdio buffer in between.
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    std::uintmax_t taille = fs::file_size(p, ec);
-    if (ec || taille > (std::uintmax_t{1} << 40)) taille = 0;
-    std::size_t lu = 0;
-    std::size_t capacite = static_cast<std::size_t>(taille) + 1;
-    contenu_.resize(capacite);
-    for (;;) {
-        const std::size_t n = std::fread(contenu_.data() + lu, 1, capacite - lu, f);
-        lu += n;
-        if (n == 0 || std::ferror(f)) break;
-        if (lu == capacite) {
-            capacite = capacite < (1u << 20) ? (1u << 20) : capacite * 2;
-            contenu_.resize(capacite);
-        }
-    }
-    const bool erreur = std::ferror(f) != 0;
-    std::fclose(f);
-    contenu_.resize(lu);
-    if (erreur && lu == 0) {
-        contenu_.clear();
+FluxLecture::FluxLecture(const Texte& nom, std::size_t plafond) {
+    journal::GardeLecture garde;
+    const systeme::Lecture r = journal::lireDonnee(nom.enUtf8(), plafond, contenu_);
+    if (r != systeme::Lecture::Bonne) {
+        if (r != systeme::Lecture::Absent) erreur_ = messageEchecLecture(nom, static_cast<int>(r), plafond);
         return;
     }
     traduireEnPlace(contenu_);
@@ -169,11 +137,20 @@ void lireTexte(FluxLecture& f, Texte& tampon) {
             f.revenirA(static_cast<std::size_t>(q + 1 - c.data()));
             return;
         }
-        // Each LF is stored as CR CR LF; room for a few line breaks at once.
+        // Each LF is stored as CR CR LF: the field's size in memory is
+        // known before it grows, and a field beyond the cap is refused
+        // before it takes the memory.
         if (!reserve) {
             const void* nul = std::memchr(q, 0, static_cast<std::size_t>(fin - q));
             const char* bout = nul ? static_cast<const char*>(nul) : fin;
-            s.reserve(static_cast<std::size_t>(bout - c.data() - f.position()) + 16);
+            const std::string_view champ(c.data() + f.position(), static_cast<std::size_t>(bout - c.data()) - f.position());
+            if (champTropLong(champ)) {
+                s.clear();
+                f.marquerChampTropLong();
+                f.revenirA(nul ? static_cast<std::size_t>(bout + 1 - c.data()) : c.size());
+                return;
+            }
+            s.reserve(champ.size() + 2 * static_cast<std::size_t>(std::count(q, bout, '\n')) + 1);
             reserve = true;
         }
         s.append("\r\r\n", 3);
@@ -181,7 +158,13 @@ void lireTexte(FluxLecture& f, Texte& tampon) {
     }
 }
 
-std::int32_t lireNombre(FluxLecture& f) {
+bool champTropLong(std::string_view champ) {
+    if (champ.size() <= kChampMax / 3) return false;
+    if (champ.size() > kChampMax) return true;
+    return champ.size() + 2 * static_cast<std::size_t>(std::count(champ.begin(), champ.end(), '\n')) > kChampMax;
+}
+
+std::int32_t lireNombre(FluxLecture& f, bool* termine) {
     while (f.regarder() != -1 && estBlanc(f.regarder())) f.lireOctet();
     bool negatif = false;
     if (f.regarder() == '+' || f.regarder() == '-') negatif = f.lireOctet() == '-';
@@ -192,7 +175,8 @@ std::int32_t lireNombre(FluxLecture& f) {
         if (v > kPlafond) v = kPlafond;
     }
     // The byte after the number: the field's 0x00.
-    f.lireOctet();
+    const int apres = f.lireOctet();
+    if (termine) *termine = apres != -1;
     if (negatif) return static_cast<std::int32_t>(-v);
     return v > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
                                                         : static_cast<std::int32_t>(v);
@@ -223,137 +207,32 @@ Texte messageEchecEcriture(const Texte& nom) {
     return "Le fichier "_t + nom + " n'a pas pu être écrit : l'enregistrement n'est pas fait."_t;
 }
 
+Texte messageEchecLecture(const Texte& nom, int lecture, std::size_t plafond) {
+    switch (static_cast<systeme::Lecture>(lecture)) {
+        case systeme::Lecture::Dossier: return "Le fichier "_t + nom + " est un dossier : il n'est pas lu."_t;
+        case systeme::Lecture::PasOrdinaire:
+            return "Le fichier "_t + nom +
+                   " n'est pas un fichier ordinaire (c'est un tube, un périphérique ou une prise) : il n'est pas lu."_t;
+        case systeme::Lecture::TropGrand:
+            return "Le fichier "_t + nom + " est trop grand (plus de "_t +
+                   enDecimal(static_cast<long long>(plafond >> 20)) + " Mo) : il n'est pas lu."_t;
+        case systeme::Lecture::Memoire: return "La mémoire manque pour lire le fichier "_t + nom + "."_t;
+        default: return "Le fichier "_t + nom + " n'a pas pu être lu."_t;
+    }
+}
+
 void EcritureGroupee::ajouter(const Texte& nom, std::string surDisque) {
     fichiers_.push_back(Fichier{nom, std::move(surDisque)});
 }
 
-namespace {
-
-fs::path nomTemporaire(const fs::path& cible) {
-    fs::path t = cible;
-    t += ".ecriture";
-    return t;
-}
-
-// Writes the bytes whole to a new file and flushes them to the disk.
-bool ecrireEtSynchroniser(const fs::path& p, const std::string& octets) {
-    std::FILE* f = std::fopen(p.string().c_str(), "wbx");
-    if (!f && errno == EEXIST) {
-        // Left by a save that was cut short: the file it stood for is whole.
-        std::error_code ec;
-        fs::remove(p, ec);
-        f = std::fopen(p.string().c_str(), "wbx");
-    }
-    if (!f && errno == EINVAL) {
-        // A C library without exclusive creation ("x", older Windows
-        // runtimes): the stale file, if any, was removed above.
-        std::error_code ec;
-        fs::remove(p, ec);
-        f = std::fopen(p.string().c_str(), "wb");
-    }
-    if (!f) return false;
-    bool bon = std::fwrite(octets.data(), 1, octets.size(), f) == octets.size();
-    bon = std::fflush(f) == 0 && bon;
-#ifdef _WIN32
-    bon = bon && _commit(_fileno(f)) == 0;
-#else
-    bon = bon && ::fsync(fileno(f)) == 0;
-#endif
-    bon = std::fclose(f) == 0 && bon;
-    return bon;
-}
-
-void synchroniserDossier([[maybe_unused]] const fs::path& dossier) {
-#ifndef _WIN32
-    const std::string d = dossier.empty() ? std::string(".") : dossier.string();
-    const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#endif
-}
-
-}  // namespace
-
 Avis EcritureGroupee::valider() {
     std::vector<Fichier> fichiers = std::move(fichiers_);
     fichiers_.clear();
-    std::vector<fs::path> temporaires;
-    std::error_code ec;
-    auto echec = [&](const Texte& nom) {
-        for (const fs::path& t : temporaires) fs::remove(t, ec);
-        return Avis{messageEchecEcriture(nom)};
-    };
-    for (const Fichier& f : fichiers) {
-        const fs::path cible = chemin(f.nom);
-        if (fs::is_directory(cible, ec)) return echec(f.nom);
-        const fs::path t = nomTemporaire(cible);
-        temporaires.push_back(t);
-        if (!ecrireEtSynchroniser(t, f.surDisque)) return echec(f.nom);
-    }
-    // Each old file is kept under a second name (a hard link where the file
-    // system has them, a copy otherwise) until every new one is in place, so
-    // that a rename refused half-way puts the old ones back: the group is
-    // then as it was, and the message tells the truth.
-    std::vector<fs::path> anciens(fichiers.size());
-    auto oublierAnciens = [&] {
-        for (const fs::path& a : anciens)
-            if (!a.empty()) fs::remove(a, ec);
-    };
-    for (std::size_t i = 0; i < fichiers.size(); ++i) {
-        const fs::path cible = chemin(fichiers[i].nom);
-        if (!fs::exists(fs::symlink_status(cible, ec))) continue;
-        fs::path a = cible;
-        a += ".avant";
-        fs::remove(a, ec);
-        std::error_code lien;
-        fs::create_hard_link(cible, a, lien);
-        if (lien && !fs::copy_file(cible, a, fs::copy_options::overwrite_existing, lien)) {
-            oublierAnciens();
-            return echec(fichiers[i].nom);
-        }
-        anciens[i] = a;
-    }
-    for (std::size_t i = 0; i < fichiers.size(); ++i) {
-        std::error_code refus;
-        fs::rename(temporaires[i], chemin(fichiers[i].nom), refus);
-        if (refus) {
-            for (std::size_t j = 0; j < i; ++j) {
-                if (anciens[j].empty()) {
-                    fs::remove(chemin(fichiers[j].nom), ec);
-                } else {
-                    fs::rename(anciens[j], chemin(fichiers[j].nom), ec);
-                    anciens[j].clear();
-                }
-            }
-            temporaires.erase(temporaires.begin(), temporaires.begin() + static_cast<std::ptrdiff_t>(i));
-            oublierAnciens();
-            return echec(fichiers[i].nom);
-        }
-    }
-    oublierAnciens();
-    if (!fichiers.empty()) synchroniserDossier(chemin(fichiers.front().nom).parent_path());
-    return {};
+    journal::Operation op("l'enregistrement n'est pas fait"_t);
+    for (Fichier& f : fichiers) op.ecrire(f.nom.enUtf8(), std::move(f.surDisque));
+    return op.valider();
 }
 
-bool fichierExiste(const Texte& nom) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(chemin(nom), ec));
-}
-
-bool supprimerFichier(const Texte& nom) {
-    if (!fichierExiste(nom)) return true;
-    std::error_code ec;
-    fs::remove(chemin(nom), ec);
-    return !fichierExiste(nom);
-}
-
-bool renommerFichier(const Texte& source, const Texte& cible) {
-    if (!fichierExiste(source)) return true;
-    std::error_code ec;
-    fs::rename(chemin(source), chemin(cible), ec);
-    return !ec;
-}
+bool fichierExiste(const Texte& nom) { return systeme::existe(nom.enUtf8()); }
 
 }  // namespace dov

@@ -15,11 +15,23 @@ namespace dov {
 // empty when all went well.
 using Avis = std::vector<Texte>;
 
+// What a data file may hold at most: far beyond any catalogue (a "Tout" of
+// 49 questionnaires of 499 long questions is about 12 MB), small enough for
+// memory. A count file or "NbItem" holds a few digits.
+inline constexpr std::size_t kFichierMax = std::size_t{256} << 20;
+inline constexpr std::size_t kCompteMax = std::size_t{1} << 20;
+// A field, counted as it is held in memory (each LF as CR CR LF).
+inline constexpr std::size_t kChampMax = std::size_t{256} << 20;
+
 class FluxLecture {
 public:
-    // Opens and reads the whole file; ouvert() is false when it cannot be
-    // opened (missing, a directory, no right to read).
-    explicit FluxLecture(const Texte& nom);
+    // Reads the whole file, as the catalogue stands (see journal.h), under
+    // the folder's shared lock. ouvert() is false when it cannot be read: a
+    // missing file (erreur() empty) or one refused, erreur() then saying in
+    // French why, naming the file: a folder, a FIFO, a device or a socket
+    // (the open never blocks), more than `plafond` bytes, a read error, or
+    // no memory left.
+    explicit FluxLecture(const Texte& nom, std::size_t plafond = kFichierMax);
     // Over bytes already in memory, as they would be on disk.
     static FluxLecture depuisOctets(std::string_view octetsSurDisque);
 
@@ -37,12 +49,24 @@ public:
     // file, what is left. termine tells whether the 0x00 was there.
     std::string_view lireChamp(bool* termine = nullptr);
 
+    const Texte& erreur() const { return erreur_; }
+    // Set by lireTexte when a field goes past kChampMax (the field is then
+    // read as empty).
+    bool champTropLong() const { return tropLong_; }
+    void marquerChampTropLong() { tropLong_ = true; }
+
 private:
     FluxLecture() = default;
     std::string contenu_;
     std::size_t pos_ = 0;
     bool ouvert_ = false;
+    bool tropLong_ = false;
+    Texte erreur_;
 };
+
+// Whether a field of the file would hold more than kChampMax bytes once each
+// LF is held as CR CR LF.
+bool champTropLong(std::string_view champ);
 
 // Translates bytes read from disk: CRs dropped, stops at 0x1A.
 std::string traduireLecture(std::string_view surDisque);
@@ -50,12 +74,13 @@ std::string traduireLecture(std::string_view surDisque);
 void traduireEcriture(std::string_view octets, std::string& surDisque);
 
 // Reads one 0x00-ended field: every LF read is stored as CR CR LF; at the end
-// of the file the field holds what was read so far. No length limit.
+// of the file the field holds what was read so far. A field beyond
+// kChampMax is read as empty and marks the stream (champTropLong()).
 void lireTexte(FluxLecture& f, Texte& tampon);
 // A decimal integer: white space skipped, optional sign, digits (0 when
 // there are none; saturated at the 32-bit limits), then exactly one byte
-// consumed.
-std::int32_t lireNombre(FluxLecture& f);
+// consumed; termine tells whether there was that byte.
+std::int32_t lireNombre(FluxLecture& f, bool* termine = nullptr);
 
 // What a file will hold, built in memory with the write translation.
 class FluxEcriture {
@@ -74,12 +99,9 @@ private:
     std::string surDisque_;
 };
 
-// Writes several files so that a crash, a kill or a power cut leaves each of
-// them either whole as before or whole as new: every file is first written
-// to a temporary file of the same folder and flushed to disk; only when all
-// are written are they renamed over the old ones. On failure (a file that
-// cannot be written, or a rename refused half-way) every file is as it was
-// before, the temporary files are removed and the message names the file.
+// Writes several files as one operation (journal.h): a crash, a kill or a
+// power cut leaves all of them as before or all of them new. On failure
+// every file is as it was before and the message names the file.
 class EcritureGroupee {
 public:
     void ajouter(const Texte& nom, std::string surDisque);
@@ -96,13 +118,10 @@ private:
 
 // The message for a file that could not be written.
 Texte messageEchecEcriture(const Texte& nom);
+// The message for a file that exists but could not be read.
+Texte messageEchecLecture(const Texte& nom, int lecture /* systeme::Lecture */, std::size_t plafond);
 
-// Small file operations, reporting failure only where the file exists.
+// Whether the name exists (a dangling link included).
 bool fichierExiste(const Texte& nom);
-// Removes the file when it exists; false when it exists and stays.
-bool supprimerFichier(const Texte& nom);
-// Renames when the source exists (replacing the target); false when the
-// source exists and could not be renamed.
-bool renommerFichier(const Texte& source, const Texte& cible);
 
 }  // namespace dov

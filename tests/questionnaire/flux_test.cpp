@@ -211,7 +211,8 @@ TEST(EcritureGroupee, ARenameRefusedHalfWayPutsTheOldFilesBack) {
     std::vector<std::string> restes;
     for (const auto& e : fs::directory_iterator(d.chemin())) restes.push_back(e.path().filename().string());
     std::sort(restes.begin(), restes.end());
-    EXPECT_EQ(restes, (std::vector<std::string>{"trois", "un"}));
+    // The folder's lock file stays; nothing else of the write.
+    EXPECT_EQ(restes, (std::vector<std::string>{"dov.verrou", "trois", "un"}));
 }
 #endif
 
@@ -283,20 +284,6 @@ TEST(EcritureGroupee, AFileSizeLimitKeepsEveryOldFileWhole) {
     EXPECT_FALSE(fichierExiste("dovNB3.ecriture"));
 }
 #endif
-
-TEST(OperationsFichiers, AMissingFileIsNeitherMovedNorAFailure) {
-    DossierTemporaire d;
-    EXPECT_TRUE(supprimerFichier("absent"));
-    EXPECT_TRUE(renommerFichier("absent", "cible"));
-    EXPECT_FALSE(fichierExiste("cible"));
-    ecrireOctets("a", "A");
-    ecrireOctets("b", "B");
-    EXPECT_TRUE(renommerFichier("a", "b"));
-    EXPECT_FALSE(fichierExiste("a"));
-    EXPECT_EQ(lireOctets("b"), "A");
-    EXPECT_TRUE(supprimerFichier("b"));
-    EXPECT_FALSE(fichierExiste("b"));
-}
 
 }  // namespace
 }  // namespace dov::essais

@@ -52,16 +52,13 @@ protected:
     Avis supprimer() {
         const int k = questionnaireCourant;
         if (nomNB.empty() || k <= 1) return {};
-        menu.retirerEntree(k);
-        --nbQuestionnaires;
-        Avis avis = enregistrerCatalogue();
-        if (!avis.empty()) return avis;
-        avis = renumeroter(k, nbQuestionnaires);
-        Avis tout = reconstruireTout();
-        avis.insert(avis.end(), tout.begin(), tout.end());
-        nomNB = Texte();
-        nomQ = Texte();
-        questionnaireCourant = 0;
+        bool fait = false;
+        Avis avis = supprimerQuestionnaire(k, &fait);
+        if (fait) {
+            nomNB = Texte();
+            nomQ = Texte();
+            questionnaireCourant = 0;
+        }
         return avis;
     }
     void choisir(int k) {
@@ -187,20 +184,15 @@ TEST_F(Maintenance, AnEntryNeverSavedMovesWithoutFiles) {
     EXPECT_FALSE(fichierExiste("tempoQ"));
 }
 
+// A move no longer goes through "tempoQ" and "tempoNB": one left by the
+// earlier program's interrupted move stays exactly as it was.
 TEST_F(Maintenance, ALeftoverTempoFileIsKeptNotDeleted) {
     ecrireOctets("tempoQ", "questions d'un déplacement interrompu");
-    ecrireOctets("tempoQ.recupere1", "plus ancien encore");
     ecrireOctets("tempoNB", octets({'7', 0}));
     choisir(4);
-    const Avis avis = monter();
-    ASSERT_EQ(avis.size(), 1u);
-    EXPECT_NE(avis[0].octets().find("tempoQ.recupere2"), std::string::npos) << avis[0].enUtf8();
-    EXPECT_NE(avis[0].octets().find("tempoNB.recupere1"), std::string::npos) << avis[0].enUtf8();
-    EXPECT_EQ(lireOctets("tempoQ.recupere2"), "questions d'un déplacement interrompu");
-    EXPECT_EQ(lireOctets("tempoQ.recupere1"), "plus ancien encore");
-    EXPECT_EQ(lireOctets("tempoNB.recupere1"), octets({'7', 0}));
-    EXPECT_FALSE(fichierExiste("tempoQ"));
-    EXPECT_FALSE(fichierExiste("tempoNB"));
+    EXPECT_EQ(monter(), Avis{});
+    EXPECT_EQ(lireOctets("tempoQ"), "questions d'un déplacement interrompu");
+    EXPECT_EQ(lireOctets("tempoNB"), octets({'7', 0}));
     // The move itself is done.
     verifierFichiers(3, "C");
     verifierFichiers(4, "B");
@@ -213,7 +205,7 @@ TEST_F(Maintenance, ACatalogueThatCannotBeWrittenUndoesTheMove) {
     choisir(4);
     const Avis avis = monter();
     ASSERT_FALSE(avis.empty());
-    EXPECT_EQ(avis[0], messageEchecEcriture("Item"));
+    EXPECT_EQ(avis[0], "Le fichier Item est un dossier : il ne peut pas être remplacé : le déplacement n'est pas fait."_t);
     EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "A", "B", "C", "D"}));
     for (auto [k, t] : {std::pair{2, "A"}, {3, "B"}, {4, "C"}, {5, "D"}}) verifierFichiers(k, t);
     EXPECT_EQ(questionnaireCourant, 4);
@@ -231,12 +223,12 @@ TEST_F(Maintenance, AReadOnlyFolderMovesNothingAndSaysSo) {
     choisir(4);
     const Avis haut = monter();
     choisir(3);
-    const Avis suppression = renumeroter(3, 4);
+    const Avis suppression = supprimer();
     fs::permissions(d_.chemin(), fs::perms::owner_all);
     ASSERT_EQ(haut.size(), 1u);
-    EXPECT_NE(haut[0].octets().find("dovQ4"), std::string::npos);
+    EXPECT_EQ(haut[0], "Le fichier dovQ4 n'a pas pu être copié : le déplacement n'est pas fait."_t);
     ASSERT_EQ(suppression.size(), 1u);
-    EXPECT_NE(suppression[0].octets().find("dovNB3"), std::string::npos);
+    EXPECT_EQ(suppression[0], "Le dossier supprimes n'a pas pu être créé : la suppression n'est pas faite."_t);
     for (auto [k, t] : {std::pair{2, "A"}, {3, "B"}, {4, "C"}, {5, "D"}}) verifierFichiers(k, t);
     EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "A", "B", "C", "D"}));
 }

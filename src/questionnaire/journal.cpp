@@ -1,0 +1,428 @@
+#include "questionnaire/journal.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace dov::journal {
+
+namespace sys = systeme;
+
+namespace {
+
+// This process's hold on the folder's lock: 0 none, 1 shared, 2 exclusive.
+// One hold serves every nested read and write of the same command.
+int& niveau() {
+    static int n = 0;
+    return n;
+}
+
+sys::Verrou& verrou() {
+    static sys::Verrou v;
+    return v;
+}
+
+constexpr int kAttenteEcritureMs = 10000;
+constexpr int kAttenteLectureMs = 5000;
+constexpr std::size_t kJournalMax = std::size_t{16} << 20;
+
+std::string enHexa(const std::string& s) {
+    static const char chiffres[] = "0123456789abcdef";
+    std::string h;
+    h.reserve(s.size() * 2);
+    for (unsigned char c : s) {
+        h += chiffres[c >> 4];
+        h += chiffres[c & 15];
+    }
+    return h;
+}
+
+bool depuisHexa(std::string_view h, std::string& s) {
+    if (h.size() % 2 != 0) return false;
+    auto valeur = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    s.clear();
+    for (std::size_t i = 0; i < h.size(); i += 2) {
+        const int a = valeur(h[i]), b = valeur(h[i + 1]);
+        if (a < 0 || b < 0) return false;
+        s += static_cast<char>(a * 16 + b);
+    }
+    return true;
+}
+
+// A name that stays in the folder or in "supprimes/": a journal found on disk
+// is input like any other file, and must never make a recovery reach outside.
+bool nomSur(const std::string& n) {
+    std::string_view v = n;
+    if (v.rfind(std::string(kSupprimes) + "/", 0) == 0) v.remove_prefix(std::string(kSupprimes).size() + 1);
+    return !v.empty() && v != "." && v != ".." && v.find_first_of("/\\:") == std::string_view::npos &&
+           v.find('\0') == std::string_view::npos;
+}
+
+std::string dossierDe(const std::string& cible) {
+    const std::size_t p = cible.rfind('/');
+    return p == std::string::npos ? std::string(".") : cible.substr(0, p);
+}
+
+struct PasJournal {
+    char genre;  // 'R': rename source over cible; 'S': remove cible
+    std::string cible, source, second;
+    bool existait = false;
+};
+
+struct Journal {
+    std::vector<std::string> dossiers;
+    std::vector<PasJournal> pas;
+};
+
+constexpr const char* kEntete = "DOV journal 1\n";
+
+std::string texteDuJournal(const Journal& j) {
+    std::string t = kEntete;
+    for (const std::string& d : j.dossiers) t += "d " + enHexa(d) + "\n";
+    for (const PasJournal& p : j.pas) {
+        t += p.genre;
+        t += ' ' + enHexa(p.cible);
+        if (p.genre == 'R') t += ' ' + enHexa(p.source);
+        t += ' ' + (p.second.empty() ? std::string("-") : enHexa(p.second));
+        t += p.existait ? " 1\n" : " 0\n";
+    }
+    char fin[40];
+    std::snprintf(fin, sizeof fin, "fin %016llx\n", static_cast<unsigned long long>(sys::empreinte(t)));
+    return t + fin;
+}
+
+std::vector<std::string_view> mots(std::string_view ligne) {
+    std::vector<std::string_view> m;
+    while (!ligne.empty()) {
+        const std::size_t p = ligne.find(' ');
+        m.push_back(ligne.substr(0, p));
+        if (p == std::string_view::npos) break;
+        ligne.remove_prefix(p + 1);
+    }
+    return m;
+}
+
+// True only for a whole journal (its checksum holds) whose names all stay in
+// the folder.
+bool lireJournal(Journal& j) {
+    std::string t;
+    if (sys::lire(kJournal, kJournalMax, t) != sys::Lecture::Bonne) return false;
+    const std::size_t fin = t.rfind("fin ");
+    if (t.rfind(kEntete, 0) != 0 || fin == std::string::npos || t.back() != '\n') return false;
+    char attendu[40];
+    std::snprintf(attendu, sizeof attendu, "fin %016llx\n",
+                  static_cast<unsigned long long>(sys::empreinte(std::string_view(t).substr(0, fin))));
+    if (t.compare(fin, std::string::npos, attendu) != 0) return false;
+    std::string_view reste = std::string_view(t).substr(std::string(kEntete).size(), fin - std::string(kEntete).size());
+    while (!reste.empty()) {
+        const std::size_t nl = reste.find('\n');
+        if (nl == std::string_view::npos) return false;
+        const std::vector<std::string_view> m = mots(reste.substr(0, nl));
+        reste.remove_prefix(nl + 1);
+        if (m.empty()) return false;
+        if (m[0] == "d" && m.size() == 2) {
+            std::string d;
+            if (!depuisHexa(m[1], d) || (d != "." && d != kSupprimes)) return false;
+            j.dossiers.push_back(d);
+            continue;
+        }
+        PasJournal p;
+        const bool renommage = m[0] == "R";
+        if (!((renommage && m.size() == 5) || (m[0] == "S" && m.size() == 4))) return false;
+        p.genre = renommage ? 'R' : 'S';
+        if (!depuisHexa(m[1], p.cible) || !nomSur(p.cible)) return false;
+        if (renommage && (!depuisHexa(m[2], p.source) || !nomSur(p.source) || !estNomDOperation(p.source))) return false;
+        const std::string_view second = m[renommage ? 3 : 2];
+        if (second != "-" && (!depuisHexa(second, p.second) || !nomSur(p.second) || !estNomDOperation(p.second)))
+            return false;
+        const std::string_view existait = m[renommage ? 4 : 3];
+        if (existait != "0" && existait != "1") return false;
+        p.existait = existait == "1";
+        j.pas.push_back(std::move(p));
+    }
+    return true;
+}
+
+void synchroniserDossiers(const Journal& j) {
+    for (const std::string& d : j.dossiers) sys::synchroniserDossier(d);
+}
+
+// Finishes a whole journal: each step is done only when it is not yet.
+bool refaire(const Journal& j) {
+    for (const PasJournal& p : j.pas) {
+        if (p.genre == 'R') {
+            if (!sys::existe(p.source)) continue;
+            if (!sys::renommer(p.source, p.cible)) return false;
+            // Two names of one file: the rename leaves both.
+            if (sys::existe(p.source)) sys::supprimer(p.source);
+        } else if (!sys::supprimer(p.cible)) {
+            return false;
+        }
+    }
+    synchroniserDossiers(j);
+    if (!sys::supprimer(kJournal)) return false;
+    for (const PasJournal& p : j.pas)
+        if (!p.second.empty()) sys::supprimer(p.second);
+    return true;
+}
+
+// Puts every target back as it stood, from its second name; used once an
+// operation refused half-way has marked its journal "annulation".
+bool annuler(const Journal& j) {
+    for (const PasJournal& p : j.pas) {
+        if (!p.second.empty() && sys::existe(p.second)) {
+            if (!sys::renommer(p.second, p.cible)) return false;
+            if (sys::existe(p.second)) sys::supprimer(p.second);
+        } else if (!p.existait && !sys::supprimer(p.cible)) {
+            return false;
+        }
+    }
+    for (const PasJournal& p : j.pas)
+        if (p.genre == 'R') sys::supprimer(p.source);
+    synchroniserDossiers(j);
+    if (!sys::supprimer(kJournal)) return false;
+    sys::supprimer(kAnnulation);
+    return true;
+}
+
+// Every staged or second name left by a dead operation (the lock is held and
+// no journal names them any more).
+void balayer() {
+    for (const std::string d : {std::string("."), std::string(kSupprimes)}) {
+        for (const std::string& n : sys::lister(d))
+            if (estNomDOperation(n)) sys::supprimer(d == "." ? n : d + "/" + n);
+    }
+}
+
+// Under the exclusive lock.
+void recuperer() {
+    if (sys::existe(kJournal)) {
+        Journal j;
+        if (lireJournal(j)) {
+            const bool fait = sys::existe(kAnnulation) ? annuler(j) : refaire(j);
+            if (!fait) return;
+        } else if (!sys::supprimer(kJournal)) {
+            return;
+        }
+    }
+    sys::supprimer(kAnnulation);
+    balayer();
+}
+
+Texte nomAffiche(const std::string& nom) { return Texte::depuisUtf8(nom); }
+
+}  // namespace
+
+bool estNomDOperation(const std::string& nom) {
+    // "<name>.dov-<pid hex>-<12 hex>.n" or ".a"
+    const std::size_t p = nom.rfind(".dov-");
+    if (p == std::string::npos || nom.size() < p + 5 + 1 + 1 + 12 + 2) return false;
+    const std::string_view fin = std::string_view(nom).substr(p + 5);
+    const char genre = fin.back();
+    if ((genre != 'n' && genre != 'a') || fin[fin.size() - 2] != '.') return false;
+    const std::string_view id = fin.substr(0, fin.size() - 2);
+    const std::size_t tiret = id.find('-');
+    if (tiret == 0 || tiret == std::string_view::npos || id.size() - tiret - 1 != 12) return false;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const char c = id[i];
+        if (i == tiret) continue;
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Locks
+
+Avis GardeEcriture::prendre(const Texte& pasFait) {
+    if (niveau() != 0) return {};
+    switch (verrou().prendre(kVerrou, sys::Verrou::Mode::Exclusif, kAttenteEcritureMs)) {
+        case sys::Verrou::Issue::Pris:
+            niveau() = 2;
+            mien_ = true;
+            recuperer();
+            return {};
+        case sys::Verrou::Issue::Occupe:
+            return {"Un autre poste écrit dans ce catalogue depuis plus de 10 secondes : "_t + pasFait +
+                    ". Réessayez dans un moment."_t};
+        case sys::Verrou::Issue::Impossible:
+            break;
+    }
+    return {};
+}
+
+GardeEcriture::~GardeEcriture() {
+    if (!mien_) return;
+    verrou().rendre();
+    niveau() = 0;
+}
+
+GardeLecture::GardeLecture() {
+    if (niveau() != 0) return;
+    switch (verrou().prendre(kVerrou, sys::Verrou::Mode::Partage, kAttenteLectureMs)) {
+        case sys::Verrou::Issue::Pris:
+            niveau() = 1;
+            mien_ = true;
+            break;
+        case sys::Verrou::Issue::Occupe:
+            break;
+        case sys::Verrou::Issue::Impossible:
+            sansVerrou_ = !sys::existe(kVerrou);
+            break;
+    }
+}
+
+GardeLecture::~GardeLecture() {
+    if (!mien_) return;
+    verrou().rendre();
+    niveau() = 0;
+}
+
+bool GardeLecture::aRefaire() const { return sansVerrou_ && sys::existe(kVerrou); }
+
+std::string aLire(const std::string& nom) {
+    if (!sys::existe(kJournal)) return nom;
+    Journal j;
+    if (!lireJournal(j)) return nom;
+    for (const PasJournal& p : j.pas) {
+        if (p.cible != nom) continue;
+        if (!p.second.empty() && sys::existe(p.second)) return p.second;
+        return p.existait ? nom : std::string();
+    }
+    return nom;
+}
+
+sys::Lecture lireDonnee(const std::string& nom, std::size_t plafond, std::string& octets) {
+    const std::string chemin = aLire(nom);
+    if (chemin.empty()) {
+        octets.clear();
+        return sys::Lecture::Absent;
+    }
+    return sys::lire(chemin, plafond, octets);
+}
+
+// ---------------------------------------------------------------------------
+// Operations
+
+void Operation::ajouter(Pas p) {
+    pas_.erase(std::remove_if(pas_.begin(), pas_.end(), [&](const Pas& q) { return q.cible == p.cible; }), pas_.end());
+    pas_.push_back(std::move(p));
+}
+
+void Operation::ecrire(const std::string& cible, std::string octets) {
+    ajouter(Pas{Genre::Ecrire, cible, {}, std::move(octets)});
+}
+
+void Operation::copier(const std::string& cible, const std::string& source) {
+    ajouter(Pas{Genre::Copier, cible, source, {}});
+}
+
+void Operation::supprimer(const std::string& cible) { ajouter(Pas{Genre::Supprimer, cible, {}, {}}); }
+
+Avis Operation::valider() {
+    std::vector<Pas> pas = std::move(pas_);
+    pas_.clear();
+    if (pas.empty()) return {};
+    GardeEcriture garde;
+    if (Avis a = garde.prendre(pasFait_); !a.empty()) return a;
+
+    const std::string id = sys::identifiantUnique();
+    Journal j;
+    std::vector<std::string> faits;  // every name this operation made so far
+    auto echec = [&](const std::string& nom, const char* quoi) {
+        for (auto it = faits.rbegin(); it != faits.rend(); ++it) sys::supprimer(*it);
+        return Avis{"Le fichier "_t + nomAffiche(nom) + Texte::depuisUtf8(quoi) + " : "_t + pasFait_ + "."};
+    };
+
+    for (const Pas& p : pas) {
+        const std::string d = dossierDe(p.cible);
+        if (std::find(j.dossiers.begin(), j.dossiers.end(), d) == j.dossiers.end()) j.dossiers.push_back(d);
+    }
+    // The subfolder first: its entries are flushed before the main folder's.
+    std::sort(j.dossiers.begin(), j.dossiers.end(), [](const std::string& a, const std::string& b) { return a != "." && b == "."; });
+    for (const std::string& d : j.dossiers) {
+        if (d == "." || sys::genre(d) == sys::Genre::Dossier) continue;
+        if (!sys::creerDossier(d))
+            return Avis{"Le dossier "_t + nomAffiche(d) + " n'a pas pu être créé : "_t + pasFait_ + "."};
+    }
+
+    // 1. Everything new is staged and on the disk before anything changes.
+    for (const Pas& p : pas) {
+        if (sys::genre(p.cible) == sys::Genre::Dossier) return echec(p.cible, " est un dossier : il ne peut pas être remplacé");
+        const std::string staged = p.cible + ".dov-" + id + ".n";
+        if (p.genre == Genre::Supprimer || (p.genre == Genre::Copier && !sys::existe(p.source))) {
+            j.pas.push_back(PasJournal{'S', p.cible, {}, {}, false});
+            continue;
+        }
+        if (p.genre == Genre::Ecrire) {
+            sys::Ecriture e;
+            if (!e.creer(staged)) return echec(p.cible, " n'a pas pu être écrit");
+            faits.push_back(staged);
+            if (!e.ecrire(p.octets) || !e.synchroniser() || !e.fermer()) return echec(p.cible, " n'a pas pu être écrit");
+        } else {
+            if (!sys::lier(p.source, staged)) return echec(p.source, " n'a pas pu être copié");
+            faits.push_back(staged);
+        }
+        j.pas.push_back(PasJournal{'R', p.cible, staged, {}, false});
+    }
+    // 2. Each file replaced or removed keeps a second name until the end, so
+    // that a reader can see the catalogue as it stood.
+    for (PasJournal& p : j.pas) {
+        if (!sys::existe(p.cible)) continue;
+        p.existait = true;
+        const std::string second = p.cible + ".dov-" + id + ".a";
+        if (!sys::lier(p.cible, second)) return echec(p.cible, " n'a pas pu être gardé le temps de l'opération");
+        faits.push_back(second);
+        p.second = second;
+    }
+    // 3. The journal: from the moment it is whole on the disk, the operation
+    // is done, whatever happens next.
+    {
+        sys::Ecriture e;
+        if (!e.creer(kJournal)) return echec(kJournal, " n'a pas pu être écrit");
+        faits.push_back(kJournal);
+        if (!e.ecrire(texteDuJournal(j)) || !e.synchroniser() || !e.fermer()) return echec(kJournal, " n'a pas pu être écrit");
+    }
+    for (const std::string& d : j.dossiers)
+        if (!sys::synchroniserDossier(d)) return echec(kJournal, " n'a pas pu être écrit");
+
+    // 4. The renames and removals.
+    for (const PasJournal& p : j.pas) {
+        const bool fait = p.genre == 'R' ? sys::renommer(p.source, p.cible) : sys::supprimer(p.cible);
+        if (fait) continue;
+        // Refused half-way: the journal is marked so that nobody finishes it,
+        // and every target goes back to what it was.
+        sys::Ecriture m;
+        const bool marque = m.creer(kAnnulation) && m.synchroniser() && m.fermer() && sys::synchroniserDossier(".");
+        if (marque && annuler(j))
+            return Avis{"Le fichier "_t + nomAffiche(p.cible) + " n'a pas pu être remplacé : "_t + pasFait_ + "."};
+        return Avis{"Le fichier "_t + nomAffiche(p.cible) +
+                    " n'a pas pu être remplacé, et l'opération n'a pas pu être défaite tout de suite : elle le sera au prochain démarrage du programme dans ce dossier."_t};
+    }
+    synchroniserDossiers(j);
+    // 5. Done: the journal goes, then the second names.
+    sys::supprimer(kJournal);
+    for (const PasJournal& p : j.pas)
+        if (!p.second.empty()) sys::supprimer(p.second);
+    return {};
+}
+
+void recupererAuDemarrage() {
+    if (niveau() != 0) return;
+    bool aFaire = sys::existe(kJournal) || sys::existe(kAnnulation);
+    for (const std::string d : {std::string("."), std::string(kSupprimes)}) {
+        if (aFaire) break;
+        for (const std::string& n : sys::lister(d))
+            if (estNomDOperation(n)) {
+                aFaire = true;
+                break;
+            }
+    }
+    if (!aFaire || !sys::dossierInscriptible(".")) return;
+    if (verrou().prendre(kVerrou, sys::Verrou::Mode::Exclusif, 0) != sys::Verrou::Issue::Pris) return;
+    niveau() = 2;
+    recuperer();
+    verrou().rendre();
+    niveau() = 0;
+}
+
+}  // namespace dov::journal
