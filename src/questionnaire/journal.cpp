@@ -166,18 +166,21 @@ bool refaire(const Journal& j) {
 }
 
 // Puts every target back as it stood, from its second name; used once an
-// operation refused half-way has marked its journal "annulation".
+// operation refused half-way has marked its journal "annulation". A step not
+// yet made leaves its target as it was: only its staged and second names go.
 bool annuler(const Journal& j) {
     for (const PasJournal& p : j.pas) {
-        if (!p.second.empty() && sys::existe(p.second)) {
+        const bool pasFait = p.genre == 'R' ? sys::existe(p.source) : (p.existait && sys::existe(p.cible));
+        if (pasFait) {
+            if (p.genre == 'R' && !sys::supprimer(p.source)) return false;
+            if (!p.second.empty() && !sys::supprimer(p.second)) return false;
+        } else if (!p.second.empty() && sys::existe(p.second)) {
             if (!sys::renommer(p.second, p.cible)) return false;
             if (sys::existe(p.second)) sys::supprimer(p.second);
         } else if (!p.existait && !sys::supprimer(p.cible)) {
             return false;
         }
     }
-    for (const PasJournal& p : j.pas)
-        if (p.genre == 'R') sys::supprimer(p.source);
     synchroniserDossiers(j);
     if (!sys::supprimer(kJournal)) return false;
     sys::supprimer(kAnnulation);
@@ -395,8 +398,11 @@ Avis Operation::valider() {
         const bool marque = m.creer(kAnnulation) && m.synchroniser() && m.fermer() && sys::synchroniserDossier(".");
         if (marque && annuler(j))
             return Avis{"Le fichier "_t + nomAffiche(p.cible) + " n'a pas pu être remplacé : "_t + pasFait_ + "."};
-        return Avis{"Le fichier "_t + nomAffiche(p.cible) +
-                    " n'a pas pu être remplacé, et l'opération n'a pas pu être défaite tout de suite : elle le sera au prochain démarrage du programme dans ce dossier."_t};
+        // Whoever takes the lock next finishes what the journal says, or
+        // undoes it when the mark is there.
+        return Avis{"Le fichier "_t + nomAffiche(p.cible) + " n'a pas pu être remplacé sur-le-champ : l'opération "_t +
+                    (marque ? "sera défaite"_t : "sera terminée"_t) +
+                    " au prochain démarrage du programme dans ce dossier, ou au prochain enregistrement."_t};
     }
     synchroniserDossiers(j);
     // 5. Done: the journal goes, then the second names.

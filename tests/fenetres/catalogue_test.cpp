@@ -90,15 +90,16 @@ TEST_F(Catalogue, DeplacementsQuiNeFontRien) {
     EXPECT_TRUE(informations().empty());
 }
 
+// A move goes through no fixed temporary name: a "tempoQ" left by the
+// earlier program stays as it was.
 TEST_F(Catalogue, UnTempoQLaisseParUnAccidentEstGarde) {
     cinqEntrees();
     ecrireOctets("tempoQ", "questions sauvees");
     entreeTest(4)->Click();
     f->DcalerItemverslehaut1->Click();
-    EXPECT_EQ(lireOctets("tempoQ.recupere1"), "questions sauvees");
-    EXPECT_EQ(informations().size(), 1u);
+    EXPECT_EQ(lireOctets("tempoQ"), "questions sauvees");
+    EXPECT_TRUE(informations().empty());
     EXPECT_EQ(titresMenu(), (std::vector<std::string>{"Tout", "A", "C", "B", "D"}));
-    EXPECT_FALSE(std::filesystem::exists("tempoQ"));
 }
 
 TEST_F(Catalogue, SupprimerB) {
@@ -121,10 +122,12 @@ TEST_F(Catalogue, SupprimerB) {
     EXPECT_TRUE(nomNB.empty());
     EXPECT_EQ(itemsTest[2], dynamic_cast<EntreeTest*>(entreeTest(3)));
     // A save now does nothing.
+    const std::string nbItem = lireOctets("NbItem");
     std::filesystem::remove("NbItem");
     f->fprintf1->Click();
     EXPECT_FALSE(std::filesystem::exists("NbItem"));
     EXPECT_EQ(fichiers(2), a);
+    ecrireOctets("NbItem", nbItem);
     // The renumbered entries load their own questions.
     entreeTest(3)->Click();
     EXPECT_EQ(premiereQuestion.question, "C1");

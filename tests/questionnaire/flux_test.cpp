@@ -1,6 +1,7 @@
 // The data-file streams: the text-mode translation, the field and number
 // readers, and the group write that never leaves half a file.
 #include "questionnaire/flux.h"
+#include "questionnaire/journal.h"
 
 #include <algorithm>
 #include <climits>
@@ -155,9 +156,11 @@ TEST(EcritureGroupee, WritesEveryFileWholeAndLeavesNoTemporaryFile) {
     EXPECT_TRUE(g.valider().empty());
     EXPECT_EQ(lireOctets("un"), "nouveau");
     EXPECT_EQ(lireOctets("deux"), std::string("a\0b", 3));
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(d.chemin())) ++n;
-    EXPECT_EQ(n, 2);
+    // Nothing of the write is left but the folder's lock file.
+    std::vector<std::string> noms;
+    for (const auto& e : fs::directory_iterator(d.chemin())) noms.push_back(e.path().filename().string());
+    std::sort(noms.begin(), noms.end());
+    EXPECT_EQ(noms, (std::vector<std::string>{"deux", "dov.verrou", "un"}));
 }
 
 TEST(EcritureGroupee, ATargetThatIsADirectoryStopsTheWholeGroup) {
@@ -169,9 +172,10 @@ TEST(EcritureGroupee, ATargetThatIsADirectoryStopsTheWholeGroup) {
     g.ajouter("deux", "x");
     const Avis avis = g.valider();
     ASSERT_EQ(avis.size(), 1u);
-    EXPECT_EQ(avis[0], messageEchecEcriture("deux"));
+    EXPECT_EQ(avis[0], "Le fichier deux est un dossier : il ne peut pas être remplacé : l'enregistrement n'est pas fait."_t);
     EXPECT_EQ(lireOctets("un"), "ancien");
-    EXPECT_FALSE(fichierExiste("un.ecriture"));
+    for (const auto& e : fs::directory_iterator(d.chemin()))
+        EXPECT_FALSE(journal::estNomDOperation(e.path().filename().string())) << e.path();
 }
 
 #ifdef __linux__
@@ -204,7 +208,7 @@ TEST(EcritureGroupee, ARenameRefusedHalfWayPutsTheOldFilesBack) {
     const Avis avis = g.valider();
     rendreImmuable("trois", false);
     ASSERT_EQ(avis.size(), 1u);
-    EXPECT_EQ(avis[0], messageEchecEcriture("trois"));
+    EXPECT_EQ(avis[0], "Le fichier trois n'a pas pu être remplacé : l'enregistrement n'est pas fait."_t);
     EXPECT_EQ(lireOctets("un"), "ancien un");
     EXPECT_FALSE(fichierExiste("deux"));
     EXPECT_EQ(lireOctets("trois"), "ancien trois");

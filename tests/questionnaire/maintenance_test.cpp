@@ -205,7 +205,9 @@ TEST_F(Maintenance, ACatalogueThatCannotBeWrittenUndoesTheMove) {
     choisir(4);
     const Avis avis = monter();
     ASSERT_FALSE(avis.empty());
-    EXPECT_EQ(avis[0], "Le fichier Item est un dossier : il ne peut pas être remplacé : le déplacement n'est pas fait."_t);
+    // The catalogue cannot even be read again before the move.
+    EXPECT_EQ(avis, (Avis{"Le fichier Item est un dossier : il n'est pas lu."_t,
+                          "Le catalogue ne peut pas être relu : le déplacement n'est pas fait."_t}));
     EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "A", "B", "C", "D"}));
     for (auto [k, t] : {std::pair{2, "A"}, {3, "B"}, {4, "C"}, {5, "D"}}) verifierFichiers(k, t);
     EXPECT_EQ(questionnaireCourant, 4);
