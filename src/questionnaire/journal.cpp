@@ -342,14 +342,18 @@ Avis Operation::valider() {
     }
     // The subfolder first: its entries are flushed before the main folder's.
     std::sort(j.dossiers.begin(), j.dossiers.end(), [](const std::string& a, const std::string& b) { return a != "." && b == "."; });
-    for (const std::string& d : j.dossiers) {
-        if (d == "." || sys::genre(d) == sys::Genre::Dossier) continue;
-        if (!sys::creerDossier(d))
-            return Avis{"Le dossier "_t + nomAffiche(d) + " n'a pas pu être créé : "_t + pasFait_ + "."};
-    }
+    std::vector<std::string> dossiersPrets{"."};
 
     // 1. Everything new is staged and on the disk before anything changes.
     for (const Pas& p : pas) {
+        const std::string d = dossierDe(p.cible);
+        if (std::find(dossiersPrets.begin(), dossiersPrets.end(), d) == dossiersPrets.end()) {
+            if (sys::genre(d) != sys::Genre::Dossier && !sys::creerDossier(d)) {
+                for (auto it = faits.rbegin(); it != faits.rend(); ++it) sys::supprimer(*it);
+                return Avis{"Le dossier "_t + nomAffiche(d) + " n'a pas pu être créé : "_t + pasFait_ + "."};
+            }
+            dossiersPrets.push_back(d);
+        }
         if (sys::genre(p.cible) == sys::Genre::Dossier) return echec(p.cible, " est un dossier : il ne peut pas être remplacé");
         const std::string staged = p.cible + ".dov-" + id + ".n";
         if (p.genre == Genre::Supprimer || (p.genre == Genre::Copier && !sys::existe(p.source))) {

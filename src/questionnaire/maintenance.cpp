@@ -51,12 +51,12 @@ Avis supprimerQuestionnaire(int k, bool* fait) {
     apres.nombre = avant.nombre - 1;
 
     journal::Operation op(pasFait);
+    op.ecrire("NbItem", octetsNbItem(apres));
+    op.ecrire("Item", octetsItem(apres));
     // Kept where the teacher can take them back.
     for (const auto& [nom, suffixe] : {std::pair{nomCompte(k), "dovNB"}, std::pair{nomQuestions(k), "dovQ"}})
         if (systeme::existe(nom.octets())) op.copier(nomDansSupprimes(titre, suffixe), nom.octets());
     renumeroter(op, k, apres.nombre);
-    op.ecrire("NbItem", octetsNbItem(apres));
-    op.ecrire("Item", octetsItem(apres));
     // "Tout" from the files as they are now, each under its number before
     // the renumbering.
     std::vector<SourceTout> sources;
