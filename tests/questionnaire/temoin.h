@@ -2,6 +2,12 @@
 // The catalogue the all-or-nothing proofs work on: "Tout", Alpha (60
 // questions), Beta (40), Gamma (20), texts with line breaks; what a fresh
 // start sees of a folder; and the program of one station.
+#include <map>
+#include <cstdio>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -11,6 +17,7 @@
 #include "questionnaire/journal.h"
 #include "questionnaire/menu_memoire.h"
 #include "questionnaire/questions.h"
+#include "questionnaire/systeme.h"
 #include "support/support.h"
 
 namespace dov::essais {
@@ -94,6 +101,53 @@ inline Photo photographier(bool demarrer) {
     return p;
 }
 
+#ifndef _WIN32
+// The same, taken by a process of its own, so that the program of this
+// process stays as it is.
+inline Photo photographierAilleurs(bool demarrer) {
+    int tube[2];
+    if (::pipe(tube) != 0) return {};
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(tube[0]);
+        const Photo p = photographier(demarrer);
+        std::string s;
+        auto mettre = [&](const std::string& o) { s += std::to_string(o.size()) + "\n" + o; };
+        s += std::to_string(p.titres.size()) + "\n";
+        for (const Texte& t : p.titres) mettre(t.octets());
+        for (const std::string& q : p.questions) mettre(q);
+        for (std::size_t fait = 0; fait < s.size();) {
+            const ssize_t n = ::write(tube[1], s.data() + fait, s.size() - fait);
+            if (n <= 0) ::_exit(1);
+            fait += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(tube[1]);
+    std::string s;
+    char b[65536];
+    for (ssize_t n; (n = ::read(tube[0], b, sizeof b)) > 0;) s.append(b, static_cast<std::size_t>(n));
+    ::close(tube[0]);
+    ::waitpid(pid, nullptr, 0);
+    Photo p;
+    std::size_t pos = 0;
+    auto prendre = [&]() {
+        const std::size_t nl = s.find('\n', pos);
+        const std::size_t n = std::stoul(s.substr(pos, nl - pos));
+        std::string o = s.substr(nl + 1, n);
+        pos = nl + 1 + n;
+        return o;
+    };
+    const std::size_t nl = s.find('\n');
+    const std::size_t n = std::stoul(s.substr(0, nl));
+    pos = nl + 1;
+    for (std::size_t i = 0; i < n; ++i) p.titres.push_back(Texte(prendre()));
+    for (std::size_t i = 0; i < n; ++i) p.questions.push_back(prendre());
+    return p;
+}
+#endif
+
 // "Tout" holds exactly the questions of entries 2 to n, in this order.
 inline bool toutEstLaSomme(const Photo& p) {
     std::string somme;
@@ -155,6 +209,18 @@ inline std::vector<std::string> restesDOperation() {
             if (journal::estNomDOperation(n) || n == journal::kJournal || n == journal::kAnnulation) r.push_back(d + "/" + n);
     }
     return r;
+}
+
+// Every file of the folder and of "supprimes/", by name, with its bytes.
+inline std::map<std::string, std::string> fichiersDuDossierEtSousDossiers() {
+    std::map<std::string, std::string> m;
+    for (const std::string d : {std::string("."), std::string(journal::kSupprimes)}) {
+        for (const std::string& n : systeme::lister(d)) {
+            const std::string chemin = d == "." ? n : d + "/" + n;
+            if (systeme::genre(chemin) == systeme::Genre::Ordinaire) m[chemin] = lireOctets(chemin);
+        }
+    }
+    return m;
 }
 
 }  // namespace dov::essais
