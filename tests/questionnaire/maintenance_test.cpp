@@ -238,3 +238,71 @@ TEST_F(Maintenance, AReadOnlyFolderMovesNothingAndSaysSo) {
 
 }  // namespace
 }  // namespace dov::essais
+
+namespace dov::essais {
+namespace {
+
+// A deleted questionnaire's two files are kept in "supprimes/", under names
+// with its title and the date; a teacher can bring it back by hand.
+TEST_F(Maintenance, ADeletedQuestionnaireIsKeptInSupprimes) {
+    choisir(3);
+    EXPECT_EQ(supprimer(), Avis{});
+    std::vector<std::string> noms;
+    for (const auto& e : fs::directory_iterator("supprimes")) noms.push_back(e.path().filename().string());
+    std::sort(noms.begin(), noms.end());
+    ASSERT_EQ(noms.size(), 2u);
+    EXPECT_EQ(noms[0].rfind("B (20", 0), 0u) << noms[0];
+    EXPECT_EQ(noms[0].substr(noms[0].size() - 6), " dovNB");
+    EXPECT_EQ(noms[1].substr(noms[1].size() - 5), " dovQ");
+    EXPECT_EQ(lireOctets(fs::path("supprimes") / noms[1]), q_["B"]);
+    EXPECT_EQ(lireOctets(fs::path("supprimes") / noms[0]), octets({'2', 0}));
+    // The last entry too, and a second deletion of the same title the same
+    // second keeps both.
+    choisir(4);
+    EXPECT_EQ(supprimer(), Avis{});
+    EXPECT_FALSE(fichierExiste("dovQ4"));
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("supprimes")) ++n;
+    EXPECT_EQ(n, 4);
+}
+
+// A new questionnaire's number may still hold the files of one the earlier
+// program deleted: the first save keeps them in "supprimes/".
+TEST_F(Maintenance, AFirstSaveKeepsTheFilesItsNumberStillHeld) {
+    ecrireOctets("dovQ6", "ancien orphelin");
+    ecrireOctets("dovNB6", octets({'1', 0}));
+    EntreeTest* e = menu.creerEntree("E");
+    menu.ajouterEntree(e);
+    itemsTest[5] = e;
+    nbQuestionnaires = 6;
+    choisir(6);
+    viderListe();
+    ajouterSimple("question de E", 2);
+    EXPECT_EQ(enregistrerQuestionnaire(), Avis{});
+    bool garde = false;
+    for (const auto& f : fs::directory_iterator("supprimes")) garde = garde || lireOctets(f.path()) == "ancien orphelin";
+    EXPECT_TRUE(garde);
+    EXPECT_NE(lireOctets("dovQ6"), "ancien orphelin");
+}
+
+// Past the earlier Windows program's limits the save goes ahead, and one
+// message says which questionnaire passes which limit, once.
+TEST_F(Maintenance, PastTheOldProgramsLimitsTheSaveGoesAheadAndSaysSoOnce) {
+    choisir(2);
+    chargerQuestionnaire(nomNB, nomQ);
+    EXPECT_EQ(enregistrerQuestionnaire(), Avis{});
+    for (int i = 0; i < 500; ++i) ajouterSimple(Texte("q") + enDecimal(i), 2);
+    ajouterSimple(Texte(std::string(1000, 'x') + std::string(400, '\n')), 2);
+    bool fait = false;
+    const Avis avis = enregistrerQuestionnaire(&fait);
+    EXPECT_TRUE(fait);
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_EQ(avis[0], "« A » est enregistré en entier, mais dépasse ce que l'ancien programme Windows sait lire : 503 questions (il en mélange 499 au plus) ; un texte de 2200 octets (il en lit 1999 au plus). Avec lui, ce questionnaire ne serait lu qu'en partie."_t);
+    // Saved whole.
+    chargerQuestionnaire(nomNB, nomQ);
+    EXPECT_EQ(nbQuestions, 503);
+    EXPECT_EQ(enregistrerQuestionnaire(), Avis{});
+}
+
+}  // namespace
+}  // namespace dov::essais
