@@ -1,4 +1,7 @@
 #include "vcl/controles.h"
+
+#include "questionnaire/flux.h"
+#include "questionnaire/systeme.h"
 #include <algorithm>
 
 #include <QCheckBox>
@@ -407,13 +410,17 @@ void TImage::LoadFromFile(const Texte& nom) {
         throw EInvalidGraphic("Extension de fichier graphique inconnue (."_t + extension + ")");
 
     const QString chemin = versQt(trouverFichier(nom));
-    QFile fichier(chemin);
-    if (chemin.isEmpty() || QFileInfo(chemin).isDir() || !fichier.open(QIODevice::ReadOnly))
+    // Only a regular file, opened without blocking (a FIFO would hang the
+    // test, a device would never end), at most 256 MB: no picture of a
+    // questionnaire comes near that.
+    constexpr std::size_t kTailleMax = std::size_t{256} << 20;
+    std::string octetsLus;
+    const dov::systeme::Lecture lu =
+        chemin.isEmpty() ? dov::systeme::Lecture::Absent : dov::systeme::lire(chemin.toUtf8().toStdString(), kTailleMax, octetsLus);
+    if (lu == dov::systeme::Lecture::Absent || lu == dov::systeme::Lecture::Erreur)
         throw EFOpenError("Impossible d'ouvrir le fichier "_t + nom);
-    // No picture of a questionnaire comes near this; a bigger file is not one.
-    constexpr qint64 kTailleMax = qint64{256} << 20;
-    if (fichier.size() > kTailleMax) throw EInvalidGraphic("Image bitmap non valide");
-    const QByteArray contenu = fichier.readAll();
+    if (lu != dov::systeme::Lecture::Bonne) throw EFOpenError(dov::messageEchecLecture(nom, static_cast<int>(lu), kTailleMax));
+    const QByteArray contenu = QByteArray::fromRawData(octetsLus.data(), static_cast<qsizetype>(octetsLus.size()));
 
     QImage image;
     if (bitmaps.contains(ext)) {
