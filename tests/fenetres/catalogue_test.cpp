@@ -2,6 +2,15 @@
 // questionnaires, and a save.
 #include "fenetres/programme.h"
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "questionnaire/fichiers.h"
+#include "questionnaire/maintenance.h"
+#include "questionnaire/menu_memoire.h"
+
 namespace dov::essais {
 namespace {
 
@@ -316,6 +325,40 @@ TEST_F(Catalogue, SessionDeProfesseurDeBoutEnBout) {
     EXPECT_TRUE(f->Button2->Visible());
     EXPECT_EQ(nbQuestions, 3);
 }
+
+#ifndef _WIN32
+// Another station deletes B while this one's Test menu still lists it:
+// choosing B says so and loads nothing; the menu then shows the catalogue as
+// it is, and each title opens its own questions.
+TEST_F(Catalogue, UnMenuTestPerimeEstReluAvantLeChoix) {
+    cinqEntrees();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        dov::reinitialiserEtat();
+        dov::MenuEnMemoire m;
+        dov::menuTest = &m;
+        dov::itemsTest[0] = m.tout();
+        dov::lireCatalogue();
+        dov::composerNoms(3);
+        dov::questionnaireCourant = 3;
+        dov::chargerQuestionnaire(dov::nomNB, dov::nomQ);
+        ::_exit(dov::supprimerQuestionnaire(3).empty() ? 0 : 1);
+    }
+    int statut = 0;
+    ::waitpid(pid, &statut, 0);
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0);
+    vcl::essai::vider();
+    entreeTest(3)->Click();
+    EXPECT_EQ(informations(), (std::vector<std::string>{
+                                  "Le questionnaire « B » n'est plus dans le catalogue : un autre poste l'a supprimé ou renommé. Le menu Test montre maintenant le catalogue tel qu'il est."_t.octets()}));
+    EXPECT_EQ(titresMenu(), (std::vector<std::string>{"Tout", "A", "C", "D"}));
+    EXPECT_EQ(nbQuestions, 0);
+    entreeTest(3)->Click();
+    EXPECT_EQ(premiereQuestion.question, "C1");
+    EXPECT_EQ(nbQuestions, 3);
+}
+#endif
 
 }  // namespace
 }  // namespace dov::essais
