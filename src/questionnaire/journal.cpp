@@ -190,7 +190,7 @@ bool annuler(const Journal& j) {
 // Every staged or second name left by a dead operation (the lock is held and
 // no journal names them any more).
 void balayer() {
-    for (const std::string d : {std::string("."), std::string(kSupprimes)}) {
+    for (const std::string& d : {std::string("."), std::string(kSupprimes)}) {
         for (const std::string& n : sys::lister(d))
             if (estNomDOperation(n)) sys::supprimer(d == "." ? n : d + "/" + n);
     }
@@ -419,7 +419,7 @@ Avis Operation::valider() {
 void recupererAuDemarrage() {
     if (niveau() != 0) return;
     bool aFaire = sys::existe(kJournal) || sys::existe(kAnnulation);
-    for (const std::string d : {std::string("."), std::string(kSupprimes)}) {
+    for (const std::string& d : {std::string("."), std::string(kSupprimes)}) {
         if (aFaire) break;
         for (const std::string& n : sys::lister(d))
             if (estNomDOperation(n)) {

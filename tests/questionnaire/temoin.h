@@ -204,7 +204,7 @@ public:
 // run.
 inline std::vector<std::string> restesDOperation() {
     std::vector<std::string> r;
-    for (const std::string d : {std::string("."), std::string(journal::kSupprimes)}) {
+    for (const std::string& d : {std::string("."), std::string(journal::kSupprimes)}) {
         for (const std::string& n : systeme::lister(d))
             if (journal::estNomDOperation(n) || n == journal::kJournal || n == journal::kAnnulation) r.push_back(d + "/" + n);
     }
@@ -214,7 +214,7 @@ inline std::vector<std::string> restesDOperation() {
 // Every file of the folder and of "supprimes/", by name, with its bytes.
 inline std::map<std::string, std::string> fichiersDuDossierEtSousDossiers() {
     std::map<std::string, std::string> m;
-    for (const std::string d : {std::string("."), std::string(journal::kSupprimes)}) {
+    for (const std::string& d : {std::string("."), std::string(journal::kSupprimes)}) {
         for (const std::string& n : systeme::lister(d)) {
             const std::string chemin = d == "." ? n : d + "/" + n;
             if (systeme::genre(chemin) == systeme::Genre::Ordinaire) m[chemin] = lireOctets(chemin);
