@@ -379,8 +379,9 @@ int main(int argc, char** argv) {
     }
     dov::menuTest = nullptr;
     dov::reinitialiserEtat();
-    // The folder's lock file is made by the first run of the program in a
-    // folder; the shipped catalogue holds only its data files.
+    // The folder's lock file and journal are made by the first run of the
+    // program in a folder; the shipped catalogue holds only its data files.
     fs::remove(dov::journal::kVerrou, ec);
+    fs::remove(dov::journal::kJournal, ec);
     return bon ? 0 : 1;
 }

@@ -197,17 +197,25 @@ ToutConstruit construireTout(const std::vector<SourceTout>& sources, Avis& avis)
     FluxEcriture tout;
     std::int64_t somme = 0;
     journal::GardeLecture garde;
+    std::size_t prevu = 0;
+    for (const SourceTout& s : sources) prevu += s.questions ? s.questions->size() : 0;
+    tout.surDisque().reserve(prevu);
     for (const SourceTout& s : sources) {
         auto refus = [&](const Texte& pourquoi) {
             avis.push_back("« Tout » est refait sans les questions de « "_t + s.titre + " » (entrée "_t +
                            enDecimal(s.numero) + "). " + pourquoi);
         };
         std::int32_t n = 0;
-        FluxLecture questions = s.questions ? FluxLecture::depuisOctets(*s.questions) : FluxLecture(nomQuestions(s.numero));
-        if (s.compte) {
+        if (s.questions) {
+            // What is being saved: whole entries, its count known.
             FluxLecture c = FluxLecture::depuisOctets(*s.compte);
-            n = lireNombre(c);
-        } else {
+            const std::int32_t lues = std::max(0, lireNombre(c));
+            recopierTraduit(*s.questions, tout.surDisque());
+            somme += lues;
+            continue;
+        }
+        FluxLecture questions(nomQuestions(s.numero));
+        {
             FluxLecture c(nomCompte(s.numero), kCompteMax);
             if (!c.erreur().empty()) {
                 refus(c.erreur());

@@ -156,9 +156,9 @@ Empreinte empreinteSurDisque(int k) {
     Empreinte e;
     e.connue = true;
     e.nomNB = nomCompte(k);
-    FluxLecture c(nomCompte(k), kCompteMax), q(nomQuestions(k));
-    e.compte = c.ouvert() ? systeme::empreinte(c.contenu()) : 0;
-    e.questions = q.ouvert() ? systeme::empreinte(q.contenu()) : 0;
+    std::string o;
+    e.compte = journal::lireDonnee(nomCompte(k).octets(), kCompteMax, o) == systeme::Lecture::Bonne ? systeme::empreinte(o) : 0;
+    e.questions = journal::lireDonnee(nomQuestions(k).octets(), kFichierMax, o) == systeme::Lecture::Bonne ? systeme::empreinte(o) : 0;
     return e;
 }
 
@@ -182,8 +182,8 @@ void noter(const Texte& nomNB, const std::string& compte, const std::string& que
     Empreinte& e = empreinteChargee();
     e.connue = !estTout(nomNB);
     e.nomNB = nomNB;
-    e.compte = systeme::empreinte(traduireLecture(compte));
-    e.questions = systeme::empreinte(traduireLecture(questions));
+    e.compte = systeme::empreinte(compte);
+    e.questions = systeme::empreinte(questions);
 }
 
 }  // namespace empreinte
@@ -220,11 +220,12 @@ Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
         journal::GardeLecture garde;
         refus = poste::verifierEntree(nomNB);
         std::int32_t nombre = 0;
-        FluxLecture compte = refus.empty() ? FluxLecture(nomNB, kCompteMax) : FluxLecture::depuisOctets("");
+        const bool suivre = refus.empty() && !estTout(nomNB);
+        FluxLecture compte = refus.empty() ? FluxLecture(nomNB, kCompteMax, suivre) : FluxLecture::depuisOctets("");
         if (compte.ouvert()) nombre = lireNombre(compte);
         else if (!compte.erreur().empty()) avis.push_back(compte.erreur());
         if (nombre < 0) nombre = 0;
-        FluxLecture f = refus.empty() ? FluxLecture(nomQ) : FluxLecture::depuisOctets("");
+        FluxLecture f = refus.empty() ? FluxLecture(nomQ, kFichierMax, suivre) : FluxLecture::depuisOctets("");
         if (!f.erreur().empty()) avis.push_back(f.erreur());
         // An entry past the end of the question file makes no record.
         while (refus.empty() && lues < nombre && f.ouvert() && !f.fin()) {
@@ -255,8 +256,8 @@ Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
             Empreinte& e = empreinteChargee();
             e.connue = true;
             e.nomNB = nomNB;
-            e.compte = compte.ouvert() ? systeme::empreinte(compte.contenu()) : 0;
-            e.questions = f.ouvert() ? systeme::empreinte(f.contenu()) : 0;
+            e.compte = compte.empreinte();
+            e.questions = f.empreinte();
         }
     } catch (const std::bad_alloc&) {
         refus = "La mémoire manque pour charger le fichier "_t + nomQ + " : le questionnaire n'est pas chargé."_t;
@@ -341,6 +342,8 @@ constexpr std::int32_t kQuestionsAnciennes = 499;
 
 std::size_t longueurRelue(const Texte& t) {
     const std::string& o = t.octets();
+    // Each byte is held in at most three: only a long text needs counting.
+    if (o.size() * 3 <= kChampAncien) return o.size() * 3;
     const auto cr = static_cast<std::size_t>(std::count(o.begin(), o.end(), '\r'));
     const auto lf = static_cast<std::size_t>(std::count(o.begin(), o.end(), '\n'));
     return o.size() - cr + 2 * lf;

@@ -1,6 +1,7 @@
 #include "questionnaire/flux.h"
 
 #include <algorithm>
+#include <charconv>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -43,13 +44,14 @@ bool estBlanc(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 
 }  // namespace
 
-FluxLecture::FluxLecture(const Texte& nom, std::size_t plafond) {
+FluxLecture::FluxLecture(const Texte& nom, std::size_t plafond, bool avecEmpreinte) {
     journal::GardeLecture garde;
     const systeme::Lecture r = journal::lireDonnee(nom.enUtf8(), plafond, contenu_);
     if (r != systeme::Lecture::Bonne) {
         if (r != systeme::Lecture::Absent) erreur_ = messageEchecLecture(nom, static_cast<int>(r), plafond);
         return;
     }
+    if (avecEmpreinte) empreinte_ = systeme::empreinte(contenu_);
     traduireEnPlace(contenu_);
     ouvert_ = true;
 }
@@ -94,6 +96,15 @@ void traduireEcriture(std::string_view octets, std::string& surDisque) {
         surDisque.append(p, static_cast<std::size_t>(lf - p));
         surDisque.append("\r\n", 2);
         p = lf + 1;
+    }
+}
+
+void recopierTraduit(std::string_view o, std::string& copie) {
+    while (!o.empty()) {
+        const void* cr = std::memchr(o.data(), '\r', o.size());
+        const std::size_t n = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - o.data()) : o.size();
+        traduireEcriture(o.substr(0, n), copie);
+        o.remove_prefix(cr ? n + 1 : n);
     }
 }
 
@@ -184,8 +195,8 @@ std::int32_t lireNombre(FluxLecture& f, bool* termine) {
 
 void FluxEcriture::ecrireNombre(std::int64_t n) {
     char tampon[24];
-    const int k = std::snprintf(tampon, sizeof tampon, "%lld", static_cast<long long>(n));
-    surDisque_.append(tampon, static_cast<std::size_t>(k));
+    const auto r = std::to_chars(tampon, tampon + sizeof tampon, n);
+    surDisque_.append(tampon, static_cast<std::size_t>(r.ptr - tampon));
 }
 
 void FluxEcriture::ecrireChamp(const Texte& t) {

@@ -31,7 +31,7 @@ public:
     // French why, naming the file: a folder, a FIFO, a device or a socket
     // (the open never blocks), more than `plafond` bytes, a read error, or
     // no memory left.
-    explicit FluxLecture(const Texte& nom, std::size_t plafond = kFichierMax);
+    explicit FluxLecture(const Texte& nom, std::size_t plafond = kFichierMax, bool avecEmpreinte = false);
     // Over bytes already in memory, as they would be on disk.
     static FluxLecture depuisOctets(std::string_view octetsSurDisque);
 
@@ -50,6 +50,9 @@ public:
     std::string_view lireChamp(bool* termine = nullptr);
 
     const Texte& erreur() const { return erreur_; }
+    // The hash of the file's bytes as on disk (systeme::empreinte), when
+    // asked for; 0 for a file that was not read.
+    std::uint64_t empreinte() const { return empreinte_; }
     // Set by lireTexte when a field goes past kChampMax (the field is then
     // read as empty).
     bool champTropLong() const { return tropLong_; }
@@ -61,6 +64,7 @@ private:
     std::size_t pos_ = 0;
     bool ouvert_ = false;
     bool tropLong_ = false;
+    std::uint64_t empreinte_ = 0;
     Texte erreur_;
 };
 
@@ -72,6 +76,9 @@ bool champTropLong(std::string_view champ);
 std::string traduireLecture(std::string_view surDisque);
 // Translates bytes to be written: each LF becomes CR LF.
 void traduireEcriture(std::string_view octets, std::string& surDisque);
+// What a copy through both translations makes of bytes on disk that hold no
+// 0x1A: every CR dropped, then each LF written as CR LF.
+void recopierTraduit(std::string_view surDisque, std::string& copie);
 
 // Reads one 0x00-ended field: every LF read is stored as CR CR LF; at the end
 // of the file the field holds what was read so far. A field beyond

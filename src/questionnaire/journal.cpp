@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace dov::journal {
 
@@ -66,6 +68,9 @@ struct PasJournal {
     char genre;  // 'R': rename source over cible; 'S': remove cible
     std::string cible, source, second;
     bool existait = false;
+    // What the staged file holds, so that a journal whose staged files did
+    // not all reach the disk is told from one that can be finished.
+    std::uint64_t taille = 0, empreinte = 0;
 };
 
 struct Journal {
@@ -83,7 +88,14 @@ std::string texteDuJournal(const Journal& j) {
         t += ' ' + enHexa(p.cible);
         if (p.genre == 'R') t += ' ' + enHexa(p.source);
         t += ' ' + (p.second.empty() ? std::string("-") : enHexa(p.second));
-        t += p.existait ? " 1\n" : " 0\n";
+        t += p.existait ? " 1" : " 0";
+        if (p.genre == 'R') {
+            char c[48];
+            std::snprintf(c, sizeof c, " %llu %016llx", static_cast<unsigned long long>(p.taille),
+                          static_cast<unsigned long long>(p.empreinte));
+            t += c;
+        }
+        t += '\n';
     }
     char fin[40];
     std::snprintf(fin, sizeof fin, "fin %016llx\n", static_cast<unsigned long long>(sys::empreinte(t)));
@@ -127,7 +139,7 @@ bool lireJournal(Journal& j) {
         }
         PasJournal p;
         const bool renommage = m[0] == "R";
-        if (!((renommage && m.size() == 5) || (m[0] == "S" && m.size() == 4))) return false;
+        if (!((renommage && m.size() == 7) || (m[0] == "S" && m.size() == 4))) return false;
         p.genre = renommage ? 'R' : 'S';
         if (!depuisHexa(m[1], p.cible) || !nomSur(p.cible)) return false;
         if (renommage && (!depuisHexa(m[2], p.source) || !nomSur(p.source) || !estNomDOperation(p.source))) return false;
@@ -137,6 +149,14 @@ bool lireJournal(Journal& j) {
         const std::string_view existait = m[renommage ? 4 : 3];
         if (existait != "0" && existait != "1") return false;
         p.existait = existait == "1";
+        if (renommage) {
+            const std::string taille(m[5]), empreinte(m[6]);
+            char* fin1 = nullptr;
+            char* fin2 = nullptr;
+            p.taille = std::strtoull(taille.c_str(), &fin1, 10);
+            p.empreinte = std::strtoull(empreinte.c_str(), &fin2, 16);
+            if (taille.empty() || *fin1 || empreinte.size() != 16 || *fin2) return false;
+        }
         j.pas.push_back(std::move(p));
     }
     return true;
@@ -163,6 +183,12 @@ bool refaire(const Journal& j) {
     for (const PasJournal& p : j.pas)
         if (!p.second.empty()) sys::supprimer(p.second);
     return true;
+}
+
+// An empty journal is the one a finished operation leaves: nothing to do.
+bool journalVide() {
+    std::string t;
+    return sys::lire(kJournal, 1, t) == sys::Lecture::Bonne && t.empty();
 }
 
 // Puts every target back as it stood, from its second name; used once an
@@ -196,11 +222,28 @@ void balayer() {
     }
 }
 
+bool contient(const std::string& nom, std::uint64_t taille, std::uint64_t empreinte) {
+    std::string o;
+    return sys::lire(nom, static_cast<std::size_t>(std::min<std::uint64_t>(taille, std::size_t{1} << 40)), o) == sys::Lecture::Bonne &&
+           o.size() == taille && sys::empreinte(o) == empreinte;
+}
+
+// Whether every step can be finished: its staged file holds what the
+// journal says, or its target already does. The staged files and the journal
+// are flushed together, before any rename: a journal found whole whose
+// staged files did not all reach the disk was never begun.
+bool finissable(const Journal& j) {
+    for (const PasJournal& p : j.pas)
+        if (p.genre == 'R' && !contient(p.source, p.taille, p.empreinte) && !contient(p.cible, p.taille, p.empreinte))
+            return false;
+    return true;
+}
+
 // Under the exclusive lock.
 void recuperer() {
-    if (sys::existe(kJournal)) {
+    if (sys::existe(kJournal) && !journalVide()) {
         Journal j;
-        if (lireJournal(j)) {
+        if (lireJournal(j) && (sys::existe(kAnnulation) || finissable(j))) {
             const bool fait = sys::existe(kAnnulation) ? annuler(j) : refaire(j);
             if (!fait) return;
         } else if (!sys::supprimer(kJournal)) {
@@ -344,7 +387,10 @@ Avis Operation::valider() {
     std::sort(j.dossiers.begin(), j.dossiers.end(), [](const std::string& a, const std::string& b) { return a != "." && b == "."; });
     std::vector<std::string> dossiersPrets{"."};
 
-    // 1. Everything new is staged and on the disk before anything changes.
+    // 1. Everything new is staged before anything changes; flushed below,
+    // together with the journal.
+    std::vector<std::unique_ptr<sys::Ecriture>> aSynchroniser;
+    std::vector<std::string> nomsASynchroniser;
     for (const Pas& p : pas) {
         const std::string d = dossierDe(p.cible);
         if (std::find(dossiersPrets.begin(), dossiersPrets.end(), d) == dossiersPrets.end()) {
@@ -360,16 +406,25 @@ Avis Operation::valider() {
             j.pas.push_back(PasJournal{'S', p.cible, {}, {}, false});
             continue;
         }
+        PasJournal r{'R', p.cible, staged, {}, false};
         if (p.genre == Genre::Ecrire) {
-            sys::Ecriture e;
-            if (!e.creer(staged)) return echec(p.cible, " n'a pas pu être écrit");
+            auto e = std::make_unique<sys::Ecriture>();
+            if (!e->creer(staged)) return echec(p.cible, " n'a pas pu être écrit");
             faits.push_back(staged);
-            if (!e.ecrire(p.octets) || !e.synchroniser() || !e.fermer()) return echec(p.cible, " n'a pas pu être écrit");
+            if (!e->ecrire(p.octets)) return echec(p.cible, " n'a pas pu être écrit");
+            r.taille = p.octets.size();
+            r.empreinte = sys::empreinte(p.octets);
+            aSynchroniser.push_back(std::move(e));
+            nomsASynchroniser.push_back(p.cible);
         } else {
-            if (!sys::lier(p.source, staged)) return echec(p.source, " n'a pas pu être copié");
+            std::string o;
+            if (sys::lire(p.source, std::size_t{1} << 40, o) != sys::Lecture::Bonne || !sys::lier(p.source, staged))
+                return echec(p.source, " n'a pas pu être copié");
             faits.push_back(staged);
+            r.taille = o.size();
+            r.empreinte = sys::empreinte(o);
         }
-        j.pas.push_back(PasJournal{'R', p.cible, staged, {}, false});
+        j.pas.push_back(std::move(r));
     }
     // 2. Each file replaced or removed keeps a second name until the end, so
     // that a reader can see the catalogue as it stood.
@@ -381,14 +436,26 @@ Avis Operation::valider() {
         faits.push_back(second);
         p.second = second;
     }
-    // 3. The journal: from the moment it is whole on the disk, the operation
-    // is done, whatever happens next.
+    // 3. The journal; then everything staged and the journal go to the disk
+    // at once (a file system that flushes them together pays once). From
+    // the moment the folder is flushed, the operation is done, whatever
+    // happens next.
+    // The journal file stays from one operation to the next, emptied when
+    // done: emptying it costs less than making and removing a file.
+    sys::Ecriture ecritureJournal;
     {
-        sys::Ecriture e;
-        if (!e.creer(kJournal)) return echec(kJournal, " n'a pas pu être écrit");
+        if (!ecritureJournal.creer(kJournal, true)) return echec(kJournal, " n'a pas pu être écrit");
         faits.push_back(kJournal);
-        if (!e.ecrire(texteDuJournal(j)) || !e.synchroniser() || !e.fermer()) return echec(kJournal, " n'a pas pu être écrit");
+        if (!ecritureJournal.ecrire(texteDuJournal(j))) return echec(kJournal, " n'a pas pu être écrit");
     }
+    for (std::size_t i = 0; i < aSynchroniser.size(); ++i) {
+        if (!aSynchroniser[i]->synchroniser() || !aSynchroniser[i]->fermer()) {
+            aSynchroniser.clear();
+            return echec(nomsASynchroniser[i], " n'a pas pu être écrit");
+        }
+    }
+    aSynchroniser.clear();
+    if (!ecritureJournal.synchroniser()) return echec(kJournal, " n'a pas pu être écrit");
     for (const std::string& d : j.dossiers)
         if (!sys::synchroniserDossier(d)) return echec(kJournal, " n'a pas pu être écrit");
 
@@ -409,8 +476,9 @@ Avis Operation::valider() {
                     " au prochain démarrage du programme dans ce dossier, ou au prochain enregistrement."_t};
     }
     synchroniserDossiers(j);
-    // 5. Done: the journal goes, then the second names.
-    sys::supprimer(kJournal);
+    // 5. Done: the journal is emptied, then the second names go.
+    ecritureJournal.vider();
+    ecritureJournal.fermer();
     for (const PasJournal& p : j.pas)
         if (!p.second.empty()) sys::supprimer(p.second);
     return {};
@@ -418,7 +486,7 @@ Avis Operation::valider() {
 
 void recupererAuDemarrage() {
     if (niveau() != 0) return;
-    bool aFaire = sys::existe(kJournal) || sys::existe(kAnnulation);
+    bool aFaire = (sys::existe(kJournal) && !journalVide()) || sys::existe(kAnnulation);
     for (const std::string& d : {std::string("."), std::string(kSupprimes)}) {
         if (aFaire) break;
         for (const std::string& n : sys::lister(d))

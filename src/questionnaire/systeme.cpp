@@ -109,27 +109,38 @@ void synchronisationReelle(bool oui) { couture().synchroniser = oui; }
 // Common to both systems
 
 std::uint64_t empreinte(std::string_view o) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ o.size();
+    // Four independent lanes of multiply-and-rotate, folded at the end: a
+    // few bytes per cycle, so that comparing contents costs little beside
+    // reading them.
+    constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xBF58476D1CE4E5B9ull, k3 = 0x94D049BB133111EBull;
+    auto tourner = [](std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); };
+    std::uint64_t v[4] = {k1 ^ o.size(), k2, k3, k1 + k2};
     const char* p = o.data();
     std::size_t n = o.size();
-    auto melanger = [](std::uint64_t x) {
-        x ^= x >> 31;
-        x *= 0xBF58476D1CE4E5B9ull;
-        x ^= x >> 29;
-        return x;
-    };
+    while (n >= 32) {
+        for (int i = 0; i < 4; ++i) {
+            std::uint64_t w;
+            std::memcpy(&w, p + 8 * i, 8);
+            v[i] = tourner(v[i] + w * k2, 31) * k1;
+        }
+        p += 32;
+        n -= 32;
+    }
+    std::uint64_t h = tourner(v[0], 1) + tourner(v[1], 7) + tourner(v[2], 12) + tourner(v[3], 18);
     while (n >= 8) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
-        h = (h ^ melanger(w)) * 0x94D049BB133111EBull;
-        h = (h << 27) | (h >> 37);
+        h = tourner(h ^ (w * k2), 27) * k1 + k3;
         p += 8;
         n -= 8;
     }
     std::uint64_t w = 0;
     std::memcpy(&w, p, n);
-    h = (h ^ melanger(w ^ (std::uint64_t{n} << 56))) * 0x94D049BB133111EBull;
-    return melanger(h);
+    h ^= (w ^ (std::uint64_t{n} << 56)) * k2;
+    h ^= h >> 31;
+    h *= k3;
+    h ^= h >> 29;
+    return h;
 }
 
 std::string dateLisible() {
@@ -290,14 +301,14 @@ Lecture lire(const std::string& chemin, std::size_t plafond, std::string& octets
 
 Ecriture::~Ecriture() { fermer(); }
 
-bool Ecriture::creer(const std::string& chemin) {
+bool Ecriture::creer(const std::string& chemin, bool remplacer) {
     switch (pas()) {
         case Pas::Rien: case Pas::Couper: return true;
         case Pas::Echouer: return false;
         case Pas::Faire: break;
     }
-    h_ = CreateFileW(large(chemin).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    h_ = CreateFileW(large(chemin).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                     remplacer ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h_ == INVALID_HANDLE_VALUE) h_ = nullptr;
     return h_ != nullptr;
 }
@@ -325,6 +336,17 @@ bool Ecriture::synchroniser() {
     }
     if (!h_) return false;
     return !couture().synchroniser || FlushFileBuffers(static_cast<HANDLE>(h_)) != 0;
+}
+
+bool Ecriture::vider() {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    if (!h_) return false;
+    LARGE_INTEGER zero{};
+    return SetFilePointerEx(static_cast<HANDLE>(h_), zero, nullptr, FILE_BEGIN) && SetEndOfFile(static_cast<HANDLE>(h_));
 }
 
 bool Ecriture::fermer() {
@@ -550,20 +572,30 @@ Lecture lire(const std::string& chemin, std::size_t plafond, std::string& octets
 
 Ecriture::~Ecriture() { fermer(); }
 
-bool Ecriture::creer(const std::string& chemin) {
+bool Ecriture::creer(const std::string& chemin, bool remplacer) {
+    const int drapeaux = O_WRONLY | O_CREAT | O_CLOEXEC | (remplacer ? O_TRUNC : O_EXCL);
     switch (pas()) {
         case Pas::Rien: return true;
         case Pas::Echouer: return false;
         case Pas::Couper: {
             // Died right after the file came to be: an empty file is left.
-            const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            const int fd = ::open(chemin.c_str(), drapeaux, 0666);
             if (fd >= 0) ::close(fd);
             return true;
         }
         case Pas::Faire: break;
     }
-    fd_ = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = ::open(chemin.c_str(), drapeaux, 0666);
     return fd_ >= 0;
+}
+
+bool Ecriture::vider() {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    return fd_ >= 0 && ::ftruncate(fd_, 0) == 0;
 }
 
 bool Ecriture::ecrire(std::string_view o) {

@@ -35,8 +35,11 @@ public:
     ~Ecriture();
     Ecriture(const Ecriture&) = delete;
     Ecriture& operator=(const Ecriture&) = delete;
-    bool creer(const std::string& chemin);
+    // remplacer: an existing file is opened and emptied instead.
+    bool creer(const std::string& chemin, bool remplacer = false);
     bool ecrire(std::string_view octets);
+    // Empties the file (its name stays).
+    bool vider();
     // To the disk, not only to the system's cache.
     bool synchroniser();
     bool fermer();

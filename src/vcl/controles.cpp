@@ -417,7 +417,7 @@ void TImage::LoadFromFile(const Texte& nom) {
     std::string octetsLus;
     const dov::systeme::Lecture lu =
         chemin.isEmpty() ? dov::systeme::Lecture::Absent : dov::systeme::lire(chemin.toUtf8().toStdString(), kTailleMax, octetsLus);
-    if (lu == dov::systeme::Lecture::Absent || lu == dov::systeme::Lecture::Erreur)
+    if (lu == dov::systeme::Lecture::Absent || lu == dov::systeme::Lecture::Erreur || lu == dov::systeme::Lecture::Dossier)
         throw EFOpenError("Impossible d'ouvrir le fichier "_t + nom);
     if (lu != dov::systeme::Lecture::Bonne) throw EFOpenError(dov::messageEchecLecture(nom, static_cast<int>(lu), kTailleMax));
     const QByteArray contenu = QByteArray::fromRawData(octetsLus.data(), static_cast<qsizetype>(octetsLus.size()));

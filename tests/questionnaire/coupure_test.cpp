@@ -122,7 +122,7 @@ TEST(Coupure, AKillAtAnyMomentLeavesOneOfTheCataloguesOfTheSequence) {
         // The child never stops by itself: a failed operation would end it.
         ASSERT_TRUE(WIFSIGNALED(statut)) << "le fils s'est arrêté seul, statut " << WEXITSTATUS(statut);
 
-        avecJournal += fichierExiste(journal::kJournal);
+        avecJournal += !lireOctets(journal::kJournal).empty();
         ASSERT_EQ(verifierSequence(photographier(false), alphas, depart), "") << "lecteur sans reprise";
         const Photo p = photographier(true);
         ASSERT_EQ(verifierSequence(p, alphas, depart), "");
@@ -176,7 +176,7 @@ TEST(Coupure, AJournalNamingFilesOutsideTheFolderIsDropped) {
     ecrireOctets("dov.journal", j + fin);
     EXPECT_EQ(photographier(true), avant);
     EXPECT_EQ(lireOctets("../precieux-dov"), "à garder");
-    EXPECT_FALSE(fichierExiste("dov.journal"));
+    EXPECT_EQ(restesDOperation(), std::vector<std::string>{});
     std::filesystem::remove("../precieux-dov");
 }
 

@@ -156,11 +156,13 @@ TEST(EcritureGroupee, WritesEveryFileWholeAndLeavesNoTemporaryFile) {
     EXPECT_TRUE(g.valider().empty());
     EXPECT_EQ(lireOctets("un"), "nouveau");
     EXPECT_EQ(lireOctets("deux"), std::string("a\0b", 3));
-    // Nothing of the write is left but the folder's lock file.
+    // Nothing of the write is left but the folder's lock file and its
+    // journal, empty.
     std::vector<std::string> noms;
     for (const auto& e : fs::directory_iterator(d.chemin())) noms.push_back(e.path().filename().string());
     std::sort(noms.begin(), noms.end());
-    EXPECT_EQ(noms, (std::vector<std::string>{"deux", "dov.verrou", "un"}));
+    EXPECT_EQ(noms, (std::vector<std::string>{"deux", "dov.journal", "dov.verrou", "un"}));
+    EXPECT_EQ(lireOctets("dov.journal"), "");
 }
 
 TEST(EcritureGroupee, ATargetThatIsADirectoryStopsTheWholeGroup) {

@@ -206,7 +206,10 @@ inline std::vector<std::string> restesDOperation() {
     std::vector<std::string> r;
     for (const std::string& d : {std::string("."), std::string(journal::kSupprimes)}) {
         for (const std::string& n : systeme::lister(d))
-            if (journal::estNomDOperation(n) || n == journal::kJournal || n == journal::kAnnulation) r.push_back(d + "/" + n);
+            // The journal stays, empty, once its operation is done.
+            if (journal::estNomDOperation(n) || (n == journal::kJournal && !lireOctets(d + "/" + n).empty()) ||
+                n == journal::kAnnulation)
+                r.push_back(d + "/" + n);
     }
     return r;
 }

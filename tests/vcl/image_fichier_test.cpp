@@ -40,7 +40,7 @@ TEST(ImageFichier, OnlyARegularFileIsReadAndTheOpenNeverBlocks) {
               "Le fichier tube.bmp n'est pas un fichier ordinaire (c'est un tube, un périphérique ou une prise) : il n'est pas lu.");
     EXPECT_EQ(refus(image, "zero.bmp"),
               "Le fichier zero.bmp n'est pas un fichier ordinaire (c'est un tube, un périphérique ou une prise) : il n'est pas lu.");
-    EXPECT_EQ(refus(image, "dossier.bmp"), "Le fichier dossier.bmp est un dossier : il n'est pas lu.");
+    EXPECT_EQ(refus(image, "dossier.bmp"), "Impossible d'ouvrir le fichier dossier.bmp");
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
 
     const fs::path ailleurs = d.chemin().parent_path() / ("dov-image-" + std::to_string(::getpid()) + ".bmp");
