@@ -119,7 +119,18 @@ int main(int argc, char** argv) {
     std::printf("Dossier %s ; %d tours ; les six fichiers font %zu octets (dovQ2 : %zu)\n", dossier.string().c_str(), tours,
                 octets, fichiers[3].second.size());
 
-    std::vector<double> journal, brut;
+    // The same bytes made from the list, as the save makes them, then
+    // written raw: what the save costs beyond the journal and the lock.
+    auto fabriquerPuisEcrire = [&] {
+        std::vector<std::pair<std::string, std::string>> f = fichiers;
+        f[3].second = octetsQuestions();
+        f[2].second = octetsCompte(nbQuestions);
+        f[5].second.clear();
+        recopierTraduit(f[3].second, f[5].second);
+        ecritureBrute(f);
+    };
+
+    std::vector<double> journal, brut, fabrique;
     for (int i = 0; i < tours + 2; ++i) {
         const auto t0 = Horloge::now();
         bool fait = false;
@@ -128,16 +139,19 @@ int main(int argc, char** argv) {
         const auto t1 = Horloge::now();
         ecritureBrute(fichiers);
         const auto t2 = Horloge::now();
+        fabriquerPuisEcrire();
+        const auto t3 = Horloge::now();
         // The first two turns warm the caches.
         if (i < 2) continue;
         journal.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         brut.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        fabrique.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
     }
-    const double mj = mediane(journal), mb = mediane(brut);
-    std::printf("\n%-58s %10s\n", "figure", "médiane (ms)");
-    std::printf("%-58s %10.3f\n", "enregistrement de 499 questions avec « Tout » (journal)", mj);
-    std::printf("%-58s %10.3f\n", "écriture brute durable des mêmes octets", mb);
-    std::printf("%-58s %9.2fx\n", "rapport", mj / mb);
+    const double mj = mediane(journal), mb = mediane(brut), mf = mediane(fabrique);
+    std::printf("\n%-62s %10s %8s\n", "figure", "médiane (ms)", "rapport");
+    std::printf("%-62s %10.3f\n", "enregistrement de 499 questions avec « Tout » (journal, verrou)", mj);
+    std::printf("%-62s %10.3f %7.2fx\n", "écriture brute durable des mêmes octets", mb, mj / mb);
+    std::printf("%-62s %10.3f %7.2fx\n", "les mêmes octets faits depuis la liste, puis écriture brute", mf, mj / mf);
 
     viderListe();
     reinitialiserEtat();

@@ -1,6 +1,7 @@
 #include "questionnaire/catalogue.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "questionnaire/etat.h"
@@ -206,16 +207,20 @@ ToutConstruit construireTout(const std::vector<SourceTout>& sources, Avis& avis)
                            enDecimal(s.numero) + "). " + pourquoi);
         };
         std::int32_t n = 0;
-        if (s.questions) {
-            // What is being saved: whole entries, its count known.
+        // What is being saved: whole entries, its count known (unless a
+        // 0x1A in a text ends what the file can be read of).
+        if (s.questions && !std::memchr(s.questions->data(), 0x1A, s.questions->size())) {
             FluxLecture c = FluxLecture::depuisOctets(*s.compte);
             const std::int32_t lues = std::max(0, lireNombre(c));
             recopierTraduit(*s.questions, tout.surDisque());
             somme += lues;
             continue;
         }
-        FluxLecture questions(nomQuestions(s.numero));
-        {
+        FluxLecture questions = s.questions ? FluxLecture::depuisOctets(*s.questions) : FluxLecture(nomQuestions(s.numero));
+        if (s.compte) {
+            FluxLecture c = FluxLecture::depuisOctets(*s.compte);
+            n = lireNombre(c);
+        } else {
             FluxLecture c(nomCompte(s.numero), kCompteMax);
             if (!c.erreur().empty()) {
                 refus(c.erreur());

@@ -178,12 +178,12 @@ bool inchangee(int k) {
     return false;
 }
 
-void noter(const Texte& nomNB, const std::string& compte, const std::string& questions) {
+void noter(const Texte& nomNB, std::uint64_t compte, std::uint64_t questions) {
     Empreinte& e = empreinteChargee();
     e.connue = !estTout(nomNB);
     e.nomNB = nomNB;
-    e.compte = systeme::empreinte(compte);
-    e.questions = systeme::empreinte(questions);
+    e.compte = compte;
+    e.questions = questions;
 }
 
 }  // namespace empreinte
@@ -440,8 +440,8 @@ Avis enregistrerQuestionnaire(bool* fait) {
         return {"Un autre poste a enregistré « "_t + titre +
                 " » depuis que vous l'avez ouvert : rien n'est enregistré, pour ne pas effacer son travail. Vos questions sont toujours là ; « Enregistrer sur Disque » une nouvelle fois remplacera les siennes."_t};
 
-    const std::string compte = octetsCompte(nbQuestions);
-    const std::string questions = octetsQuestions();
+    std::string compte = octetsCompte(nbQuestions);
+    std::string questions = octetsQuestions();
     const CatalogueDisque ecrit = poste::catalogueDuMenu();
     journal::Operation op(pasFait);
     op.ecrire("NbItem", octetsNbItem(ecrit));
@@ -455,8 +455,6 @@ Avis enregistrerQuestionnaire(bool* fait) {
                 if (systeme::existe(nom.octets()))
                     op.copier(nomDansSupprimes("sans titre, trouvé sous "_t + nom, suffixe), nom.octets());
         }
-        op.ecrire(nomNB.octets(), compte);
-        op.ecrire(nomQ.octets(), questions);
     }
     std::vector<SourceTout> sources = sourcesDuMenu();
     for (SourceTout& s : sources)
@@ -466,11 +464,16 @@ Avis enregistrerQuestionnaire(bool* fait) {
         }
     Avis avisTout;
     ToutConstruit tout = construireTout(sources, avisTout);
+    const std::uint64_t empreinteCompte = systeme::empreinte(compte), empreinteQuestions = systeme::empreinte(questions);
+    if (k >= 2) {
+        op.ecrire(nomNB.octets(), std::move(compte));
+        op.ecrire(nomQ.octets(), std::move(questions));
+    }
     op.ecrire("dovQ1", std::move(tout.questions));
     op.ecrire("dovNB1", octetsCompte(tout.nombre));
     if (Avis e = op.valider(); !e.empty()) return e;
     poste::catalogueEcrit(ecrit);
-    if (k >= 2) empreinte::noter(nomNB, compte, questions);
+    if (k >= 2) empreinte::noter(nomNB, empreinteCompte, empreinteQuestions);
     if (fait) *fait = true;
     if (k >= 2)
         if (Texte l = messageLimites(titre); !l.empty()) avis.push_back(l);

@@ -57,7 +57,8 @@ namespace empreinte {
 // nothing was loaded under k's names); otherwise what is loaded becomes
 // what is on disk, so that a second save is a choice.
 bool inchangee(int k);
-void noter(const Texte& nomNB, const std::string& compte, const std::string& questions);
+// The hashes (systeme::empreinte) of the files just written under nomNB's entry.
+void noter(const Texte& nomNB, std::uint64_t compte, std::uint64_t questions);
 }  // namespace empreinte
 // Entry `ancien`'s files now bear number `nouveau`.
 void suivreEmpreinte(int ancien, int nouveau);

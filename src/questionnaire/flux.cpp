@@ -99,15 +99,6 @@ void traduireEcriture(std::string_view octets, std::string& surDisque) {
     }
 }
 
-void recopierTraduit(std::string_view o, std::string& copie) {
-    while (!o.empty()) {
-        const void* cr = std::memchr(o.data(), '\r', o.size());
-        const std::size_t n = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - o.data()) : o.size();
-        traduireEcriture(o.substr(0, n), copie);
-        o.remove_prefix(cr ? n + 1 : n);
-    }
-}
-
 namespace {
 
 // The first 0x00 or LF in [p, fin), or fin: one pass over the field finds
@@ -128,7 +119,36 @@ const char* prochainNulOuSaut(const char* p, const char* const fin) {
     return p;
 }
 
+// The first CR or LF in [p, fin), or fin.
+const char* prochainRetourOuSaut(const char* p, const char* const fin) {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i retour = _mm_set1_epi8('\r');
+    const __m128i saut = _mm_set1_epi8('\n');
+    while (fin - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned masque = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, retour), _mm_cmpeq_epi8(v, saut))));
+        if (masque) return p + std::countr_zero(masque);
+        p += 16;
+    }
+#endif
+    while (p < fin && *p != '\r' && *p != '\n') ++p;
+    return p;
+}
+
 }  // namespace
+
+void recopierTraduit(std::string_view o, std::string& copie) {
+    const char* p = o.data();
+    const char* const fin = p + o.size();
+    while (p < fin) {
+        const char* q = prochainRetourOuSaut(p, fin);
+        copie.append(p, static_cast<std::size_t>(q - p));
+        if (q == fin) break;
+        if (*q == '\n') copie.append("\r\n", 2);
+        p = q + 1;
+    }
+}
 
 void lireTexte(FluxLecture& f, Texte& tampon) {
     std::string& s = tampon.octets();
@@ -200,16 +220,16 @@ void FluxEcriture::ecrireNombre(std::int64_t n) {
 }
 
 void FluxEcriture::ecrireChamp(const Texte& t) {
-    // A 0x00 ends a field: one inside a text would cut the file's entries.
-    const std::string& o = t.octets();
-    if (std::memchr(o.data(), 0, o.size())) {
-        std::string sansNul;
-        sansNul.reserve(o.size());
-        for (char c : o)
-            if (c != '\0') sansNul += c;
-        ecrire(std::string_view(sansNul));
-    } else {
-        ecrire(std::string_view(o));
+    // One pass: each LF written as CR LF, and a 0x00 inside the text left
+    // out (it would end the field and cut the file's entries).
+    const char* p = t.data();
+    const char* const fin = p + t.size();
+    while (p < fin) {
+        const char* q = prochainNulOuSaut(p, fin);
+        surDisque_.append(p, static_cast<std::size_t>(q - p));
+        if (q == fin) break;
+        if (*q == '\n') surDisque_.append("\r\n", 2);
+        p = q + 1;
     }
     ecrireNul();
 }

@@ -285,7 +285,8 @@ Avis GardeEcriture::prendre(const Texte& pasFait) {
         case sys::Verrou::Issue::Pris:
             niveau() = 2;
             mien_ = true;
-            recuperer();
+            // What a dead writer left: finished or dropped before anything else.
+            if ((sys::existe(kJournal) && !journalVide()) || sys::existe(kAnnulation)) recuperer();
             return {};
         case sys::Verrou::Issue::Occupe:
             return {"Un autre poste écrit dans ce catalogue depuis plus de 10 secondes : "_t + pasFait +
