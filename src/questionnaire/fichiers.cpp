@@ -466,8 +466,8 @@ Avis enregistrerQuestionnaire(bool* fait) {
     ToutConstruit tout = construireTout(sources, avisTout);
     const std::uint64_t empreinteCompte = systeme::empreinte(compte), empreinteQuestions = systeme::empreinte(questions);
     if (k >= 2) {
-        op.ecrire(nomNB.octets(), std::move(compte));
-        op.ecrire(nomQ.octets(), std::move(questions));
+        op.ecrire(nomNB.octets(), std::move(compte), empreinteCompte);
+        op.ecrire(nomQ.octets(), std::move(questions), empreinteQuestions);
     }
     op.ecrire("dovQ1", std::move(tout.questions));
     op.ecrire("dovNB1", octetsCompte(tout.nombre));

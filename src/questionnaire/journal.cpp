@@ -79,6 +79,8 @@ struct Journal {
 };
 
 constexpr const char* kEntete = "DOV journal 1\n";
+// Written over the journal's first byte once its operation is done.
+constexpr char kFini = 'X';
 
 std::string texteDuJournal(const Journal& j) {
     std::string t = kEntete;
@@ -185,10 +187,15 @@ bool refaire(const Journal& j) {
     return true;
 }
 
-// An empty journal is the one a finished operation leaves: nothing to do.
+// The journal a finished operation leaves: marked done by its first byte,
+// or empty. Nothing to do.
 bool journalVide() {
+    char premier = 0;
     std::string t;
-    return sys::lire(kJournal, 1, t) == sys::Lecture::Bonne && t.empty();
+    const sys::Lecture r = sys::lire(kJournal, kJournalMax, t);
+    if (r != sys::Lecture::Bonne) return false;
+    if (!t.empty()) premier = t[0];
+    return t.empty() || premier == kFini;
 }
 
 // Puts every target back as it stood, from its second name; used once an
@@ -359,6 +366,10 @@ void Operation::ecrire(const std::string& cible, std::string octets) {
     ajouter(Pas{Genre::Ecrire, cible, {}, std::move(octets)});
 }
 
+void Operation::ecrire(const std::string& cible, std::string octets, std::uint64_t empreinte) {
+    ajouter(Pas{Genre::Ecrire, cible, {}, std::move(octets), true, empreinte});
+}
+
 void Operation::copier(const std::string& cible, const std::string& source) {
     ajouter(Pas{Genre::Copier, cible, source, {}});
 }
@@ -414,7 +425,7 @@ Avis Operation::valider() {
             faits.push_back(staged);
             if (!e->ecrire(p.octets)) return echec(p.cible, " n'a pas pu être écrit");
             r.taille = p.octets.size();
-            r.empreinte = sys::empreinte(p.octets);
+            r.empreinte = p.empreinteConnue ? p.empreinte : sys::empreinte(p.octets);
             aSynchroniser.push_back(std::move(e));
             nomsASynchroniser.push_back(p.cible);
         } else {
@@ -441,13 +452,15 @@ Avis Operation::valider() {
     // at once (a file system that flushes them together pays once). From
     // the moment the folder is flushed, the operation is done, whatever
     // happens next.
-    // The journal file stays from one operation to the next, emptied when
-    // done: emptying it costs less than making and removing a file.
+    // The journal file stays from one operation to the next, written over
+    // and marked done by its first byte: cheaper than making and removing a
+    // file each time.
     sys::Ecriture ecritureJournal;
     {
         if (!ecritureJournal.creer(kJournal, true)) return echec(kJournal, " n'a pas pu être écrit");
         faits.push_back(kJournal);
-        if (!ecritureJournal.ecrire(texteDuJournal(j))) return echec(kJournal, " n'a pas pu être écrit");
+        if (!ecritureJournal.ecrire(texteDuJournal(j)) || !ecritureJournal.ajuster())
+            return echec(kJournal, " n'a pas pu être écrit");
     }
     for (std::size_t i = 0; i < aSynchroniser.size(); ++i) {
         if (!aSynchroniser[i]->synchroniser() || !aSynchroniser[i]->fermer()) {
@@ -477,8 +490,8 @@ Avis Operation::valider() {
                     " au prochain démarrage du programme dans ce dossier, ou au prochain enregistrement."_t};
     }
     synchroniserDossiers(j);
-    // 5. Done: the journal is emptied, then the second names go.
-    ecritureJournal.vider();
+    // 5. Done: the journal is marked so, then the second names go.
+    ecritureJournal.ecrireAuDebut(std::string_view(&kFini, 1));
     ecritureJournal.fermer();
     for (const PasJournal& p : j.pas)
         if (!p.second.empty()) sys::supprimer(p.second);

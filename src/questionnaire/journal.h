@@ -89,8 +89,10 @@ public:
     // What the messages say when the operation is not done ("l'enregistrement
     // n'est pas fait").
     explicit Operation(Texte pasFait) : pasFait_(std::move(pasFait)) {}
-    // The target gets these bytes.
+    // The target gets these bytes (whose systeme::empreinte the caller may
+    // already know).
     void ecrire(const std::string& cible, std::string octets);
+    void ecrire(const std::string& cible, std::string octets, std::uint64_t empreinte);
     // The target gets the file `source` holds now (a hard link); when there
     // is no such file, the target goes.
     void copier(const std::string& cible, const std::string& source);
@@ -106,6 +108,8 @@ private:
     struct Pas {
         Genre genre;
         std::string cible, source, octets;
+        bool empreinteConnue = false;
+        std::uint64_t empreinte = 0;
     };
     void ajouter(Pas p);
     Texte pasFait_;

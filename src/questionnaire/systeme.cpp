@@ -9,6 +9,10 @@
 #include <random>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -22,6 +26,21 @@
 #endif
 
 namespace dov::systeme {
+
+#if defined(__GLIBC__)
+namespace {
+// Every save and load makes buffers of a questionnaire's size. The C library
+// would give each back to the system when freed and fault it in again, page
+// by page, at the next save (a third of a small save's time): freed memory
+// is kept for reuse instead, up to 128 MB, and buffers below 64 MB come from
+// it.
+[[maybe_unused]] const bool memoireReglee = [] {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    return true;
+}();
+}  // namespace
+#endif
 
 // ---------------------------------------------------------------------------
 // The seam
@@ -301,15 +320,18 @@ Lecture lire(const std::string& chemin, std::size_t plafond, std::string& octets
 
 Ecriture::~Ecriture() { fermer(); }
 
-bool Ecriture::creer(const std::string& chemin, bool remplacer) {
+bool Ecriture::creer(const std::string& chemin, bool reutiliser) {
     switch (pas()) {
         case Pas::Rien: case Pas::Couper: return true;
         case Pas::Echouer: return false;
         case Pas::Faire: break;
     }
     h_ = CreateFileW(large(chemin).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                     remplacer ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                     reutiliser ? OPEN_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h_ == INVALID_HANDLE_VALUE) h_ = nullptr;
+    LARGE_INTEGER taille{};
+    if (h_ && GetFileSizeEx(static_cast<HANDLE>(h_), &taille)) tailleInitiale_ = static_cast<std::uint64_t>(taille.QuadPart);
+    ecrits_ = 0;
     return h_ != nullptr;
 }
 
@@ -324,6 +346,7 @@ bool Ecriture::ecrire(std::string_view o) {
         const DWORD voulu = static_cast<DWORD>(std::min<std::size_t>(o.size(), 1u << 30));
         if (!WriteFile(static_cast<HANDLE>(h_), o.data(), voulu, &n, nullptr) || n == 0) return false;
         o.remove_prefix(n);
+        ecrits_ += n;
     }
     return true;
 }
@@ -338,7 +361,18 @@ bool Ecriture::synchroniser() {
     return !couture().synchroniser || FlushFileBuffers(static_cast<HANDLE>(h_)) != 0;
 }
 
-bool Ecriture::vider() {
+bool Ecriture::ajuster() {
+    if (tailleInitiale_ <= ecrits_) return true;
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    if (!h_) return false;
+    return SetEndOfFile(static_cast<HANDLE>(h_)) != 0;
+}
+
+bool Ecriture::ecrireAuDebut(std::string_view o) {
     switch (pas()) {
         case Pas::Rien: case Pas::Couper: return true;
         case Pas::Echouer: return false;
@@ -346,7 +380,9 @@ bool Ecriture::vider() {
     }
     if (!h_) return false;
     LARGE_INTEGER zero{};
-    return SetFilePointerEx(static_cast<HANDLE>(h_), zero, nullptr, FILE_BEGIN) && SetEndOfFile(static_cast<HANDLE>(h_));
+    DWORD n = 0;
+    return SetFilePointerEx(static_cast<HANDLE>(h_), zero, nullptr, FILE_BEGIN) &&
+           WriteFile(static_cast<HANDLE>(h_), o.data(), static_cast<DWORD>(o.size()), &n, nullptr) && n == o.size();
 }
 
 bool Ecriture::fermer() {
@@ -572,8 +608,10 @@ Lecture lire(const std::string& chemin, std::size_t plafond, std::string& octets
 
 Ecriture::~Ecriture() { fermer(); }
 
-bool Ecriture::creer(const std::string& chemin, bool remplacer) {
-    const int drapeaux = O_WRONLY | O_CREAT | O_CLOEXEC | (remplacer ? O_TRUNC : O_EXCL);
+bool Ecriture::creer(const std::string& chemin, bool reutiliser) {
+    const int drapeaux = O_WRONLY | O_CREAT | O_CLOEXEC | (reutiliser ? 0 : O_EXCL);
+    ecrits_ = 0;
+    tailleInitiale_ = 0;
     switch (pas()) {
         case Pas::Rien: return true;
         case Pas::Echouer: return false;
@@ -586,16 +624,28 @@ bool Ecriture::creer(const std::string& chemin, bool remplacer) {
         case Pas::Faire: break;
     }
     fd_ = ::open(chemin.c_str(), drapeaux, 0666);
+    struct stat st;
+    if (fd_ >= 0 && reutiliser && ::fstat(fd_, &st) == 0) tailleInitiale_ = static_cast<std::uint64_t>(st.st_size);
     return fd_ >= 0;
 }
 
-bool Ecriture::vider() {
+bool Ecriture::ajuster() {
+    if (tailleInitiale_ <= ecrits_) return true;
     switch (pas()) {
         case Pas::Rien: case Pas::Couper: return true;
         case Pas::Echouer: return false;
         case Pas::Faire: break;
     }
-    return fd_ >= 0 && ::ftruncate(fd_, 0) == 0;
+    return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(ecrits_)) == 0;
+}
+
+bool Ecriture::ecrireAuDebut(std::string_view o) {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    return fd_ >= 0 && ::pwrite(fd_, o.data(), o.size(), 0) == static_cast<ssize_t>(o.size());
 }
 
 bool Ecriture::ecrire(std::string_view o) {
@@ -609,6 +659,7 @@ bool Ecriture::ecrire(std::string_view o) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         o.remove_prefix(static_cast<std::size_t>(n));
+        ecrits_ += static_cast<std::uint64_t>(n);
     }
     return true;
 }

@@ -35,11 +35,13 @@ public:
     ~Ecriture();
     Ecriture(const Ecriture&) = delete;
     Ecriture& operator=(const Ecriture&) = delete;
-    // remplacer: an existing file is opened and emptied instead.
-    bool creer(const std::string& chemin, bool remplacer = false);
+    // reutiliser: an existing file is written over from its start instead
+    // (ajuster() then cuts what is left of its former bytes).
+    bool creer(const std::string& chemin, bool reutiliser = false);
     bool ecrire(std::string_view octets);
-    // Empties the file (its name stays).
-    bool vider();
+    bool ajuster();
+    // Writes these bytes over the file's first ones.
+    bool ecrireAuDebut(std::string_view octets);
     // To the disk, not only to the system's cache.
     bool synchroniser();
     bool fermer();
@@ -50,6 +52,7 @@ private:
 #else
     int fd_ = -1;
 #endif
+    std::uint64_t tailleInitiale_ = 0, ecrits_ = 0;
 };
 
 // Renames, replacing the target (on Windows through MoveFileEx with

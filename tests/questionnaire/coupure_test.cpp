@@ -122,7 +122,7 @@ TEST(Coupure, AKillAtAnyMomentLeavesOneOfTheCataloguesOfTheSequence) {
         // The child never stops by itself: a failed operation would end it.
         ASSERT_TRUE(WIFSIGNALED(statut)) << "le fils s'est arrêté seul, statut " << WEXITSTATUS(statut);
 
-        avecJournal += !lireOctets(journal::kJournal).empty();
+        avecJournal += lireOctets(journal::kJournal).rfind("DOV", 0) == 0;
         ASSERT_EQ(verifierSequence(photographier(false), alphas, depart), "") << "lecteur sans reprise";
         const Photo p = photographier(true);
         ASSERT_EQ(verifierSequence(p, alphas, depart), "");

@@ -157,12 +157,12 @@ TEST(EcritureGroupee, WritesEveryFileWholeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(lireOctets("un"), "nouveau");
     EXPECT_EQ(lireOctets("deux"), std::string("a\0b", 3));
     // Nothing of the write is left but the folder's lock file and its
-    // journal, empty.
+    // journal, marked done.
     std::vector<std::string> noms;
     for (const auto& e : fs::directory_iterator(d.chemin())) noms.push_back(e.path().filename().string());
     std::sort(noms.begin(), noms.end());
     EXPECT_EQ(noms, (std::vector<std::string>{"deux", "dov.journal", "dov.verrou", "un"}));
-    EXPECT_EQ(lireOctets("dov.journal"), "");
+    EXPECT_EQ(lireOctets("dov.journal").substr(0, 4), "XOV ");
 }
 
 TEST(EcritureGroupee, ATargetThatIsADirectoryStopsTheWholeGroup) {

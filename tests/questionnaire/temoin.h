@@ -206,8 +206,9 @@ inline std::vector<std::string> restesDOperation() {
     std::vector<std::string> r;
     for (const std::string& d : {std::string("."), std::string(journal::kSupprimes)}) {
         for (const std::string& n : systeme::lister(d))
-            // The journal stays, empty, once its operation is done.
-            if (journal::estNomDOperation(n) || (n == journal::kJournal && !lireOctets(d + "/" + n).empty()) ||
+            // The journal stays, marked done by its first byte, once its
+            // operation is done.
+            if (journal::estNomDOperation(n) || (n == journal::kJournal && lireOctets(d + "/" + n).rfind("DOV", 0) == 0) ||
                 n == journal::kAnnulation)
                 r.push_back(d + "/" + n);
     }
