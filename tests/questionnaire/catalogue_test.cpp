@@ -268,7 +268,7 @@ TEST_F(Catalogue, MoreThan49EntriesLoseNothingAtASaveNorAtADeletion) {
 // file, where the field's 0x00 should be): the entry loads that question,
 // and "Tout" holds it too, counted.
 TEST_F(Catalogue, ToutHoldsEveryQuestionItsEntriesLoadACutLastFieldIncluded) {
-    for (const std::string fin : {std::string(), std::string("\x1A" "apres", 6)}) {
+    for (const std::string& fin : {std::string(), std::string("\x1A" "apres", 6)}) {
         DossierTemporaire d;
         ajouterEntrees(menu, {"coupé"_t, "entier"});
         sauverEntree(3, 2, "e");

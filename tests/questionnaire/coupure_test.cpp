@@ -64,7 +64,7 @@ bool tour(int v) {
 std::string verifierSequence(const Photo& p, const std::vector<std::string>& alphas, const Photo& depart) {
     const bool ab = p.titres == std::vector<Texte>{"Tout", "Alpha", "Beta", "Gamma"};
     const bool ba = p.titres == std::vector<Texte>{"Tout", "Beta", "Alpha", "Gamma"};
-    if (!ab && !ba || p.questions.size() != 4) return "titres inattendus : " + ::testing::PrintToString(p);
+    if ((!ab && !ba) || p.questions.size() != 4) return "titres inattendus : " + ::testing::PrintToString(p);
     const std::string& alpha = p.questions[ab ? 1 : 2];
     const std::string& beta = p.questions[ab ? 2 : 1];
     if (std::find(alphas.begin(), alphas.end(), alpha) == alphas.end()) return "Alpha n'est aucune de ses versions";
