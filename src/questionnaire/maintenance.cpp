@@ -83,6 +83,10 @@ Avis supprimerQuestionnaire(int k, bool* fait) {
     poste::catalogueEcrit(apres);
     if (courant) oublierEmpreinte();
     if (fait) *fait = true;
+    // Done, but "Tout" left an entry out: both are said.
+    if (!avisTout.empty())
+        avisTout.insert(avisTout.begin(), "Le questionnaire « "_t + titre +
+                                              " » est supprimé ; ses fichiers sont gardés dans le dossier supprimes."_t);
     return avisTout;
 }
 

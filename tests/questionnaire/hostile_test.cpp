@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "outils_questionnaire.h"
+#include "questionnaire/maintenance.h"
 #include "support/pannes.h"
 #include "temoin.h"
 
@@ -102,6 +103,14 @@ TEST_P(Hostile, AClearMessageBoundedMemoryAndEveryOtherQuestionnaireUsable) {
         for (const Texte& a : sauve) nomme = nomme || a.enUtf8().find("« Alpha » (entrée 2)") != std::string::npos;
         if (!nomme) e += "le message de « Tout » ne nomme pas Alpha\n";
         if (!s.choisir(1).empty() || nbQuestions != 41 + 20) e += "Tout n'a pas Beta et Gamma : " + std::to_string(nbQuestions) + "\n";
+        // A deletion done, whose "Tout" leaves the hostile entry out, says
+        // both.
+        s.choisir(4);
+        const Avis suppression = supprimerQuestionnaire(4, &fait);
+        if (!fait || suppression.size() != 2 ||
+            suppression[0].enUtf8() != "Le questionnaire « Gamma » est supprimé ; ses fichiers sont gardés dans le dossier supprimes." ||
+            suppression[1].enUtf8().find("« Alpha » (entrée 2)") == std::string::npos)
+            e += "la suppression ne dit pas ce qui est fait et ce que « Tout » laisse\n";
         return e;
     });
     EXPECT_EQ(r, "");

@@ -314,6 +314,60 @@ TEST_F(Partage, TwoProcessesOnOneQuestionnaireNeverLoseAReportedSave) {
     EXPECT_TRUE(toutEstLaSomme(photographierAilleurs(false)));
 }
 
+// A start-up that cannot take the lock at once (another station is
+// writing) leaves an interrupted operation to a later start, and reads the
+// catalogue as it stood before that operation.
+TEST_F(Partage, AStartUpWithoutTheLockReadsTheCatalogueAsItStoodBefore) {
+    const Photo avant = photographierAilleurs(true);
+    systeme::essai::synchronisationReelle(false);
+    long pas = 0;
+    {
+        DossierTemporaire brouillon;
+        ecrireTemoin();
+        Station s;
+        s.choisir(3);
+        systeme::essai::couperApres(-1);
+        ASSERT_EQ(echangerQuestionnaires(3, 2), Avis{});
+        pas = systeme::essai::pas();
+        systeme::essai::reprendre();
+    }
+    // Cut among its renames: Beta's files already in Alpha's place.
+    const std::string alpha = lireOctets("dovQ2");
+    {
+        Station s;
+        s.choisir(3);
+        systeme::essai::couperApres(pas - 12);
+        echangerQuestionnaires(3, 2);
+        systeme::essai::reprendre();
+    }
+    systeme::essai::synchronisationReelle(true);
+    ASSERT_EQ(lireOctets(journal::kJournal).rfind("DOV", 0), 0u);
+    ASSERT_NE(lireOctets("dovQ2"), alpha);
+    int tube[2];
+    ASSERT_EQ(::pipe(tube), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(tube[0]);
+        systeme::Verrou v;
+        if (v.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 1000) != systeme::Verrou::Issue::Pris) ::_exit(1);
+        const char pret = 1;
+        if (::write(tube[1], &pret, 1) != 1) ::_exit(3);
+        ::usleep(300000);
+        ::_exit(0);
+    }
+    ::close(tube[1]);
+    char pret = 0;
+    ASSERT_EQ(::read(tube[0], &pret, 1), 1);
+    EXPECT_EQ(photographierAilleurs(true), avant);
+    ::waitpid(pid, nullptr, 0);
+    // The journal waits for a start that can take the lock: it finishes it.
+    EXPECT_EQ(lireOctets(journal::kJournal).rfind("DOV", 0), 0u);
+    const Photo apres = photographierAilleurs(true);
+    EXPECT_EQ(apres.titres, (std::vector<Texte>{"Tout", "Beta", "Alpha", "Gamma"}));
+    EXPECT_EQ(restesDOperation(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace dov::essais
 #endif
