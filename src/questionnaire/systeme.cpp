@@ -326,8 +326,13 @@ bool Ecriture::creer(const std::string& chemin, bool reutiliser) {
         case Pas::Echouer: return false;
         case Pas::Faire: break;
     }
-    h_ = CreateFileW(large(chemin).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+    const std::wstring w = large(chemin);
+    h_ = CreateFileW(w.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                      reutiliser ? OPEN_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // One left by another account, that this one may not write: made anew.
+    if (h_ == INVALID_HANDLE_VALUE && reutiliser && GetLastError() == ERROR_ACCESS_DENIED && DeleteFileW(w.c_str()))
+        h_ = CreateFileW(w.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h_ == INVALID_HANDLE_VALUE) h_ = nullptr;
     LARGE_INTEGER taille{};
     if (h_ && GetFileSizeEx(static_cast<HANDLE>(h_), &taille)) tailleInitiale_ = static_cast<std::uint64_t>(taille.QuadPart);
@@ -624,6 +629,9 @@ bool Ecriture::creer(const std::string& chemin, bool reutiliser) {
         case Pas::Faire: break;
     }
     fd_ = ::open(chemin.c_str(), drapeaux, 0666);
+    // One left by another account, that this one may not write: made anew.
+    if (fd_ < 0 && reutiliser && (errno == EACCES || errno == EPERM) && ::unlink(chemin.c_str()) == 0)
+        fd_ = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     struct stat st;
     if (fd_ >= 0 && reutiliser && ::fstat(fd_, &st) == 0) tailleInitiale_ = static_cast<std::uint64_t>(st.st_size);
     return fd_ >= 0;

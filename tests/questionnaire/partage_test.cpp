@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include "outils_questionnaire.h"
 #include "questionnaire/maintenance.h"
 #include "questionnaire/systeme.h"
+#include "support/pannes.h"
 #include "temoin.h"
 
 namespace dov::essais {
@@ -366,6 +369,35 @@ TEST_F(Partage, AStartUpWithoutTheLockReadsTheCatalogueAsItStoodBefore) {
     const Photo apres = photographierAilleurs(true);
     EXPECT_EQ(apres.titres, (std::vector<Texte>{"Tout", "Beta", "Alpha", "Gamma"}));
     EXPECT_EQ(restesDOperation(), std::vector<std::string>{});
+}
+
+// Two teachers' accounts on one share: the journal and lock files one made
+// do not stop the other's save (the files it may not link are copied).
+TEST_F(Partage, AnotherAccountsJournalAndLockDoNotStopASave) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second account";
+    {
+        Station s;
+        s.choisir(2);
+        ajouterSimple("du premier compte", 2);
+        ASSERT_EQ(enregistrerQuestionnaire(), Avis{});
+    }
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    const std::string r = dansUnFils([]() -> std::string {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return "SAUTER:setuid";
+        Station s;
+        s.choisir(3);
+        ajouterSimple("du second compte", 2);
+        bool fait = false;
+        const Avis avis = enregistrerQuestionnaire(&fait);
+        if (!fait) return avis.empty() ? std::string("refusé") : avis[0].enUtf8();
+        return {};
+    });
+    if (r.rfind("SAUTER:", 0) == 0) GTEST_SKIP() << r;
+    EXPECT_EQ(r, "");
+    const Photo p = photographierAilleurs(false);
+    EXPECT_NE(p.questions[1].find("du premier compte"), std::string::npos);
+    EXPECT_NE(p.questions[2].find("du second compte"), std::string::npos);
+    EXPECT_TRUE(toutEstLaSomme(p));
 }
 
 }  // namespace
