@@ -23,6 +23,13 @@ sys::Verrou& verrou() {
     return v;
 }
 
+// Set while this process holds the write lock and has found no journal to
+// finish: every file then reads as itself, without looking at the journal.
+bool& sansJournal() {
+    static bool b = false;
+    return b;
+}
+
 constexpr int kAttenteEcritureMs = 10000;
 constexpr int kAttenteLectureMs = 5000;
 constexpr std::size_t kJournalMax = std::size_t{16} << 20;
@@ -294,6 +301,7 @@ Avis GardeEcriture::prendre(const Texte& pasFait) {
             mien_ = true;
             // What a dead writer left: finished or dropped before anything else.
             if ((sys::existe(kJournal) && !journalVide()) || sys::existe(kAnnulation)) recuperer();
+            sansJournal() = !sys::existe(kAnnulation) && (!sys::existe(kJournal) || journalVide());
             return {};
         case sys::Verrou::Issue::Occupe:
             return {"Un autre poste écrit dans ce catalogue depuis plus de 10 secondes : "_t + pasFait +
@@ -306,6 +314,7 @@ Avis GardeEcriture::prendre(const Texte& pasFait) {
 
 GardeEcriture::~GardeEcriture() {
     if (!mien_) return;
+    sansJournal() = false;
     verrou().rendre();
     niveau() = 0;
 }
@@ -334,7 +343,7 @@ GardeLecture::~GardeLecture() {
 bool GardeLecture::aRefaire() const { return sansVerrou_ && sys::existe(kVerrou); }
 
 std::string aLire(const std::string& nom) {
-    if (!sys::existe(kJournal)) return nom;
+    if (sansJournal() || !sys::existe(kJournal)) return nom;
     Journal j;
     if (!lireJournal(j)) return nom;
     for (const PasJournal& p : j.pas) {
@@ -456,6 +465,7 @@ Avis Operation::valider() {
     // and marked done by its first byte: cheaper than making and removing a
     // file each time.
     sys::Ecriture ecritureJournal;
+    sansJournal() = false;
     {
         if (!ecritureJournal.creer(kJournal, true)) return echec(kJournal, " n'a pas pu être écrit");
         faits.push_back(kJournal);
