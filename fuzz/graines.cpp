@@ -3,12 +3,14 @@
 // questionnaires saved by the library itself. Each seed is named by a hash of
 // its bytes, so running this again adds nothing new.
 //
-//   dov_graines DOSSIER   writes DOSSIER/chargeur, compte, catalogue, traduction
+//   dov_graines DOSSIER   writes DOSSIER/chargeur, compte, catalogue, traduction,
+//                         bmp
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bitmaps.h"
 #include "invariants.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
@@ -162,5 +164,24 @@ int main(int argc, char** argv) {
     std::string tous;
     for (int b = 0; b < 256; ++b) tous += static_cast<char>(b);
     ecrire(traduction, tous);
+
+    // Bitmaps: every variant the reader takes, at sizes where rows need
+    // padding and runs and literal groups mix, and RLE streams with each
+    // escape that leaves pixels unpainted.
+    namespace bitmaps = dov::fuzz::bitmaps;
+    const fs::path bmp = sortie / "bmp";
+    for (const bitmaps::Variante& v : bitmaps::kVariantes)
+        for (const auto& [l, h] : {std::pair{1, 1}, {5, 3}, {17, 9}}) ecrire(bmp, bitmaps::fichier(v, bitmaps::motif(l, h)));
+    const std::vector<std::uint32_t> palette = {0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    const std::string flux[] = {
+        std::string("\x02\x01\0\x02\x03\x01\x03\x02\0\0\x04\x03\0\x01", 14),  // delta, end of line
+        std::string("\x05\x01\0\x01", 4),                                          // early end of picture
+        std::string("\x05\x01\0\x03\x01\x02\x03\0\x05", 9),                      // cut inside a code
+        std::string("\0\x03\x12\x30\0\0\x07\x21\0\x01", 10),                      // literal group, padded
+    };
+    for (const std::string& f : flux) {
+        ecrire(bmp, bitmaps::assembler({"RLE8", 8, bitmaps::Entete::Info40, bitmaps::kRle8}, 8, 4, palette, f));
+        ecrire(bmp, bitmaps::assembler({"RLE4", 4, bitmaps::Entete::Info40, bitmaps::kRle4}, 8, 4, palette, f));
+    }
     return 0;
 }

@@ -31,6 +31,7 @@
 #include "vcl/essai.h"
 #include "vcl/formes.h"
 #include "vcl/reglages.h"
+#include "vcl/zoom.h"
 
 namespace {
 
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
         vcl::TApplication application(argc, argv);
         application.Initialize();
         vcl::reglages::utiliserFichier(nomDe(travail / "reglages.ini"));
+        vcl::zoom::utiliserFichier(nomDe(travail / "reglages.ini"));
         // Boxes are recorded instead of waiting for a click that would never
         // come on the offscreen platform.
         vcl::essai::activer();

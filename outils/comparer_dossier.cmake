@@ -1,7 +1,8 @@
 # Runs a generator that fills the directory SORTIE (and generer_vbmp for its
 # V.bmp), then checks that SORTIE and the committed directory REFERENCE hold
-# the same files, byte for byte. Usage:
-#   cmake -DPROGRAMME=... -DPROGRAMME_VBMP=... -DSORTIE=... -DREFERENCE=...
+# the same files, byte for byte. EMULATEUR, when given, runs the generators
+# (Wine, for a cross build). Usage:
+#   cmake [-DEMULATEUR=...] -DPROGRAMME=... -DPROGRAMME_VBMP=... -DSORTIE=... -DREFERENCE=...
 #         -P comparer_dossier.cmake
 foreach(variable PROGRAMME PROGRAMME_VBMP SORTIE REFERENCE)
   if(NOT DEFINED ${variable})
@@ -10,11 +11,11 @@ foreach(variable PROGRAMME PROGRAMME_VBMP SORTIE REFERENCE)
 endforeach()
 
 file(REMOVE_RECURSE "${SORTIE}")
-execute_process(COMMAND "${PROGRAMME}" "${SORTIE}" RESULT_VARIABLE resultat)
+execute_process(COMMAND ${EMULATEUR} "${PROGRAMME}" "${SORTIE}" RESULT_VARIABLE resultat)
 if(NOT resultat EQUAL 0)
   message(FATAL_ERROR "${PROGRAMME} a échoué (${resultat})")
 endif()
-execute_process(COMMAND "${PROGRAMME_VBMP}" "${SORTIE}/V.bmp" RESULT_VARIABLE resultat)
+execute_process(COMMAND ${EMULATEUR} "${PROGRAMME_VBMP}" "${SORTIE}/V.bmp" RESULT_VARIABLE resultat)
 if(NOT resultat EQUAL 0)
   message(FATAL_ERROR "${PROGRAMME_VBMP} a échoué (${resultat})")
 endif()

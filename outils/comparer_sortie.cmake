@@ -1,6 +1,7 @@
 # Runs a generator that writes SORTIE, then compares SORTIE with the committed
-# REFERENCE byte for byte. Usage:
-#   cmake -DPROGRAMME=... -DSORTIE=... -DREFERENCE=... -P comparer_sortie.cmake
+# REFERENCE byte for byte. EMULATEUR, when given, runs the generator (Wine,
+# for a cross build). Usage:
+#   cmake [-DEMULATEUR=...] -DPROGRAMME=... -DSORTIE=... -DREFERENCE=... -P comparer_sortie.cmake
 foreach(variable PROGRAMME SORTIE REFERENCE)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "comparer_sortie.cmake : ${variable} manque")
@@ -8,7 +9,7 @@ foreach(variable PROGRAMME SORTIE REFERENCE)
 endforeach()
 
 file(REMOVE "${SORTIE}")
-execute_process(COMMAND "${PROGRAMME}" "${SORTIE}" RESULT_VARIABLE resultat)
+execute_process(COMMAND ${EMULATEUR} "${PROGRAMME}" "${SORTIE}" RESULT_VARIABLE resultat)
 if(NOT resultat EQUAL 0)
   message(FATAL_ERROR "${PROGRAMME} a échoué (${resultat})")
 endif()

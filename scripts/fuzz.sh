@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the data library (clang, AddressSanitizer,
-# UndefinedBehaviorSanitizer, in build-fuzz/) and runs each of them for a
-# bounded time, several at once when the machine has the cores.
+# Builds the libFuzzer targets of the data library and of the bitmap reader
+# (clang, AddressSanitizer, UndefinedBehaviorSanitizer, in build-fuzz/) and
+# runs each of them for a bounded time, several at once when the machine has
+# the cores.
 #
 #   scripts/fuzz.sh                 every target, 60 s each
 #   scripts/fuzz.sh 3600            every target, one hour each
 #   scripts/fuzz.sh 600 chargeur    one target (chargeur, compte, catalogue,
-#                                   traduction, dossier)
+#                                   traduction, bmp, xml, gift, dossier)
 #
 # Each target starts from its seeds (fuzz/corpus/<target>, made from golden
 # bytes by dov_graines) and from the inputs kept in fuzz/regressions/<target>;
@@ -15,7 +16,8 @@
 # 10 s (a hang) or more than 2 GB fails the run: the input is written to
 # build-fuzz/artefacts/ and the script exits 1. Keep such an input as a
 # regression case by copying it to fuzz/regressions/<target>/ (the test
-# questionnaire_rejeu_test replays that folder), then mend the code.
+# questionnaire_rejeu_test replays that folder, images_bmp_test the bitmap
+# one), then mend the code.
 #
 # DOV_JOBS=N            at most N targets at once (all cores by default)
 # DOV_FUZZ_PROCESSUS=K  K fuzzing processes per target (libFuzzer -fork=K),
@@ -27,7 +29,7 @@ construction="$racine/build-fuzz"
 secondes="${1:-60}"
 shift || true
 cibles=("$@")
-[[ ${#cibles[@]} -gt 0 ]] || cibles=(chargeur compte catalogue traduction dossier)
+[[ ${#cibles[@]} -gt 0 ]] || cibles=(chargeur compte catalogue traduction bmp xml gift dossier)
 coeurs="$(nproc 2>/dev/null || echo 2)"
 jobs="${DOV_JOBS:-$coeurs}"
 processus="${DOV_FUZZ_PROCESSUS:-1}"
@@ -38,8 +40,8 @@ if ! [[ "$secondes" =~ ^[0-9]+$ ]] || [[ "$secondes" -lt 1 ]]; then
 fi
 for c in "${cibles[@]}"; do
     case "$c" in
-        chargeur | compte | catalogue | traduction | dossier) ;;
-        *) echo "fuzz.sh : cible inconnue « $c » (chargeur, compte, catalogue, traduction, dossier)" >&2; exit 2 ;;
+        chargeur | compte | catalogue | traduction | bmp | xml | gift | dossier) ;;
+        *) echo "fuzz.sh : cible inconnue « $c » (chargeur, compte, catalogue, traduction, bmp, xml, gift, dossier)" >&2; exit 2 ;;
     esac
 done
 
@@ -66,9 +68,13 @@ lancer() {
     local c="$1"
     local travail="$construction/corpus/$c"
     mkdir -p "$travail"
-    local dossiers=("$travail" "$racine/fuzz/corpus/$c" "$graines/$c")
+    local dossiers=("$travail" "$racine/fuzz/corpus/$c")
+    [[ -d "$graines/$c" ]] && dossiers+=("$graines/$c")
     [[ -d "$racine/fuzz/regressions/$c" ]] && dossiers+=("$racine/fuzz/regressions/$c")
-    local options=(-max_total_time="$secondes" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+    # The exchange files are text with a structure: they need more room.
+    local longueur=4096
+    [[ "$c" == xml || "$c" == gift ]] && longueur=16384
+    local options=(-max_total_time="$secondes" -max_len="$longueur" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
                    -artifact_prefix="$construction/artefacts/$c-")
     [[ "$processus" -gt 1 ]] && options+=(-fork="$processus")
     # The engine stops by itself; the outer limit only guards against a
@@ -103,7 +109,7 @@ for c in "${cibles[@]}"; do
     journal="$construction/journaux/$c.log"
     executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$journal" | tail -1)"
     vitesse="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$journal" | tail -1)"
-    corpus="$(grep -Eo 'corp: [0-9]+/[0-9]+[a-zA-Z]*' "$journal" | tail -1 | sed 's/corp: //')"
+    corpus="$( (grep -Eo 'corp: [0-9]+/[0-9]+[a-zA-Z]*' "$journal" || true) | tail -1 | sed 's/corp: //')"
     if [[ ${statuts[$c]} -eq 0 ]]; then
         etat=bon
     else
@@ -123,7 +129,7 @@ if [[ $echec -ne 0 ]]; then
     echo
     echo "Entrées gardées :"
     ls -l "$construction/artefacts/" || true
-    echo "Copiez-les dans fuzz/regressions/<cible>/ pour que questionnaire_rejeu_test les rejoue."
+    echo "Copiez-les dans fuzz/regressions/<cible>/ pour que questionnaire_rejeu_test (images_bmp_test pour bmp) les rejoue."
     exit 1
 fi
 echo "fuzz.sh : aucune panne."

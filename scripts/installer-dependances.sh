@@ -5,6 +5,10 @@
 #   scripts/installer-dependances.sh            installs what is missing
 #   scripts/installer-dependances.sh --verifier only says what is missing
 #                                               (exit 1 when something is)
+#   scripts/installer-dependances.sh --windows  also what the Windows leg
+#                                               needs (scripts/tester-windows.sh,
+#                                               CI): MinGW-w64, Wine, the
+#                                               GoogleTest sources
 #
 # Works on Debian 12 and Ubuntu 22.04 / 24.04. Nothing is asked of the network
 # when everything is already there: "apt-get update" runs once, and only when
@@ -19,14 +23,17 @@ if [[ "${DOV_SANS_INSTALLATION:-0}" == 1 ]]; then
 fi
 
 verifier_seulement=0
-case "${1:-}" in
-    "") ;;
-    --verifier) verifier_seulement=1 ;;
-    *)
-        echo "usage : $0 [--verifier]" >&2
-        exit 2
-        ;;
-esac
+windows=0
+for option in "$@"; do
+    case "$option" in
+        --verifier) verifier_seulement=1 ;;
+        --windows) windows=1 ;;
+        *)
+            echo "usage : $0 [--verifier] [--windows]" >&2
+            exit 2
+            ;;
+    esac
+done
 
 # One entry per need. "a|b|c": the first of these names that the distribution
 # offers (the names differ between releases). A leading "?" marks a need that
@@ -46,12 +53,26 @@ besoins=(
     # Screenshots of the real windows.
     xvfb
     xauth
+    # The paper version's tests read the PDF back (pdftotext, pdfinfo).
+    poppler-utils
     # Fuzzing: clang and its sanitizer runtimes (libFuzzer). Debian 12 and
     # Ubuntu 24.04 have libclang-rt-dev; Ubuntu 22.04 ships the runtimes in
     # libclang-common-14-dev, which clang already brings there.
     clang
     "?libclang-rt-dev|libclang-rt-14-dev|libclang-common-14-dev"
 )
+if [[ "$windows" == 1 ]]; then
+    besoins+=(
+        # The data library and its tests cross-built for Windows (the posix
+        # thread model, for std::thread) and run under Wine (64 bits only:
+        # no i386 architecture is needed); GoogleTest is built from its
+        # sources with that compiler.
+        g++-mingw-w64-x86-64-posix
+        wine
+        wine64
+        googletest
+    )
+fi
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
     echo "installer-dependances : ce système n'a pas apt-get ; installez vous-même CMake, un compilateur C++20, Qt 6 (Widgets), GoogleTest, Google Benchmark et les polices DejaVu." >&2

@@ -1,5 +1,6 @@
 #include "fenetres/Aide.h"
 
+#include "fenetres/lecteur_ecran.h"
 #include "questionnaire/etat.h"
 
 namespace fenetres {
@@ -33,6 +34,7 @@ TForm3::TForm3(TForm* owner) : TForm(owner) {
     BitBtn1->setCancel(true);
     BitBtn1->OnClick = [this](TObject* s) { BitBtn1Click(s); };
 
+    lecteurEcran::nommer(*this);
     OnCreate = [this](TObject* s) { FormCreate(s); };
     creer();
 }

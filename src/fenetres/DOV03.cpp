@@ -6,6 +6,12 @@
 #include "fenetres/Aide.h"
 #include "fenetres/AproposUnit1.h"
 #include "fenetres/DOVfeuille03.h"
+#include "fenetres/Echanges.h"
+#include "fenetres/editeurs.h"
+#include "fenetres/finalement.h"
+#include "fenetres/modifications_en_cours.h"
+#include "fenetres/clavier.h"
+#include "fenetres/lecteur_ecran.h"
 #include "fenetres/menu_partage.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
@@ -40,6 +46,11 @@ Texte messageTitreTropLong() {
 
 Texte messageCataloguePlein() {
     return "Le menu Test est plein : il ne peut pas compter plus de 49 questionnaires."_t;
+}
+
+Texte messageCatalogueIncomplet() {
+    return "Le catalogue de ce dossier n'a pas pu être lu en entier au démarrage : l'édition reste fermée, pour ne "
+           "rien écrire par-dessus. Relancez le programme."_t;
 }
 
 }  // namespace
@@ -129,6 +140,9 @@ TForm1::TForm1(TForm* owner) : TForm(owner) {
     MainMenu1->setName("MainMenu1");
     TMenuItem* barre = MainMenu1->Items();
     Edition1 = entree(this, barre, "Edition1", "&Edition", nullptr);
+    // Locked from its creation: whatever start-up does, editing waits for
+    // the code.
+    Edition1->setEnabled(false);
     Nouveauquestionnaire1 =
         entree(this, Edition1, "Nouveauquestionnaire1", "Nouveau questionnaire (il faudra ensuite enregistrer)",
                [this](TObject* s) { Nouveauquestionnaire1Click(s); });
@@ -153,6 +167,7 @@ TForm1::TForm1(TForm* owner) : TForm(owner) {
                                    [this](TObject* s) { DcalerItemverslehaut1Click(s); });
     DcalerItemverslebas1 = entree(this, Edition1, "DcalerItemverslebas1", "Décaler Item vers le bas"_t,
                                   [this](TObject* s) { DcalerItemverslebas1Click(s); });
+    ajouterMenuEchanges(*this);
 
     Test1 = entree(this, barre, "Test1", "Test", nullptr);
     Tout1 = new TEntreeTest(this);
@@ -168,8 +183,11 @@ TForm1::TForm1(TForm* owner) : TForm(owner) {
     setMenu(MainMenu1);
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnCloseQuery = [this](TObject* s, bool& peutFermer) { FormCloseQuery(s, peutFermer); };
     OnDblClick = [this](TObject* s) { FormDblClick(s); };
     menuTest = this;
+    clavier::installer(*this);
+    lecteurEcran::nommer(*this);
 }
 
 TForm1::~TForm1() {
@@ -198,12 +216,33 @@ void TForm1::FormCreate(TObject*) {
     courante = &premiereQuestion;
     premiereQuestion.suivante = nullptr;
     itemsTest[0] = Tout1;
-    montrerAvis(lireCatalogue());
+    try {
+        montrerAvis(lireCatalogue());
+    } catch (...) {
+        // A read cut short: the count follows the menu, and editing stays
+        // closed for this run, since a save would write the catalogue
+        // without the entries that were not read.
+        nbQuestionnaires = std::max(1, nombreEntrees());
+        catalogueIncomplet = true;
+        throw;
+    }
     numeroQuestion = 1;
     Edition1->setEnabled(false);
 }
 
 void TForm1::FormDblClick(TObject*) {}
+
+void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
+    // An empty add editor holds nothing to lose; one with a question being
+    // written waits for the teacher.
+    fermerAjoutsVides(*this);
+    if (attendreAjouts(*this)) {
+        CanClose = false;
+        return;
+    }
+    // Nothing typed is lost without a question.
+    CanClose = accepterPerteModifications(*this);
+}
 
 void TForm1::version1Click(TObject*) { AboutBox->ShowModal(); }
 
@@ -230,14 +269,20 @@ void TForm1::Code1Click(TObject*) {
 
 void TForm1::Edit1DblClick(TObject*) {
     const bool juste = reglages::verifierCodeAcces(Edit1->Text());
-    Edition1->setEnabled(juste);
-    editionDeverrouillee = juste;
+    // Guessing at the keyboard is slowed down: each wrong code in a row
+    // waits longer before the prompt closes; a right code never waits.
+    codesFaux_ = juste ? 0 : codesFaux_ + 1;
+    reglages::attendreApresCodesFaux(codesFaux_);
+    // A catalogue that could not be read whole is never written.
+    editionDeverrouillee = juste && !catalogueIncomplet;
     Edit1->Clear();
     Label8->Hide();
     Label9->Hide();
     Edit1->Hide();
-    Test1->setEnabled(true);
-    Apropos1->setEnabled(true);
+    // The Edition menu as the code says, Test and A propos back: all three as
+    // the open windows allow (an add editor holds them).
+    rendreMenus(*this);
+    if (juste && catalogueIncomplet) boiteInformation(messageCatalogueIncomplet());
 }
 
 // ---------------------------------------------------------------------------
@@ -255,15 +300,36 @@ void TForm1::fprintf1Click(TObject*) {
         NouveauQuestionnairepartirdunancien1->setEnabled(true);
         Test1->setEnabled(true);
     }
+    // What the list holds is on disk now; not for "Tout", which the save
+    // rebuilt from the others.
+    if (fait && questionnaireCourant != 1) listeModifiee = false;
     montrerAvis(avis);
 }
 
-void TForm1::fscanf1Click() { montrerAvis(chargerQuestionnaire(nomNB, nomQ)); }
+void TForm1::fscanf1Click() {
+    // Whatever the list held is replaced, its changes with it.
+    listeModifiee = false;
+    try {
+        montrerAvis(chargerQuestionnaire(nomNB, nomQ));
+    } catch (...) {
+        // A load cut short leaves an empty list that belongs to no
+        // questionnaire, so that no save writes it over the files it came
+        // from.
+        nomNB = Texte();
+        nomQ = Texte();
+        questionnaireCourant = 0;
+        throw;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // The Test menu
 
 void TForm1::Tout1Click(TObject* Sender) {
+    // The list is never replaced under an add editor still writing into it,
+    // nor, for a teacher, with changes not saved; a pupil's test never asks.
+    if (attendreAjouts(*this)) return;
+    if (editionDeverrouillee && !accepterPerteModifications(*this)) return;
     // Another station may have moved, deleted or added entries since the
     // menu was made: the catalogue is read again first.
     const int i = numeroChoisi(Sender);
@@ -321,12 +387,19 @@ void TForm1::NouveauQuestionnairepartirdunancien1Click(TObject* Sender) {
 }
 
 void TForm1::Edit2DblClick(TObject* Sender) {
+    // The list an add editor writes into is never emptied under it.
+    if (attendreAjouts(*this)) return;
     const Texte titre = Edit2->Text();
     if (titre.size() > kLongueurTitreMax) {
         // The prompt stays open with the title, so that it can be shortened.
         boiteInformation(messageTitreTropLong());
         return;
     }
+    // A plain new questionnaire empties the list: its changes are saved or
+    // dropped first, as the teacher answers; "Annuler" leaves the prompt open
+    // with its title.
+    const bool videLaListe = !titre.empty() && nbQuestionnaires < kMaxQuestionnaires && !copieAncien;
+    if (videLaListe && !accepterPerteModifications(*this)) return;
     Label8->Hide();
     Label9->Hide();
     Edit2->Hide();
@@ -351,8 +424,11 @@ void TForm1::Edit2DblClick(TObject* Sender) {
     questionnaireCourant = n;
     itemsTest[static_cast<std::size_t>(n - 1)] = e;
     ajouterEntree(e);
-    terminerParcours();
+    terminerParcours(copieAncien);
     if (!copieAncien) viderListe();
+    // The copied questions are the new questionnaire's, and no save has
+    // written them under its name yet.
+    listeModifiee = copieAncien;
     copieAncien = false;
     AjouteruneQuestion1Click(Sender);
 }
@@ -364,6 +440,12 @@ void TForm1::Supprimerunquestionnaire1Click(TObject*) {
     }
     const int k = questionnaireCourant;
     if (k <= 1) return;
+    // Asked first, "Non" by default: the program cannot undo a deletion.
+    if (boiteQuestion("Supprimer un questionnaire",
+                      "Supprimer le questionnaire « "_t + itemsTest[static_cast<std::size_t>(k - 1)]->titre() +
+                          " » et toutes ses questions ?"_t,
+                      {"Oui", "Non"}, 1, 1) != 0)
+        return;
     terminerParcours();
     // Steps 3 to 8 as one operation on disk: the entry leaves the menu and
     // the catalogue, its files go into "supprimes/", the later ones move
@@ -377,6 +459,7 @@ void TForm1::Supprimerunquestionnaire1Click(TObject*) {
         nomNB = Texte();
         nomQ = Texte();
         questionnaireCourant = 0;
+        listeModifiee = false;
     }
     montrerAvis(avis);
 }
@@ -437,6 +520,7 @@ void TForm1::afficherQuestion(Questions* q) {
     if (q->nbReponses <= 1) return;
     aideCourante = q->aide;
     montrerReponses(*this, *q);
+    clavier::questionMontree(*this);
     // The picture comes last: one that cannot be loaded is reported, and the
     // question can still be answered.
     Image1->LoadFromFile(q->image);
@@ -504,8 +588,11 @@ void TForm1::Button3Click(TObject*) {
 // ---------------------------------------------------------------------------
 // A teacher's editing
 
-void TForm1::terminerParcours() {
-    if (Form2 && Form2->enModification()) Form2->abandonnerModification();
+void TForm1::terminerParcours(bool garderSaisie) {
+    if (Form2 && Form2->enModification()) {
+        if (garderSaisie) Form2->recopierQuestion(couranteEdition);
+        Form2->abandonnerModification();
+    }
     if (Button4->Visible() || Button5->Visible()) {
         Button4->Hide();
         Button5->Hide();
@@ -528,9 +615,10 @@ void TForm1::AjouteruneQuestion1Click(TObject*) {
 
 void TForm1::Editeur1Click(TObject*) {
     if (aucunQuestionnaire()) return;
-    // A second modification takes over from the first; a deletion review
-    // would otherwise go on releasing records the editor still shows.
-    terminerParcours();
+    // A second modification takes over from the first, which writes its
+    // question on screen back; a deletion review would otherwise go on
+    // releasing records the editor still shows.
+    terminerParcours(true);
     Form2 = new TForm2(this);
     Form2->setModification(true);
     Form2->Show();
@@ -554,7 +642,6 @@ void TForm1::cocherJustes(const Questions& q) {
 
 void TForm1::EditerlesQuestions1Click(TObject*) {
     if (aucunQuestionnaire()) return;
-    if (Form2 && Form2->enModification()) Form2->abandonnerModification();
     Button4->Hide();
     Button1->Show();
     Button2->Hide();
@@ -576,14 +663,20 @@ void TForm1::EditerlesQuestions1Click(TObject*) {
 
 void TForm1::Supprimerunequestion1Click(TObject* Sender) {
     if (aucunQuestionnaire()) return;
+    // A deletion could release the record the modification editor shows: it
+    // ends, its question on screen written back first.
+    terminerParcours(true);
     precedente = nullptr;
+    // The buttons and the number come whatever the first picture does.
+    Finalement boutons([this] {
+        Button4->Show();
+        Button5->Show();
+        Label10->Show();
+        Label11->Show();
+        numeroQuestion = 1;
+        afficherNumero(Label10);
+    });
     EditerlesQuestions1Click(Sender);
-    Button4->Show();
-    Button5->Show();
-    Label10->Show();
-    Label11->Show();
-    numeroQuestion = 1;
-    afficherNumero(Label10);
 }
 
 void TForm1::Button1Click(TObject*) {

@@ -77,6 +77,7 @@ public:
     // Start-up and the About dialog.
     void FormCreate(TObject* Sender);
     void FormDblClick(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
     void version1Click(TObject* Sender);
     bool aucunQuestionnaire();
 
@@ -130,10 +131,14 @@ public:
     // Ends whatever walk of the list is open (a test, a review, a deletion
     // review, a modification) before a command that loads, empties or walks
     // the list, so that no button left on screen can act on a record that is
-    // no longer the one shown.
-    void terminerParcours();
+    // no longer the one shown. With garderSaisie, the question on screen in
+    // the modification editor is first written back, for a command that
+    // keeps the list.
+    void terminerParcours(bool garderSaisie = false);
 
 private:
+    // Wrong access codes typed in a row in the prompt.
+    int codesFaux_ = 0;
     void cacherQuestion();
     void cocherJustes(const Questions& q);
     void montrerAvis(const dov::Avis& avis);

@@ -7,33 +7,11 @@
 #include <exception>
 
 #include "fenetres/DOV03.h"
+#include "fenetres/Echanges.h"
+#include "fenetres/changer_code.h"
 #include "fenetres/demarrage.h"
-#include "vcl/reglages.h"
 
 namespace {
-
-// "dov3 --changer-code": asks the new access code twice on the terminal,
-// without echo, and changes nothing else.
-int changerCode() {
-    dov::Texte premier;
-    dov::Texte second;
-    if (!vcl::reglages::lireSansEcho("Nouveau code d'accès : ", premier) ||
-        !vcl::reglages::lireSansEcho("Le même code, encore une fois : ", second)) {
-        std::fprintf(stderr, "dov3 : il faut un terminal pour changer le code d'accès.\n");
-        return 2;
-    }
-    if (premier != second) {
-        std::fprintf(stderr, "dov3 : les deux codes diffèrent ; le code d'accès n'a pas changé.\n");
-        return 1;
-    }
-    if (premier.empty()) {
-        std::fprintf(stderr, "dov3 : un code vide n'est pas accepté ; le code d'accès n'a pas changé.\n");
-        return 1;
-    }
-    vcl::reglages::changerCodeAcces(premier);
-    std::printf("Le code d'accès est changé.\n");
-    return 0;
-}
 
 bool option(int argc, char** argv, const char* nom) {
     for (int i = 1; i < argc; ++i)
@@ -49,7 +27,9 @@ int main(int argc, char** argv) {
     // the program.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    if (option(argc, argv, "--changer-code")) return changerCode();
+    if (option(argc, argv, "--changer-code"))
+        return fenetres::changerCodeSurTerminal(option(argc, argv, "--pour-la-machine"));
+    if (const auto code = fenetres::commandeEchanges(argc, argv)) return *code;
     if (!vcl::ecranDisponible()) {
         std::fprintf(stderr, "dov3 : aucun écran n'est disponible (ni DISPLAY ni WAYLAND_DISPLAY) ; "
                              "lancez le programme depuis une session graphique.\n");

@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "fenetres/DOV03.h"
+#include "fenetres/editeurs.h"
+#include "fenetres/lecteur_ecran.h"
 #include "questionnaire/etat.h"
 
 namespace fenetres {
@@ -36,6 +38,9 @@ Texte nomSansDossier(const Texte& chemin) {
 }  // namespace
 
 TForm2::TForm2(TForm* owner) : TForm(owner) {
+    // A new window carries on the picture name last chosen or shown, as the
+    // add command always did.
+    nomImage_ = imageCourante;
     setName("Form2");
     setCaption("Form2");
     setWindowState(TWindowState::wsMaximized);
@@ -91,6 +96,7 @@ TForm2::TForm2(TForm* owner) : TForm(owner) {
     setOrdreTabulation({Memo2, Memo3, Memo4, Memo5, Memo6, Memo1, BitBtn1, Memo7, CheckBox1, CheckBox2, CheckBox3,
                         CheckBox4, CheckBox5, Button1, BitBtn2});
     OnClose = [this](TObject* s) { FormClose(s); };
+    lecteurEcran::nommer(*this);
 }
 
 TMemo* TForm2::memoReponse(int i) const {
@@ -122,13 +128,15 @@ void TForm2::BitBtn1Click(TObject*) {
     Questions nouvelle;
     nouvelle.codeJuste = codeCoche();
     nouvelle.question = Memo1->Text();
-    nouvelle.image = imageCourante;
+    nouvelle.image = nomImage_;
     ajouterQuestion(derniere, nouvelle);
     Close();
 }
 
 void TForm2::BitBtn2Click(TObject* Sender) {
     BitBtn1Click(Sender);
+    // The next window carries on with this one's picture name.
+    imageCourante = nomImage_;
     Form1->AjouteruneQuestion1Click(Sender);
 }
 
@@ -146,6 +154,7 @@ void TForm2::ajouterQuestion(Questions* cible, const Questions& nouvelle) {
     for (int i = 1; i <= n; ++i) textes.push_back(memoReponse(i)->Text());
     cible->reponses = creerChaine(textes);
     creerDerniere();
+    listeModifiee = true;
 }
 
 void TForm2::Image1Click(TObject*) {
@@ -153,16 +162,16 @@ void TForm2::Image1Click(TObject*) {
     Image1->LoadFromFile(OpenDialog1->FileName);
     // Questions name their picture without a folder: it is looked up in the
     // working directory wherever the questionnaire is used.
-    imageCourante = nomSansDossier(OpenDialog1->FileName);
+    nomImage_ = nomSansDossier(OpenDialog1->FileName);
+    imageChoisie_ = true;
+    imageCourante = nomImage_;
 }
 
 void TForm2::FormClose(TObject*) {
-    modification_ = false;
-    // Only a teacher who holds the code gets the Edition menu back: a wrong
-    // code given while this editor was open locked it for good.
-    Form1->Edition1->setEnabled(editionDeverrouillee);
-    Form1->Test1->setEnabled(true);
-    Form1->Apropos1->setEnabled(true);
+    // The menus come back once no add editor remains open, and the Edition
+    // menu only to a teacher who holds the code: a wrong code given while
+    // this editor was open locked it for good.
+    rendreMenus(*Form1, this);
 }
 
 // ---------------------------------------------------------------------------
@@ -180,6 +189,7 @@ void TForm2::afficherEdition(Questions* q) {
     // The picture name and the key are taken from the question even when it
     // shows no answers, so that writing it back keeps them; the picture is
     // loaded last, so that a picture that cannot load loses nothing either.
+    nomImage_ = q->image;
     imageCourante = q->image;
     for (int i = 1; i <= 5; ++i) caseReponse(i)->setChecked(reponseJuste(q->codeJuste, i));
     if (q->nbReponses < 2) return;
@@ -189,18 +199,43 @@ void TForm2::afficherEdition(Questions* q) {
 }
 
 void TForm2::recopierQuestion(Questions* q) {
-    if (!q || !q->reponses) return;
-    q->codeJuste = codeCoche();
-    q->question = Memo1->Text();
-    q->image = imageCourante;
-    q->nbReponses = nombreReponses();
-    q->aide = Memo7->Text();
-    if (q->nbReponses < 2) return;
-    for (int i = 1; i <= q->nbReponses; ++i) {
-        Reponses* r = reponse(*q, i);
+    // Nothing past the end of the list, nor once the walk has reached it.
+    if (!q || !q->reponses || finAtteinte_) return;
+    // A write-back that changes the question is a change to save.
+    if (recopier(*q, true)) listeModifiee = true;
+}
+
+bool TForm2::recopier(Questions& q, bool ecrire) const {
+    bool change = false;
+    auto poser = [&](auto& champ, const auto& valeur) {
+        if (champ == valeur) return;
+        change = true;
+        if (ecrire) champ = valeur;
+    };
+    poser(q.codeJuste, codeCoche());
+    poser(q.question, Memo1->Text());
+    poser(q.image, nomImage_);
+    const std::int32_t n = nombreReponses();
+    poser(q.nbReponses, n);
+    poser(q.aide, Memo7->Text());
+    if (n < 2) return change;
+    for (int i = 1; i <= n; ++i) {
+        Reponses* r = reponse(q, i);
         if (!r) break;
-        r->texte = memoReponse(i)->Text();
+        poser(r->texte, memoReponse(i)->Text());
     }
+    return change;
+}
+
+bool TForm2::saisieEnAttente() const {
+    return enModification() && !finAtteinte_ && couranteEdition && couranteEdition->reponses &&
+           recopier(*couranteEdition, false);
+}
+
+bool TForm2::saisieVide() const {
+    for (TMemo* m : {Memo1, Memo2, Memo3, Memo4, Memo5, Memo6, Memo7})
+        if (!m->Text().empty()) return false;
+    return codeCoche() == 0 && !imageChoisie_;
 }
 
 void TForm2::Button1Click(TObject*) {
@@ -216,9 +251,15 @@ void TForm2::Button1Click(TObject*) {
     // The walk follows the record just written back, so that the question
     // shown next is always the one the next write-back goes into, whatever
     // another command did with the shared cursor meanwhile.
-    Questions* suivante = couranteEdition ? couranteEdition->suivante : nullptr;
-    couranteEdition = suivante;
+    Questions* suivante = nullptr;
+    if (!finAtteinte_ && couranteEdition) {
+        suivante = couranteEdition->suivante;
+        couranteEdition = suivante;
+    }
     if (!suivante || !suivante->reponses) {
+        // The end, for good: even if the picture below cannot load and the
+        // window stays, nothing is written back any more.
+        finAtteinte_ = true;
         Image1->LoadFromFile("V.bmp");
         Button1->Hide();
         Close();
@@ -229,7 +270,7 @@ void TForm2::Button1Click(TObject*) {
 }
 
 void TForm2::abandonnerModification() {
-    modification_ = false;
+    finAtteinte_ = true;
     if (Showing()) Close();
 }
 

@@ -60,14 +60,34 @@ public:
     TMemo* memoReponse(int i) const;
     TCheckBox* caseReponse(int i) const;
 
-    // This window is the open modification editor.
-    bool enModification() const { return modification_; }
+    // The window serves "Modifier une Question" (otherwise it is an add
+    // editor); set once, when it opens.
     void setModification(bool m) { modification_ = m; }
+    bool estAjout() const { return !modification_; }
+    // This window is a modification editor still on screen.
+    bool enModification() const { return modification_ && Showing(); }
     // Ends the modification without writing the question on screen back.
     void abandonnerModification();
+    // The modification editor holds typing that "SuivantEd" would write
+    // into the question shown and that differs from it.
+    bool saisieEnAttente() const;
+    // Nothing was typed, ticked or chosen in this window.
+    bool saisieVide() const;
+    // The picture name that this window stores: the one it shows.
+    const Texte& nomImage() const { return nomImage_; }
 
 private:
+    // Steps 2 to 7 of the write-back into q; with ecrire false, q is left
+    // alone. Either way: whether they change something in q.
+    bool recopier(Questions& q, bool ecrire) const;
     bool modification_ = false;
+    // Each editor keeps the picture name of its own window: another editor
+    // open at the same time never changes what this one stores.
+    Texte nomImage_;
+    bool imageChoisie_ = false;
+    // The modification has passed its last question: "SuivantEd" finds
+    // nothing more to write back, whatever the list has gained since.
+    bool finAtteinte_ = false;
 };
 
 // The editor opened last by "Modifier une Question".

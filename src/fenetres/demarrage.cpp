@@ -5,11 +5,14 @@
 #include "fenetres/DOVfeuille03.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
+#include "vcl/zoom.h"
 
 namespace fenetres {
 
 void creerFenetres() {
     dov::reinitialiserEtat();
+    // The windows are made at the zoom the user chose last time.
+    vcl::zoom::charger();
     Form1 = new TForm1(nullptr);
     Application->setMainForm(Form1);
     Form1->creer();

@@ -34,6 +34,41 @@ struct Canal {
 
 std::uint32_t opaque(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return 0xFF000000u | r << 16 | g << 8 | b; }
 
+// Walks an RLE8 or RLE4 stream of a picture of w x h pixels, its rows from
+// the bottom: poser(x, y, index) for each pixel painted inside the picture,
+// y counted in file rows. Pixels painted past the end of a row are dropped.
+// Returns the bytes of the codes read, up to the end-of-picture code, the
+// end of the last row or the end of the data, whichever comes first.
+template <class Poser>
+std::size_t parcourirRle(std::string_view d, bool rle4, std::size_t w, std::size_t h, Poser&& poser) {
+    auto octet = [&](std::size_t p) { return static_cast<unsigned>(static_cast<unsigned char>(d[p])); };
+    auto indice = [&](unsigned c, unsigned k) { return !rle4 ? c : k % 2 == 0 ? c >> 4 : c & 0x0F; };
+    std::size_t x = 0, y = 0, p = 0;
+    while (p + 1 < d.size() && y < h) {
+        const unsigned n = octet(p), c = octet(p + 1);
+        p += 2;
+        if (n > 0) {
+            for (unsigned k = 0; k < n && x < w; ++k, ++x) poser(x, y, indice(c, k));
+        } else if (c == 0) {
+            x = 0;
+            ++y;
+        } else if (c == 1) {
+            break;
+        } else if (c == 2) {
+            if (p + 1 >= d.size()) break;
+            x += octet(p);
+            y += octet(p + 1);
+            p += 2;
+        } else {
+            const std::size_t octets = rle4 ? (c + 1) / 2 : c;
+            if (p + octets > d.size()) break;
+            for (unsigned k = 0; k < c && x < w; ++k, ++x) poser(x, y, indice(octet(p + (rle4 ? k / 2 : k)), k));
+            p += octets + (octets % 2);
+        }
+    }
+    return p < d.size() ? p : d.size();
+}
+
 }  // namespace
 
 bool decoder(std::string_view o, Image& image) {
@@ -117,46 +152,25 @@ bool decoder(std::string_view o, Image& image) {
 
     const auto w = static_cast<std::size_t>(largeur);
     const auto h = static_cast<std::size_t>(hauteur);
-    std::vector<std::uint32_t> pixels(w * h, palette.empty() ? 0xFF000000u : palette[0]);
     auto ligne = [&](std::size_t y) { return basEnHaut ? h - 1 - y : y; };  // file row -> picture row
+    const bool rle = compression == kRle8 || compression == kRle4;
 
-    if (compression == kRle8 || compression == kRle4) {
-        std::size_t x = 0, y = 0, p = 0;
-        auto poser = [&](std::uint32_t indice) {
-            if (x < w && y < h) pixels[ligne(y) * w + x] = palette[indice];
-            ++x;
-        };
-        while (p + 1 < donnees.size() && y < h) {
-            const unsigned n = static_cast<unsigned char>(donnees[p]);
-            const unsigned c = static_cast<unsigned char>(donnees[p + 1]);
-            p += 2;
-            if (n > 0) {
-                for (unsigned k = 0; k < n; ++k)
-                    poser(compression == kRle8 ? c : (k % 2 == 0 ? c >> 4 : c & 0x0F));
-            } else if (c == 0) {
-                x = 0;
-                ++y;
-            } else if (c == 1) {
-                break;
-            } else if (c == 2) {
-                if (p + 1 >= donnees.size()) break;
-                x += static_cast<unsigned char>(donnees[p]);
-                y += static_cast<unsigned char>(donnees[p + 1]);
-                p += 2;
-            } else {
-                const std::size_t octets = compression == kRle8 ? c : (c + 1) / 2;
-                if (p + octets > donnees.size()) break;
-                for (unsigned k = 0; k < c; ++k) {
-                    const unsigned b = static_cast<unsigned char>(donnees[p + (compression == kRle8 ? k : k / 2)]);
-                    poser(compression == kRle8 ? b : (k % 2 == 0 ? b >> 4 : b & 0x0F));
-                }
-                p += octets + (octets % 2);
-            }
-        }
+    // Whatever the header claims, the bytes that follow must be able to hold
+    // it before a pixel is allocated.
+    const std::uint64_t utiles = (static_cast<std::uint64_t>(w) * bits + 7) / 8;
+    const std::uint64_t pas = (static_cast<std::uint64_t>(w) * bits + 31) / 32 * 4;
+    if (rle) {
+        const std::size_t lus = parcourirRle(donnees, compression == kRle4, w, h, [](std::size_t, std::size_t, unsigned) {});
+        if (static_cast<std::uint64_t>(w) * h > lus / 2 * static_cast<std::uint64_t>(kPixelsParCodeRle)) return false;
+    } else if (pas * (h - 1) + utiles > donnees.size()) {
+        return false;
+    }
+
+    std::vector<std::uint32_t> pixels(w * h, palette.empty() ? 0xFF000000u : palette[0]);
+    if (rle) {
+        parcourirRle(donnees, compression == kRle4, w, h,
+                     [&](std::size_t x, std::size_t y, unsigned indice) { pixels[ligne(y) * w + x] = palette[indice]; });
     } else {
-        const std::uint64_t utiles = (static_cast<std::uint64_t>(w) * bits + 7) / 8;
-        const std::uint64_t pas = (static_cast<std::uint64_t>(w) * bits + 31) / 32 * 4;
-        if (pas * (h - 1) + utiles > donnees.size()) return false;
         if (!avecMasques) {
             if (bits == 16) masques = {0x7C00, 0x03E0, 0x001F, 0};
             if (bits == 32) masques = {0xFF0000, 0xFF00, 0xFF, 0};

@@ -22,6 +22,8 @@ Questions* precedente = nullptr;
 Questions copiePremiere;
 std::array<EntreeTest*, kMaxQuestionnaires> itemsTest{};
 std::int32_t numeroQuestion = 1;
+bool listeModifiee = false;
+bool catalogueIncomplet = false;
 
 void reinitialiserEtat() {
     numeroTest = 1;
@@ -44,6 +46,8 @@ void reinitialiserEtat() {
     copiePremiere = Questions{};
     itemsTest.fill(nullptr);
     numeroQuestion = 1;
+    listeModifiee = false;
+    catalogueIncomplet = false;
     // What this station read of the catalogue goes with the rest.
     poste::oublier();
     viderListe();

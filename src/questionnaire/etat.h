@@ -34,6 +34,12 @@ inline constexpr int kMaxQuestionnaires = 49;
 // Slot k-1 holds the Test menu entry of catalogue entry k.
 extern std::array<EntreeTest*, kMaxQuestionnaires> itemsTest;
 extern std::int32_t numeroQuestion;
+// The list holds additions, changes or deletions that no save has written
+// yet: set by every change of the list, cleared by a save and by a load.
+extern bool listeModifiee;
+// The catalogue could not be read whole at start: writing it would drop the
+// entries that were not read, so editing stays closed for this run.
+extern bool catalogueIncomplet;
 
 // Puts every item back to its start value and releases the question list.
 // The program does this once before any window exists; tests do it for each

@@ -5,6 +5,7 @@
 
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
+#include "questionnaire/interruption.h"
 #include "questionnaire/journal.h"
 #include "questionnaire/questions.h"
 #include "questionnaire/systeme.h"
@@ -25,7 +26,10 @@ int champsReponses(std::int32_t nbReponses) {
     return nbReponses > 4 ? 5 : nbReponses > 3 ? 4 : nbReponses > 2 ? 3 : 2;
 }
 
-void ecrireEntree(FluxEcriture& f, const Questions& q) {
+// One entry: the head fields of q, then the answer fields, each from the
+// text that reponse() hands out in order (nullptr: an empty field).
+template <class Fiche, class Reponse>
+void ecrireEntree(FluxEcriture& f, const Fiche& q, Reponse&& reponse) {
     f.ecrireChamp(q.question);
     f.ecrireNombre(q.nbReponses);
     f.ecrireNul();
@@ -33,12 +37,51 @@ void ecrireEntree(FluxEcriture& f, const Questions& q) {
     f.ecrireNul();
     f.ecrireChamp(q.image);
     f.ecrireChamp(q.aide);
-    const int nombre = champsReponses(q.nbReponses);
-    const Reponses* r = q.reponses;
-    for (int i = 0; i < nombre; ++i) {
-        f.ecrireChamp(r ? r->texte : Texte());
-        if (r) r = r->suivante;
+    for (int i = 0, n = champsReponses(q.nbReponses); i < n; ++i) {
+        const Texte* t = reponse();
+        f.ecrireChamp(t ? *t : Texte());
     }
+}
+
+void ecrireEntree(FluxEcriture& f, const Questions& q) {
+    const Reponses* r = q.reponses;
+    ecrireEntree(f, q, [&r]() -> const Texte* {
+        const Texte* t = r ? &r->texte : nullptr;
+        if (r) r = r->suivante;
+        return t;
+    });
+}
+
+// One entry read the loader's way: the head fields into q, then each answer
+// field into the text that reponse() hands out.
+template <class Fiche, class Reponse>
+void lireEntree(FluxLecture& f, Fiche& q, Reponse&& reponse) {
+    lireTexte(f, q.question);
+    q.nbReponses = lireNombre(f);
+    q.codeJuste = lireNombre(f);
+    lireTexte(f, q.image);
+    lireTexte(f, q.aide);
+    for (int i = 0, n = champsReponses(q.nbReponses); i < n; ++i) lireTexte(f, reponse());
+}
+
+// The count file's number, then at most that many entries of the question
+// file, each read by entree(f); an entry past the end of the question file
+// is not read. Returns how many were.
+template <class Entree>
+std::int32_t lireEntrees(const Texte& nomNB, const Texte& nomQ, Entree&& entree) {
+    std::int32_t nombre = 0;
+    {
+        FluxLecture compte(nomNB);
+        if (compte.ouvert()) nombre = lireNombre(compte);
+    }
+    if (nombre < 0) nombre = 0;
+    FluxLecture f(nomQ);
+    std::int32_t lues = 0;
+    while (lues < nombre && lues < kQuestionsMax && f.ouvert() && !f.fin()) {
+        entree(f);
+        ++lues;
+    }
+    return lues;
 }
 
 }  // namespace
@@ -234,20 +277,16 @@ Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
                 break;
             }
             Questions& q = *derniere;
-            lireTexte(f, q.question);
-            q.nbReponses = lireNombre(f);
-            q.codeJuste = lireNombre(f);
-            lireTexte(f, q.image);
-            lireTexte(f, q.aide);
-            const int n = champsReponses(q.nbReponses);
-            // Linked as they come, so that a failure half-way leaves nothing
-            // outside the list.
+            // Each node hangs in the list as soon as it is made, so that a
+            // load cut short finds it to release.
             Reponses** lien = &q.reponses;
-            for (int i = 0; i < n; ++i) {
+            lireEntree(f, q, [&]() -> Texte& {
+                franchirEtape();
                 *lien = reemploi.noeud();
-                lireTexte(f, (*lien)->texte);
+                Texte& t = (*lien)->texte;
                 lien = &(*lien)->suivante;
-            }
+                return t;
+            });
             reemploi.creerDerniere();
             ++lues;
             if (f.champTropLong()) refus = messageChampTropLong(nomQ);
@@ -261,6 +300,13 @@ Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
         }
     } catch (const std::bad_alloc&) {
         refus = "La mémoire manque pour charger le fichier "_t + nomQ + " : le questionnaire n'est pas chargé."_t;
+    } catch (...) {
+        // A load cut short releases what it made: the list is left empty and
+        // whole, never half a questionnaire that a save could write over the
+        // whole one.
+        viderListe();
+        empreinteChargee().connue = false;
+        throw;
     }
     if (!refus.empty()) {
         viderListe();
@@ -311,6 +357,24 @@ std::int32_t passerCommeLeChargeur(FluxLecture& f, std::int32_t nombre, std::str
         ++lues;
     }
     return lues;
+}
+
+std::vector<FicheQuestion> lireFiches(const Texte& nomNB, const Texte& nomQ) {
+    std::vector<FicheQuestion> fiches;
+    lireEntrees(nomNB, nomQ, [&](FluxLecture& f) {
+        FicheQuestion& q = fiches.emplace_back();
+        lireEntree(f, q, [&]() -> Texte& { return q.reponses.emplace_back(); });
+    });
+    return fiches;
+}
+
+std::string octetsQuestions(const std::vector<FicheQuestion>& fiches) {
+    FluxEcriture f;
+    for (const FicheQuestion& q : fiches) {
+        std::size_t i = 0;
+        ecrireEntree(f, q, [&]() -> const Texte* { return i < q.reponses.size() ? &q.reponses[i++] : nullptr; });
+    }
+    return std::move(f.surDisque());
 }
 
 std::int32_t passerEntrees(FluxLecture& f, std::int32_t nombre) {

@@ -4,6 +4,7 @@
 // order, each field ended by 0x00.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "questionnaire/flux.h"
 
@@ -29,6 +30,25 @@ inline constexpr std::int32_t kQuestionsMax = 100000;
 // than kQuestionsMax questions, a field beyond kChampMax, no memory left)
 // leaves the list empty and the message names it.
 Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ);
+
+// One entry of a question file as a plain value, outside the list: for the
+// code that reads or writes a questionnaire other than the one loaded.
+struct FicheQuestion {
+    std::int32_t nbReponses = 0;
+    std::int32_t codeJuste = 0;
+    Texte question;
+    Texte image;
+    Texte aide;
+    // The answer fields the entry holds (2 to 5).
+    std::vector<Texte> reponses;
+    friend bool operator==(const FicheQuestion&, const FicheQuestion&) = default;
+};
+
+// Reads the two files as chargerQuestionnaire() does, into values; the list
+// in memory is not touched.
+std::vector<FicheQuestion> lireFiches(const Texte& nomNB, const Texte& nomQ);
+// The question file's bytes for these entries, as a save writes them.
+std::string octetsQuestions(const std::vector<FicheQuestion>& fiches);
 
 // Moves f past at most `nombre` whole entries, as the loader would read
 // them, and returns how many it passed; f stops after the last whole one.

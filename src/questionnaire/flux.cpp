@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "questionnaire/interruption.h"
 #include "questionnaire/journal.h"
 #include "questionnaire/systeme.h"
 
@@ -45,6 +46,7 @@ bool estBlanc(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 }  // namespace
 
 FluxLecture::FluxLecture(const Texte& nom, std::size_t plafond, bool avecEmpreinte) {
+    franchirEtape();
     journal::GardeLecture garde;
     const systeme::Lecture r = journal::lireDonnee(nom.enUtf8(), plafond, contenu_);
     if (r != systeme::Lecture::Bonne) {
@@ -265,5 +267,16 @@ Avis EcritureGroupee::valider() {
 }
 
 bool fichierExiste(const Texte& nom) { return systeme::existe(nom.enUtf8()); }
+
+bool supprimerFichier(const Texte& nom) {
+    franchirEtape();
+    return systeme::supprimer(nom.enUtf8());
+}
+
+bool renommerFichier(const Texte& source, const Texte& cible) {
+    franchirEtape();
+    if (!fichierExiste(source)) return true;
+    return systeme::renommer(source.enUtf8(), cible.enUtf8());
+}
 
 }  // namespace dov

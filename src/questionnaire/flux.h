@@ -130,5 +130,10 @@ Texte messageEchecLecture(const Texte& nom, int lecture /* systeme::Lecture */, 
 
 // Whether the name exists (a dangling link included).
 bool fichierExiste(const Texte& nom);
+// Removes the file when it exists; false when it exists and stays.
+bool supprimerFichier(const Texte& nom);
+// Renames when the source exists (replacing the target); false when the
+// source exists and could not be renamed.
+bool renommerFichier(const Texte& source, const Texte& cible);
 
 }  // namespace dov

@@ -1,5 +1,7 @@
 #include "questionnaire/journal.h"
 
+#include "questionnaire/interruption.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -389,6 +391,7 @@ Avis Operation::valider() {
     std::vector<Pas> pas = std::move(pas_);
     pas_.clear();
     if (pas.empty()) return {};
+    franchirEtape();
     GardeEcriture garde;
     if (Avis a = garde.prendre(pasFait_); !a.empty()) return a;
 
@@ -407,6 +410,12 @@ Avis Operation::valider() {
     // The subfolder first: its entries are flushed before the main folder's.
     std::sort(j.dossiers.begin(), j.dossiers.end(), [](const std::string& a, const std::string& b) { return a != "." && b == "."; });
     std::vector<std::string> dossiersPrets{"."};
+    // A file another program holds without letting it be replaced is found
+    // out before anything is made: nothing is left to undo.
+    for (const Pas& p : pas)
+        if (sys::existe(p.cible) && !sys::remplacable(p.cible))
+            return Avis{"Le fichier "_t + nomAffiche(p.cible) + " est ouvert par un autre programme qui ne le laisse pas remplacer : "_t +
+                        pasFait_ + ". Fermez ce programme, puis recommencez."_t};
 
     // 1. Everything new is staged before anything changes; flushed below,
     // together with the journal.

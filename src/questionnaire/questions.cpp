@@ -107,6 +107,7 @@ void ajouterQuestion(std::int32_t codeJuste, const Texte& question, const Texte&
     q.reponses = creerChaine(textes);
     creerDerniere();
     ++nbQuestions;
+    listeModifiee = true;
 }
 
 void retirerQuestion(Questions* precedente) {
@@ -117,6 +118,7 @@ void retirerQuestion(Questions* precedente) {
     precedente->suivante = q->suivante;
     libererQuestion(q);
     --nbQuestions;
+    listeModifiee = true;
 }
 
 bool reponseJuste(std::int32_t codeJuste, int i) {

@@ -57,7 +57,8 @@ Reponses* reponse(const Questions& q, int i);
 int longueurChaine(const Reponses* r);
 
 // Writes a question into the blank trailing record and links a new one
-// after it (nbQuestions grows by 1).
+// after it (nbQuestions grows by 1). Like every change of the list, it sets
+// listeModifiee (etat.h).
 void ajouterQuestion(std::int32_t codeJuste, const Texte& question, const Texte& image,
                      const Texte& aide, const std::vector<Texte>& reponses);
 // Unlinks precedente's successor, releases it with its answers, nbQuestions - 1.

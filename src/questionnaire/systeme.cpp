@@ -397,6 +397,17 @@ bool Ecriture::fermer() {
     return bon;
 }
 
+bool remplacable(const std::string& chemin) {
+    // Replacing a file needs the right to delete it: asked for alone, with
+    // every sharing allowed, it is refused exactly when another program
+    // holds the file without FILE_SHARE_DELETE.
+    const HANDLE h = CreateFileW(large(chemin).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_SHARING_VIOLATION;
+    CloseHandle(h);
+    return true;
+}
+
 bool renommer(const std::string& source, const std::string& cible) {
     switch (pas()) {
         case Pas::Rien: case Pas::Couper: return true;
@@ -688,6 +699,8 @@ bool Ecriture::fermer() {
     fd_ = -1;
     return bon;
 }
+
+bool remplacable(const std::string&) { return true; }
 
 bool renommer(const std::string& source, const std::string& cible) {
     switch (pas()) {

@@ -55,6 +55,10 @@ private:
     std::uint64_t tailleInitiale_ = 0, ecrits_ = 0;
 };
 
+// False when the file exists and another program holds it open without
+// letting it be replaced (Windows: without FILE_SHARE_DELETE; a spreadsheet,
+// a backup tool, the earlier program reading it); true otherwise.
+bool remplacable(const std::string& chemin);
 // Renames, replacing the target (on Windows through MoveFileEx with
 // write-through, retried a moment while another program has the file open).
 bool renommer(const std::string& source, const std::string& cible);

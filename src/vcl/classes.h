@@ -21,6 +21,32 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// A key as the form library numbers it: the Windows virtual-key code. A key
+// keeps its code whatever the keyboard's layout: the key marked 1 on the main
+// row is '1' on an AZERTY keyboard too, with or without Shift.
+using TCle = std::uint16_t;
+namespace touches {
+inline constexpr TCle Entree = 0x0D;
+inline constexpr TCle Echap = 0x1B;
+inline constexpr TCle F1 = 0x70;
+inline constexpr TCle Pave0 = 0x60;  // the keypad's 0; its 1 to 9 follow
+inline constexpr TCle PaveAjouter = 0x6B;
+inline constexpr TCle PaveSoustraire = 0x6D;
+inline constexpr TCle Plus = 0xBB;  // the main row's key of + (and =)
+inline constexpr TCle Moins = 0xBD;
+// '0' to '9' on the main row, and on the keypad.
+inline constexpr TCle chiffre(int n) { return static_cast<TCle>('0' + n); }
+inline constexpr TCle pave(int n) { return static_cast<TCle>(Pave0 + n); }
+}  // namespace touches
+// The modifiers held with a key.
+struct TShiftState {
+    bool Shift = false;
+    bool Ctrl = false;
+    bool Alt = false;
+};
+// A key pressed: the handler sets Key to 0 when it has used it.
+using TKeyEvent = std::function<void(TObject* Sender, TCle& Key, TShiftState Shift)>;
+
 // A component is destroyed with its owner. Its name is also the object name
 // of the Qt object underneath (Memo2, Tout1, ...).
 class TComponent : public TObject {

@@ -3,6 +3,8 @@
 #include "questionnaire/flux.h"
 #include "questionnaire/systeme.h"
 #include <algorithm>
+#include <new>
+#include <utility>
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -25,26 +27,63 @@
 #include <QVariant>
 
 #include "images/bmp.h"
+#include "vcl/accessibilite.h"
 #include "vcl/formes.h"
 #include "vcl/passerelle.h"
+#include "vcl/zoom.h"
 
 namespace vcl {
 
 namespace {
 
-// An edit box whose double click is the control's OnDblClick.
-class LigneEdition : public QLineEdit {
+// A text widget whose click of the left button is the control's OnClick. A
+// double click is one click and one double click, not two clicks.
+template <class Widget>
+class Cliquable : public Widget {
 public:
-    explicit LigneEdition(TEdit* edit) : edit_(edit) {}
+    explicit Cliquable(TControl* controle) : controle_(controle) {}
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override {
-        QLineEdit::mouseDoubleClickEvent(e);
-        if (e->button() == Qt::LeftButton) declencher(edit_->OnDblClick, edit_);
+        Widget::mouseDoubleClickEvent(e);
+        if (e->button() != Qt::LeftButton) return;
+        double_ = true;
+        doubleClic();
     }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        Widget::mouseReleaseEvent(e);
+        if (e->button() != Qt::LeftButton) return;
+        if (!std::exchange(double_, false) && zoneDuClic().contains(e->position().toPoint()))
+            declencher(controle_->OnClick, controle_);
+    }
+    virtual void doubleClic() {}
+    // Where the events' positions are counted from.
+    virtual QRect zoneDuClic() const { return this->rect(); }
+    TControl* controle_;
 
 private:
-    TEdit* edit_;
+    bool double_ = false;
+};
+
+// An edit box whose double click is the control's OnDblClick.
+class LigneEdition : public Cliquable<QLineEdit> {
+public:
+    explicit LigneEdition(TEdit* edit) : Cliquable(edit) {}
+
+protected:
+    void doubleClic() override {
+        auto* edit = static_cast<TEdit*>(controle_);
+        declencher(edit->OnDblClick, edit);
+    }
+};
+
+// A multi-line box: its text is where it is clicked.
+class BoiteTexte : public Cliquable<QPlainTextEdit> {
+public:
+    explicit BoiteTexte(TMemo* memo) : Cliquable(memo) {}
+
+protected:
+    QRect zoneDuClic() const override { return viewport()->rect(); }
 };
 
 // A picture box: a press of the left button is the control's OnClick.
@@ -92,6 +131,7 @@ TForm* formeDe(TControl* c) {
 
 TControl::TControl(TWinControl* parent, QWidget* widget) : TComponent(parent), parent_(parent), widget_(widget) {
     widget_->setProperty("vcl.controle", QVariant::fromValue(static_cast<void*>(this)));
+    preparerAccessibilite();
     if (parent) {
         font_ = parent->Font();
         // A form is a window of its own, never placed on its owner.
@@ -105,6 +145,8 @@ TControl::TControl(TWinControl* parent, QWidget* widget) : TComponent(parent), p
 TControl::~TControl() {
     // The components first: their widgets live inside this one.
     detruireComposants();
+    for (TControl* s : sourcesNom_) std::erase(s->suiveurs_, this);
+    for (TControl* s : suiveurs_) std::erase(s->sourcesNom_, this);
     delete widget_;
 }
 
@@ -113,11 +155,17 @@ void TControl::setName(const Texte& name) {
     widget_->setObjectName(versQt(name));
 }
 
-void TControl::SetBounds(int left, int top, int width, int height) { widget_->setGeometry(left, top, width, height); }
-int TControl::Left() const { return widget_->x(); }
-int TControl::Top() const { return widget_->y(); }
-int TControl::Width() const { return widget_->width(); }
-int TControl::Height() const { return widget_->height(); }
+void TControl::SetBounds(int left, int top, int width, int height) {
+    gauche_ = left;
+    haut_ = top;
+    largeur_ = width;
+    hauteur_ = height;
+    widget_->setGeometry(zoom::echelle(left), zoom::echelle(top), zoom::echelle(width), zoom::echelle(height));
+}
+int TControl::Left() const { return zoom::inverse(widget_->x()); }
+int TControl::Top() const { return zoom::inverse(widget_->y()); }
+int TControl::Width() const { return zoom::inverse(widget_->width()); }
+int TControl::Height() const { return zoom::inverse(widget_->height()); }
 
 void TControl::setVisible(bool v) {
     visible_ = v;
@@ -138,7 +186,7 @@ void TControl::setFont(const TFont& f) {
 }
 
 void TControl::appliquerPolice() {
-    widget_->setFont(policeQt(font_));
+    widget_->setFont(policeEcran(font_));
     colorer(widget_, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, couleurQt(font_.Color), false);
 }
 
@@ -167,6 +215,27 @@ void TControl::Click() {
     if (accessible()) declencher(OnClick, this);
 }
 
+void TControl::placerSousLesControlesFenetres() {
+    QWidget* zone = widget_->parentWidget();
+    if (!zone) return;
+    // Siblings come bottom first: going just under the lowest windowed one
+    // keeps this above the labels and pictures made before it.
+    for (QObject* o : zone->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w == widget_) continue;
+        if (dynamic_cast<TWinControl*>(controleDe(w))) {
+            widget_->stackUnder(w);
+            return;
+        }
+    }
+}
+
+// ---- TWinControl
+
+void TWinControl::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
+
+bool TWinControl::Focused() const { return widget_->window()->focusWidget() == widget_; }
+
 // ---- TPanel
 
 TPanel::TPanel(TWinControl* parent) : TWinControl(parent, new QFrame) {
@@ -177,17 +246,20 @@ TPanel::TPanel(TWinControl* parent) : TWinControl(parent, new QFrame) {
 
 // ---- TLabel
 
-TLabel::TLabel(TWinControl* parent) : TControl(parent, new QLabel) {
+TLabel::TLabel(TWinControl* parent) : TControl(parent, nouvelleEtiquette()) {
     auto* l = static_cast<QLabel*>(widget_);
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setWordWrap(false);
+    placerSousLesControlesFenetres();
 }
 
 void TLabel::setCaption(const Texte& c) {
     caption_ = c;
     static_cast<QLabel*>(widget_)->setText(versQt(c));
     ajuster();
+    texteChange();
+    if (alerte_ && visible_) annoncerAlerte(widget_, caption_, true);
 }
 
 void TLabel::SetBounds(int left, int top, int width, int height) {
@@ -199,7 +271,8 @@ void TLabel::SetBounds(int left, int top, int width, int height) {
 
 void TLabel::ajuster() {
     const QSize texte = QFontMetrics(widget_->font()).size(Qt::TextSingleLine, versQt(caption_));
-    widget_->resize(std::max(largeurDonnee_, texte.width() + 2), std::max(hauteurDonnee_, texte.height()));
+    widget_->resize(std::max(zoom::echelle(largeurDonnee_), texte.width() + 2),
+                    std::max(zoom::echelle(hauteurDonnee_), texte.height()));
 }
 
 void TLabel::setTransparent(bool t) {
@@ -221,8 +294,12 @@ void TLabel::appliquerCouleur() {
 
 // ---- TMemo
 
-TMemo::TMemo(TWinControl* parent) : TWinControl(parent, new QPlainTextEdit) {
+TMemo::TMemo(TWinControl* parent) : TWinControl(parent, new BoiteTexte(this)) {
     auto* e = static_cast<QPlainTextEdit*>(widget_);
+    // Typed text: the names that follow it follow (setText says so itself).
+    QObject::connect(e, &QPlainTextEdit::textChanged, [this] {
+        if (!enSetText_) texteChange();
+    });
     e->setTabChangesFocus(true);
     e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     e->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -274,8 +351,11 @@ void TMemo::setText(const Texte& t) {
     if (tronque_) montre += QStringLiteral(" [\u2026]");
     montre_.assign(reinterpret_cast<const char16_t*>(montre.utf16()), static_cast<std::size_t>(montre.size()));
     e->setWordWrapMode(aUnLongMot(montre) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    enSetText_ = true;
     e->setPlainText(montre);
+    enSetText_ = false;
     e->setReadOnly(readOnly_ || tronque_);
+    texteChange();
 }
 
 void TMemo::setReadOnly(bool r) {
@@ -317,6 +397,7 @@ void TEdit::DblClick() {
 
 TCheckBox::TCheckBox(TWinControl* parent) : TWinControl(parent, new QCheckBox) {
     QObject::connect(static_cast<QCheckBox*>(widget_), &QCheckBox::clicked, [this] { declencher(OnClick, this); });
+    if (zoom::pourcent() != 100) appliquerZoom();
 }
 
 bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(widget_)->isChecked(); }
@@ -364,7 +445,7 @@ void TButton::Click() {
 TBitBtn::TBitBtn(TWinControl* parent) : TButton(parent) {
     auto* b = static_cast<QPushButton*>(widget_);
     b->setIcon(iconeCoche());
-    b->setIconSize(QSize(16, 16));
+    b->setIconSize(QSize(zoom::echelle(16), zoom::echelle(16)));
 }
 
 void TBitBtn::setDisposition(Disposition d) {
@@ -379,18 +460,23 @@ TImage::TImage(TWinControl* parent) : TControl(parent, new BoiteImage(this)) {
     auto* l = static_cast<QLabel*>(widget_);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setScaledContents(false);
+    placerSousLesControlesFenetres();
 }
 
+TImage::~TImage() = default;
+
 void TImage::montrer(const QImage& image) {
-    static_cast<QLabel*>(widget_)->setPixmap(QPixmap::fromImage(image));
     largeurImage_ = image.width();
     hauteurImage_ = image.height();
-    if (autoSize_) widget_->resize(largeurImage_, hauteurImage_);
+    // Shared with what the box shows at 100 %: no second copy.
+    original_ = std::make_unique<QPixmap>(QPixmap::fromImage(image));
+    afficher();
+    texteChange();
 }
 
 void TImage::setAutoSize(bool a) {
     autoSize_ = a;
-    if (autoSize_ && largeurImage_ > 0) widget_->resize(largeurImage_, hauteurImage_);
+    if (autoSize_ && largeurImage_ > 0) widget_->resize(zoom::echelle(largeurImage_), zoom::echelle(hauteurImage_));
 }
 
 void TImage::LoadFromFile(const Texte& nom) {
@@ -420,42 +506,57 @@ void TImage::LoadFromFile(const Texte& nom) {
     if (lu == dov::systeme::Lecture::Absent || lu == dov::systeme::Lecture::Erreur || lu == dov::systeme::Lecture::Dossier)
         throw EFOpenError("Impossible d'ouvrir le fichier "_t + nom);
     if (lu != dov::systeme::Lecture::Bonne) throw EFOpenError(dov::messageEchecLecture(nom, static_cast<int>(lu), kTailleMax));
-    const QByteArray contenu = QByteArray::fromRawData(octetsLus.data(), static_cast<qsizetype>(octetsLus.size()));
+    const Texte nonValide = "Image bitmap non valide ("_t + nom + ")";
 
     QImage image;
-    if (bitmaps.contains(ext)) {
-        dov::bmp::Image lue;
-        if (dov::bmp::decoder(std::string_view(contenu.constData(), static_cast<std::size_t>(contenu.size())), lue)) {
-            image = QImage(lue.largeur, lue.hauteur, QImage::Format_RGB32);
-            for (int y = 0; y < lue.hauteur; ++y)
-                std::copy_n(&lue.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(lue.largeur)],
-                            lue.largeur, reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
+    try {
+        const QByteArray contenu = QByteArray::fromRawData(octetsLus.data(), static_cast<qsizetype>(octetsLus.size()));
+        if (bitmaps.contains(ext)) {
+            dov::bmp::Image lue;
+            if (dov::bmp::decoder(std::string_view(contenu.constData(), static_cast<std::size_t>(contenu.size())), lue)) {
+                image = QImage(lue.largeur, lue.hauteur, QImage::Format_RGB32);
+                for (int y = 0; y < lue.hauteur && !image.isNull(); ++y)
+                    std::copy_n(&lue.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(lue.largeur)],
+                                lue.largeur, reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
+            }
+        } else {
+            image = QImage::fromData(contenu);
         }
-    } else {
-        image = QImage::fromData(contenu);
+    } catch (const std::bad_alloc&) {
+        // A picture within the caps can still meet a machine short of memory.
+        throw EInvalidGraphic("Mémoire insuffisante pour l'image "_t + nom);
     }
-    if (image.isNull()) throw EInvalidGraphic("Image bitmap non valide");
-    montrer(image);
+    if (image.isNull()) throw EInvalidGraphic(nonValide);
+    icone_ = 0;
     fichier_ = nom;
+    montrer(image);
 }
 
 void TImage::dessinerUni(int largeur, int hauteur, TColor couleur) {
     QImage image(qMax(1, largeur), qMax(1, hauteur), QImage::Format_RGB32);
     image.fill(couleurQt(couleur));
-    montrer(image);
+    icone_ = 0;
     fichier_ = Texte();
+    montrer(image);
 }
 
 void TImage::dessinerIconeProgramme(int taille) {
     const int t = qMax(1, taille);
-    QImage image(t, t, QImage::Format_ARGB32_Premultiplied);
+    // Drawn at the size it shows at, rather than stretched.
+    const int montree = zoom::echelle(t);
+    QImage image(montree, montree, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter g(&image);
-        iconeProgramme().paint(&g, QRect(0, 0, t, t));
+        iconeProgramme().paint(&g, QRect(0, 0, montree, montree));
     }
-    montrer(image);
+    icone_ = t;
     fichier_ = Texte();
+    largeurImage_ = t;
+    hauteurImage_ = t;
+    original_ = std::make_unique<QPixmap>(QPixmap::fromImage(image));
+    afficher();
+    texteChange();
 }
 
 // ---- file names

@@ -2,12 +2,16 @@
 // The controls: thin classes over the matching Qt widgets. Positions and sizes
 // are client pixels at 96 dpi; Qt scales them on dense screens. Visible() is
 // the control's own flag, whether or not its window is on screen.
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vcl/classes.h"
 
 class QImage;
+class QPixmap;
 class QWidget;
 
 namespace vcl {
@@ -22,6 +26,8 @@ public:
 
     void setName(const Texte& name) override;  // also the Qt object name
 
+    // At the display's zoom (vcl/zoom.h) the widget is that many times
+    // larger; these stay in the laid-out pixels.
     virtual void SetBounds(int left, int top, int width, int height);
     int Left() const;
     int Top() const;
@@ -52,14 +58,32 @@ public:
     // control is visible and enabled, as a real click would.
     virtual void Click();
 
+    // What a screen reader says for the control, and its longer description
+    // (line breaks become blanks; a very long text is cut).
+    void setNomAccessible(const Texte& nom);
+    void setDescriptionAccessible(const Texte& description);
+    Texte NomAccessible() const;
+    // The name is computed from the texts of the sources (memos' texts,
+    // labels' captions, pictures' files) and follows them as they change.
+    void nommerAccessible(std::function<Texte()> calcul, std::initializer_list<TControl*> sources);
+
 protected:
     friend class TForm;
     virtual void appliquerPolice();
     virtual void appliquerCouleur();
     virtual void appliquerVisibilite();
+    // The display's zoom changed: size, place, font and picture again.
+    virtual void appliquerZoom();
+    // The text that this control gives the names that follow it changed.
+    void texteChange();
     // Visible and enabled, and so are the panels it sits on: a user could
     // reach it.
     bool accessible() const;
+    // Labels and pictures are drawn on their parent, beneath every windowed
+    // control (buttons, text boxes, tick boxes) whatever the creation order;
+    // among themselves the later one is on top. Non-windowed controls call
+    // this once their widget is placed.
+    void placerSousLesControlesFenetres();
     TWinControl* parent_;
     QWidget* widget_;
     bool visible_ = true;
@@ -69,6 +93,14 @@ protected:
     bool hasColor_ = false;
     // setFont was called: the form's default font no longer applies.
     bool policePropre_ = false;
+    // The bounds as laid out, before the zoom.
+    int gauche_ = 0, haut_ = 0, largeur_ = 0, hauteur_ = 0;
+
+private:
+    void renommer();
+    std::function<Texte()> calculNom_;
+    std::vector<TControl*> sourcesNom_;  // whose texts the name follows
+    std::vector<TControl*> suiveurs_;    // whose names follow this text
 };
 
 // A control that holds other controls: forms and panels.
@@ -77,6 +109,10 @@ public:
     TWinControl(TWinControl* parent, QWidget* widget) : TControl(parent, widget) {}
     // Where children go (the client area).
     virtual QWidget* zoneClient() const { return widget(); }
+    // Gives the control the keyboard focus of its window.
+    void SetFocus();
+    // It holds the focus of its window (on screen or not).
+    bool Focused() const;
 };
 
 class TPanel : public TWinControl {
@@ -95,15 +131,22 @@ public:
     // screen's fonts may be wider than the one it was laid out for); it never
     // gets smaller than the size it was given.
     void SetBounds(int left, int top, int width, int height) override;
+    // A label whose caption is news (a verdict): a screen reader speaks it
+    // each time it shows or its caption is set while it shows.
+    void setAlerte(bool a);
+    bool Alerte() const { return alerte_; }
 
 protected:
     void appliquerPolice() override;
     void appliquerCouleur() override;
+    void appliquerVisibilite() override;
+    void appliquerZoom() override;
 
 private:
     Texte caption_;
     void ajuster();
     bool transparent_ = false;
+    bool alerte_ = false;
     int largeurDonnee_ = 0;
     int hauteurDonnee_ = 0;
 };
@@ -128,6 +171,7 @@ private:
     std::u16string montre_;  // what the box was given to show
     bool readOnly_ = false;
     bool tronque_ = false;
+    bool enSetText_ = false;
 };
 
 // A single-line edit box.
@@ -150,6 +194,9 @@ public:
     bool Checked() const;
     void setChecked(bool c);
     void Click() override;  // toggles, then OnClick
+
+protected:
+    void appliquerZoom() override;
 };
 
 class TButton : public TWinControl {
@@ -182,6 +229,9 @@ public:
     void setDisposition(Disposition d);
     Disposition disposition() const { return disposition_; }
 
+protected:
+    void appliquerZoom() override;
+
 private:
     Disposition disposition_ = Disposition::GlyphAGauche;
 };
@@ -189,12 +239,14 @@ private:
 // A picture box. LoadFromFile raises EInvalidGraphic with "Extension de
 // fichier graphique inconnue (.%s)" for a name that is not a picture format,
 // EFOpenError with "Impossible d'ouvrir le fichier %s" when the file cannot
-// be opened, EInvalidGraphic when its content is not a picture. On a system
+// be opened, EInvalidGraphic with "Image bitmap non valide (%s)" when its
+// content is not a picture or one beyond the bitmap reader's caps. On a system
 // whose file names are case-sensitive, a name that matches no file falls back
 // to the one file of its folder whose name matches ignoring case.
 class TImage : public TControl {
 public:
     explicit TImage(TWinControl* parent);
+    ~TImage() override;
     void LoadFromFile(const Texte& nom);
     // A plain picture of one colour (the built-in silver picture).
     void dessinerUni(int largeur, int hauteur, TColor couleur);
@@ -208,12 +260,18 @@ public:
     // Name of the file last loaded (empty for a drawn picture).
     const Texte& fichier() const { return fichier_; }
 
+protected:
+    void appliquerZoom() override;
+
 private:
     void montrer(const QImage& image);
+    void afficher();
     bool autoSize_ = false;
     int largeurImage_ = 0;
     int hauteurImage_ = 0;
     Texte fichier_;
+    std::unique_ptr<QPixmap> original_;  // as drawn or loaded, before the zoom
+    int icone_ = 0;                  // the program's icon, drawn at this size
 };
 
 // The name under which the file is found: as given when it exists, otherwise

@@ -1,4 +1,5 @@
 #include "vcl/essai.h"
+#include "vcl/passerelle.h"
 
 #include <deque>
 
@@ -11,10 +12,14 @@ struct Etat {
     std::vector<Boite> boites;
     std::vector<dov::Texte> formes;
     std::vector<DialogueFichier> dialogues;
+    std::vector<int> pauses;
+    std::vector<dov::Texte> annonces;
     std::deque<std::optional<dov::Texte>> fichiers;
     std::deque<int> modales;
     std::deque<int> questions;
     std::deque<dov::Texte> terminal;
+    std::deque<std::optional<std::vector<int>>> choix;
+    std::deque<std::optional<dov::Texte>> saisies;
 };
 Etat& etat() {
     static Etat e;
@@ -29,11 +34,15 @@ bool actif() { return etat().actif; }
 std::vector<Boite>& boites() { return etat().boites; }
 std::vector<dov::Texte>& formesModales() { return etat().formes; }
 std::vector<DialogueFichier>& dialoguesFichier() { return etat().dialogues; }
+std::vector<int>& pauses() { return etat().pauses; }
+std::vector<dov::Texte>& annonces() { return etat().annonces; }
 
 void vider() {
     etat().boites.clear();
     etat().formes.clear();
     etat().dialogues.clear();
+    etat().pauses.clear();
+    etat().annonces.clear();
 }
 
 void reinitialiser() {
@@ -42,6 +51,8 @@ void reinitialiser() {
     etat().modales.clear();
     etat().questions.clear();
     etat().terminal.clear();
+    etat().choix.clear();
+    etat().saisies.clear();
 }
 
 void simulerSansEcran(bool sans) { etat().sansEcran = sans; }
@@ -50,6 +61,25 @@ bool sansEcranSimule() { return etat().sansEcran; }
 void repondreFichier(std::optional<dov::Texte> chemin) { etat().fichiers.push_back(std::move(chemin)); }
 void repondreModale(int resultat) { etat().modales.push_back(resultat); }
 void repondreQuestion(int bouton) { etat().questions.push_back(bouton); }
+void repondreChoix(std::optional<std::vector<int>> choix) { etat().choix.push_back(std::move(choix)); }
+void repondreSaisie(std::optional<dov::Texte> texte) { etat().saisies.push_back(std::move(texte)); }
+
+std::optional<std::optional<std::vector<int>>> prochainChoix() {
+    auto& c = etat().choix;
+    if (c.empty()) return std::nullopt;
+    auto r = std::move(c.front());
+    c.pop_front();
+    return r;
+}
+
+std::optional<std::optional<dov::Texte>> prochaineSaisie() {
+    auto& s = etat().saisies;
+    if (s.empty()) return std::nullopt;
+    auto r = std::move(s.front());
+    s.pop_front();
+    return r;
+}
+
 void repondreTerminal(dov::Texte ligne) { etat().terminal.push_back(std::move(ligne)); }
 
 std::optional<dov::Texte> prochaineLigneTerminal() {
@@ -66,6 +96,14 @@ std::optional<dov::Texte> prochainFichier() {
     auto r = std::move(f.front());
     f.pop_front();
     return r;
+}
+
+bool repondreDialogueFichier(const dov::Texte& filtre, const dov::Texte& dossier, dov::Texte& nom) {
+    dialoguesFichier().push_back({filtre, dossier});
+    const auto reponse = prochainFichier();
+    if (!reponse) return false;
+    nom = *reponse;
+    return true;
 }
 
 int prochaineModale(int sinon) {

@@ -35,6 +35,11 @@ struct DialogueFichier {
     dov::Texte dossier;
 };
 std::vector<DialogueFichier>& dialoguesFichier();
+// The waits asked after wrong access codes (milliseconds), since the last
+// vider(): in test mode nothing sleeps.
+std::vector<int>& pauses();
+// What was announced to screen readers (labels marked as news), in order.
+std::vector<dov::Texte>& annonces();
 void vider();
 // vider(), and forgets the answers still queued.
 void reinitialiser();
@@ -49,6 +54,12 @@ void repondreModale(int resultat);
 // first). A question with nothing queued takes its default button, as Enter
 // would.
 void repondreQuestion(int bouton);
+// The next choice dialog ends with these choices, one per group (nullopt:
+// the user cancels). Nothing queued: the choices shown at first, as OK would.
+void repondreChoix(std::optional<std::vector<int>> choix);
+// The next text prompt ends with this text (nullopt: the user cancels).
+// Nothing queued: the text proposed, as OK would.
+void repondreSaisie(std::optional<dov::Texte> texte);
 // The next line read from the terminal without echo (nothing queued: the
 // terminal is gone).
 void repondreTerminal(dov::Texte ligne);

@@ -13,11 +13,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 
 #include <cstdlib>
 
 #include "vcl/essai.h"
 #include "vcl/passerelle.h"
+#include "vcl/zoom.h"
 
 namespace vcl {
 
@@ -37,8 +39,7 @@ protected:
         if (forme_) forme_->fermetureParSysteme();
     }
     void keyPressEvent(QKeyEvent* e) override {
-        const auto modifs = e->modifiers() & ~Qt::KeypadModifier;
-        if (forme_ && modifs == Qt::NoModifier && forme_->touche(e->key())) {
+        if (forme_ && forme_->cleAppuyee(*e)) {
             e->accept();
             return;
         }
@@ -97,18 +98,28 @@ QWidget* fenetreParente() {
 
 // ---- TForm
 
-TForm::TForm(TForm* owner) : TWinControl(owner, new FenetreForme(this)), client_(new ZoneClient(this)) {
+TForm::TForm(TForm* owner)
+    : TWinControl(owner, new FenetreForme(this)), client_(new ZoneClient(this)), defilement_(new QScrollArea) {
     parent_ = nullptr;  // a form sits on no other control
     visible_ = false;
     QMainWindow* f = fenetre();
-    f->setCentralWidget(client_);
+    // Nothing to scroll while the layout fits: at 100 % the client area
+    // shows exactly as it would on its own.
+    defilement_->setFrameShape(QFrame::NoFrame);
+    defilement_->setFocusPolicy(Qt::NoFocus);
+    defilement_->setWidgetResizable(true);
+    defilement_->setWidget(client_);
+    f->setCentralWidget(defilement_);
     // Owned by another form: a window of its own, above its owner.
     if (owner) f->setParent(owner->fenetre(), Qt::Window);
-    f->setFont(policeQt(font_));
+    f->setFont(policeEcran(font_));
     if (Application && !owner && !Application->MainForm()) Application->setMainForm(this);
+    toutes().push_back(this);
+    suivreLeFocus();
 }
 
 TForm::~TForm() {
+    std::erase(toutes(), this);
     static_cast<FenetreForme*>(widget_)->forme_ = nullptr;
     detruireComposants();
     if (boucle_) boucle_->quit();
@@ -123,23 +134,28 @@ void TForm::setCaption(const Texte& c) {
 }
 
 void TForm::setClientSize(int width, int height) {
-    int barre = 0;
-    if (menu_ && menu_->barre()) barre = menu_->barre()->sizeHint().height();
-    fenetre()->resize(width, height + barre);
+    largeurDonnee_ = width;
+    hauteurDonnee_ = height;
+    tailleClient_ = true;
+    redimensionner();
 }
 
 int TForm::ClientWidth() const {
     fenetre()->layout()->activate();
-    return client_->width();
+    return zoom::inverse(defilement_->width());
 }
 
 int TForm::ClientHeight() const {
     fenetre()->layout()->activate();
-    return client_->height();
+    return zoom::inverse(defilement_->height());
 }
 
 void TForm::setBoundsRestaures(int left, int top, int width, int height) {
-    fenetre()->setGeometry(left, top, width, height);
+    largeurDonnee_ = width;
+    hauteurDonnee_ = height;
+    tailleClient_ = false;
+    fenetre()->setGeometry(left, top, zoom::echelle(width), zoom::echelle(height));
+    if (zoom::pourcent() != 100) redimensionner();
 }
 
 void TForm::setWindowState(TWindowState s) {
@@ -167,7 +183,7 @@ void TForm::setFontForme(const TFont& f) {
 
 void TForm::appliquerPolice() {
     const TFont f = font_;
-    fenetre()->setFont(policeQt(f));
+    fenetre()->setFont(policeEcran(f));
     QPalette p = fenetre()->palette();
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         p.setColor(QPalette::Active, role, couleurQt(f.Color));
@@ -225,6 +241,8 @@ void TForm::Show() {
     visible_ = true;
     showing_ = true;
     QMainWindow* f = fenetre();
+    appliquerZoomMenus();
+    etendreZone();
     if (bordure_ == TBorderStyle::bsDialog) f->setFixedSize(f->size());
     if (position_ == TPosition::poScreenCenter) {
         QScreen* ecran = f->screen() ? f->screen() : QGuiApplication::primaryScreen();
@@ -241,6 +259,19 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
+    if (OnCloseQuery) {
+        bool peutFermer = true;
+        bool repondu = false;
+        TCloseQueryEvent question = OnCloseQuery;
+        executer([&] {
+            question(this, peutFermer);
+            repondu = true;
+        });
+        if (!repondu || !peutFermer) {
+            if (modal_) ModalResult = mrNone;
+            return;
+        }
+    }
     if (modal_ && ModalResult == mrNone) ModalResult = mrCancel;
     declencher(OnClose, this);
     showing_ = false;
@@ -304,13 +335,7 @@ bool TForm::touche(int touche) {
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
 
 bool TOpenDialog::Execute() {
-    if (essai::actif()) {
-        essai::dialoguesFichier().push_back({Filter, InitialDir});
-        const auto reponse = essai::prochainFichier();
-        if (!reponse) return false;
-        FileName = *reponse;
-        return true;
-    }
+    if (essai::actif()) return essai::repondreDialogueFichier(Filter, InitialDir, FileName);
     QWidget* parent = nullptr;
     if (auto* f = dynamic_cast<TForm*>(Owner())) parent = f->fenetre();
     if (!parent) parent = fenetreParente();
@@ -359,6 +384,15 @@ void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
 
 // ---- boxes
 
+namespace {
+
+// A box is read from as far as its window: at a zoom, its text grows too.
+void zoomerBoite(QWidget* boite) {
+    if (zoom::pourcent() != 100) boite->setFont(policeAuZoom(boite->font()));
+}
+
+}  // namespace
+
 void boiteInformation(const Texte& message) {
     if (essai::actif()) {
         essai::boites().push_back({essai::Boite::Genre::Information, "Information", message});
@@ -368,6 +402,7 @@ void boiteInformation(const Texte& message) {
                   fenetreParente());
     b.setTextFormat(Qt::PlainText);
     b.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    zoomerBoite(&b);
     b.exec();
 }
 
@@ -380,6 +415,7 @@ void boiteErreur(const Texte& message) {
     QMessageBox b(QMessageBox::Critical, versQt(titre), versQt(message), QMessageBox::Ok, fenetreParente());
     b.setTextFormat(Qt::PlainText);
     b.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    zoomerBoite(&b);
     b.exec();
 }
 
@@ -403,6 +439,7 @@ int boiteQuestion(const Texte& titre, const Texte& message, const std::vector<Te
     }
     if (valide(parDefaut)) b.setDefaultButton(poussoirs[static_cast<std::size_t>(parDefaut)]);
     if (valide(siFermee)) b.setEscapeButton(poussoirs[static_cast<std::size_t>(siFermee)]);
+    zoomerBoite(&b);
     b.exec();
     for (int i = 0; i < n; ++i)
         if (b.clickedButton() == poussoirs[static_cast<std::size_t>(i)]) return i;

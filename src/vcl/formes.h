@@ -8,7 +8,9 @@
 
 class QApplication;
 class QEventLoop;
+class QKeyEvent;
 class QMainWindow;
+class QScrollArea;
 
 namespace vcl {
 
@@ -17,6 +19,9 @@ class TMainMenu;
 enum class TWindowState { wsNormal, wsMaximized };
 enum class TPosition { poDesigned, poScreenCenter, poDefault };
 enum class TBorderStyle { bsSizeable, bsDialog };
+
+// Asked before a form closes: setting CanClose to false keeps it open.
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 inline constexpr int mrNone = 0;
 inline constexpr int mrOk = 1;
@@ -53,12 +58,15 @@ public:
     // The keyboard tab order of the form's controls.
     void setOrdreTabulation(const std::vector<TWinControl*>& ordre);
     const std::vector<TWinControl*>& ordreTabulation() const { return ordreTab_; }
+    // The control of the form that holds the keyboard focus, or nullptr.
+    TWinControl* ActiveControl() const;
 
     // Shows the form, not modal.
     void Show();
     // Paints the window now (nothing while it is not on screen).
     void Repaint();
-    // Runs OnClose, then hides the form.
+    // Asks OnCloseQuery; unless it refuses, runs OnClose, then hides the
+    // form.
     void Close();
     // Shows the form modally until it is closed; returns ModalResult. In test
     // mode the answer comes from the seam and the form is not shown.
@@ -70,8 +78,14 @@ public:
     bool Showing() const { return showing_; }
 
     TNotifyEvent OnCreate;
+    // A handler that raises keeps the form open, as a refusal would.
+    TCloseQueryEvent OnCloseQuery;
     TNotifyEvent OnClose;
     TNotifyEvent OnDblClick;
+    // A key that reached the form: none of its controls used it. Ctrl and +,
+    // Ctrl and -, Ctrl and 0 never come here: they are the display's zoom
+    // (vcl/zoom.h), in every form.
+    TKeyEvent OnKeyDown;
     // Runs OnCreate through the dispatcher (the creator calls it once the
     // controls exist).
     void creer();
@@ -80,18 +94,39 @@ public:
 
     QWidget* zoneClient() const override { return client_; }
     QMainWindow* fenetre() const;
+    // What scrolls the client area when the zoomed layout is larger than
+    // the window (for tests).
+    QScrollArea* defilement() const { return defilement_; }
+
+    // Every form follows the display's new zoom (vcl/zoom.cpp calls it).
+    static void appliquerZoomPartout();
 
 private:
     friend class FenetreForme;
     void fermetureParSysteme();
+    // A key pressed in the window that no control used; true when used.
+    bool cleAppuyee(const QKeyEvent& e);
     // Enter and Escape: the default and the cancel buttons.
     bool touche(int touche);
     void appliquerVisibilite() override;
     void appliquerPolice() override;
+    void appliquerZoom() override;
+    void appliquerZoomMenus();
+    void redimensionner();
+    // The client area is as large as the zoomed layout, so that it scrolls.
+    void etendreZone();
+    static void suivreLeFocus();
+    static std::vector<TForm*>& toutes();  // every form alive
     Texte caption_;
     TWindowState windowState_ = TWindowState::wsNormal;
     TMainMenu* menu_ = nullptr;
     QWidget* client_;
+    QScrollArea* defilement_;
+    // The size given to the window (or to its client area), before the zoom.
+    int largeurDonnee_ = 0;
+    int hauteurDonnee_ = 0;
+    bool tailleClient_ = false;
+    bool menusAuZoom_ = false;
     std::vector<TWinControl*> ordreTab_;
     bool modal_ = false;
     bool showing_ = false;

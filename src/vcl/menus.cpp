@@ -48,6 +48,8 @@ void TMenuItem::appliquerCaption() {
     // Qt reads "&" as the mnemonic mark: doubled, it shows as typed.
     if (!mnemoniques_) texte.replace(QLatin1Char('&'), QLatin1String("&&"));
     action_->setText(texte);
+    // A caption of one "-" is a separator line, as in the form library.
+    action_->setSeparator(mnemoniques_ && caption_ == "-");
     if (menu_) menu_->setTitle(texte);
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "vcl/controles.h"
+#include "vcl/zoom.h"
 
 namespace vcl {
 
@@ -114,6 +115,15 @@ QFont policeQt(const TFont& f) {
     q.setPixelSize(f.Height > 0 ? f.Height : 11);
     q.setBold(f.Bold);
     return q;
+}
+
+QFont policeEcran(const TFont& f) { return policeAuZoom(policeQt(f)); }
+
+QFont policeAuZoom(QFont f) {
+    if (zoom::pourcent() == 100) return f;
+    if (f.pixelSize() > 0) f.setPixelSize(zoom::echelle(f.pixelSize()));
+    else if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * zoom::pourcent() / 100.0);
+    return f;
 }
 
 QColor couleurQt(TColor c) { return QColor(c.r, c.g, c.b); }

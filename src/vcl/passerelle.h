@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 #include "questionnaire/texte.h"
 #include "vcl/classes.h"
@@ -42,6 +43,10 @@ QIcon iconeCoche();
 // A font as Qt draws it: the family with its fallbacks ("MS Sans Serif" is
 // rarely installed off Windows), the character height as the pixel size.
 QFont policeQt(const TFont& f);
+// The same at the display's zoom: what the widgets show.
+QFont policeEcran(const TFont& f);
+// Any font at the display's zoom (Qt's own, for menus and boxes).
+QFont policeAuZoom(QFont f);
 QColor couleurQt(TColor c);
 
 // Runs an event handler through the dispatcher. The handler is copied first,
@@ -63,5 +68,12 @@ int prochaineModale(int sinon);
 int prochaineQuestion(int sinon);
 // The next queued terminal line; nullopt when none is queued.
 std::optional<dov::Texte> prochaineLigneTerminal();
+// The next queued answer of a choice dialog or a text prompt; nullopt when
+// none is queued.
+std::optional<std::optional<std::vector<int>>> prochainChoix();
+// A file dialog in test mode: recorded, then answered from the queue; false
+// when cancelled, otherwise nom takes the path queued.
+bool repondreDialogueFichier(const dov::Texte& filtre, const dov::Texte& dossier, dov::Texte& nom);
+std::optional<std::optional<dov::Texte>> prochaineSaisie();
 bool sansEcranSimule();
 }  // namespace vcl::essai

@@ -2,18 +2,26 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSettings>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -33,19 +41,64 @@ constexpr int kTailleEmpreinte = 32;
 constexpr char kSelDefaut[] = "J2VqF8Wsm+h5vXt90BXmFw==";
 constexpr char kEmpreinteDefaut[] = "/tZp0WqlD4B8r0TWSaTHS6fGIQSXFk4e/dSV7MZeFyU=";
 
+const char* const kGroupe = "codeAcces";
 const char* const kCleSel = "codeAcces/sel";
 const char* const kCleEmpreinte = "codeAcces/empreinte";
 const char* const kCleIterations = "codeAcces/iterations";
 
+// Tests and benchmarks: the user's file, and the machine's (nullopt: the
+// real one; empty: none).
 QString& fichierReglages() {
     static QString f;
     return f;
 }
+std::optional<QString>& fichierMachine() {
+    static std::optional<QString> f;
+    return f;
+}
 
 std::unique_ptr<QSettings> ouvrir() {
+    std::unique_ptr<QSettings> r;
     if (!fichierReglages().isEmpty())
-        return std::make_unique<QSettings>(fichierReglages(), QSettings::IniFormat);
-    return std::make_unique<QSettings>(QStringLiteral("Lycee Tarvinel"), QStringLiteral("DOV"));
+        r = std::make_unique<QSettings>(fichierReglages(), QSettings::IniFormat);
+    else
+        r = std::make_unique<QSettings>(QStringLiteral("Lycee Tarvinel"), QStringLiteral("DOV"));
+    // The user's own setting only: the machine's is read on its own, first.
+    r->setFallbacksEnabled(false);
+    return r;
+}
+
+// nullptr when no machine setting is read (tests).
+std::unique_ptr<QSettings> ouvrirMachine() {
+    std::unique_ptr<QSettings> r;
+    if (fichierMachine()) {
+        if (fichierMachine()->isEmpty()) return nullptr;
+        r = std::make_unique<QSettings>(*fichierMachine(), QSettings::IniFormat);
+    } else {
+#ifdef _WIN32
+        r = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::SystemScope,
+                                        QStringLiteral("Lycee Tarvinel"), QStringLiteral("DOV"));
+#else
+        // A fixed place, never one that the environment (XDG_CONFIG_DIRS)
+        // could move elsewhere.
+        r = std::make_unique<QSettings>(QStringLiteral("/etc/xdg/Lycee Tarvinel/DOV.conf"), QSettings::IniFormat);
+#endif
+    }
+    r->setFallbacksEnabled(false);
+    return r;
+}
+
+// A settings file is made with its mode before it is written: the save that
+// replaces it keeps that mode, so the hash is never readable by others, not
+// even for a moment. (The registry keeps its keys per account by itself.)
+void preparerFichier([[maybe_unused]] const QSettings& r, [[maybe_unused]] unsigned mode) {
+#ifndef _WIN32
+    const QByteArray chemin = QFile::encodeName(r.fileName());
+    QDir().mkpath(QFileInfo(r.fileName()).absolutePath());
+    const int fd = ::open(chemin.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd >= 0) ::close(fd);
+    ::chmod(chemin.constData(), static_cast<mode_t>(mode));
+#endif
 }
 
 QByteArray deriver(const dov::Texte& code, const QByteArray& sel, int iterations) {
@@ -62,46 +115,106 @@ bool egauxTempsConstant(const QByteArray& a, const QByteArray& b) {
     return difference == 0;
 }
 
-}  // namespace
-
-bool verifierCodeAcces(const dov::Texte& saisi) {
-    QByteArray sel = QByteArray::fromBase64(kSelDefaut);
-    QByteArray attendue = QByteArray::fromBase64(kEmpreinteDefaut);
+struct CodeStocke {
+    QByteArray sel;
+    QByteArray empreinte;
     int iterations = kIterations;
-    {
-        const auto r = ouvrir();
-        const QByteArray s = QByteArray::fromBase64(r->value(kCleSel).toByteArray());
-        const QByteArray e = QByteArray::fromBase64(r->value(kCleEmpreinte).toByteArray());
-        const int n = r->value(kCleIterations, kIterations).toInt();
-        // A damaged setting counts as none: the default code holds.
-        if (s.size() == kTailleSel && e.size() == kTailleEmpreinte && n >= 1000 && n <= 10000000) {
-            sel = s;
-            attendue = e;
-            iterations = n;
-        }
-    }
-    return egauxTempsConstant(deriver(saisi, sel, iterations), attendue);
+};
+
+// The code a setting holds; nullopt when it holds none or a damaged one.
+std::optional<CodeStocke> lireCode(const QSettings& r) {
+    const QByteArray s = QByteArray::fromBase64(r.value(kCleSel).toByteArray());
+    const QByteArray e = QByteArray::fromBase64(r.value(kCleEmpreinte).toByteArray());
+    const int n = r.value(kCleIterations, kIterations).toInt();
+    if (s.size() == kTailleSel && e.size() == kTailleEmpreinte && n >= 1000 && n <= 10000000)
+        return CodeStocke{s, e, n};
+    return std::nullopt;
 }
 
-void changerCodeAcces(const dov::Texte& nouveau) {
+bool tientUnCode(const QSettings& r) { return r.childGroups().contains(QString::fromLatin1(kGroupe)); }
+
+bool ecrireCode(QSettings& r, const dov::Texte& nouveau, unsigned mode) {
     QByteArray sel(kTailleSel, '\0');
     QRandomGenerator* alea = QRandomGenerator::system();
     for (char& c : sel) c = static_cast<char>(alea->bounded(256));
     const QByteArray empreinte = deriver(nouveau, sel, kIterations);
+    preparerFichier(r, mode);
+    r.setValue(kCleSel, sel.toBase64());
+    r.setValue(kCleEmpreinte, empreinte.toBase64());
+    r.setValue(kCleIterations, kIterations);
+    r.sync();
+    return r.status() == QSettings::NoError;
+}
+
+}  // namespace
+
+bool codeFixePourLaMachine() {
+    const auto m = ouvrirMachine();
+    return m && tientUnCode(*m);
+}
+
+bool verifierCodeAcces(const dov::Texte& saisi) {
+    CodeStocke code{QByteArray::fromBase64(kSelDefaut), QByteArray::fromBase64(kEmpreinteDefaut), kIterations};
+    if (const auto m = ouvrirMachine(); m && tientUnCode(*m)) {
+        // The administrator's code holds alone; a damaged one opens nothing,
+        // rather than falling back to a code that any account could set.
+        const auto c = lireCode(*m);
+        if (!c) return false;
+        code = *c;
+    } else if (const auto c = lireCode(*ouvrir())) {
+        // A damaged setting of the user's counts as none: the default holds.
+        code = *c;
+    }
+    return egauxTempsConstant(deriver(saisi, code.sel, code.iterations), code.empreinte);
+}
+
+bool changerCodeAcces(const dov::Texte& nouveau) {
     const auto r = ouvrir();
-    r->setValue(kCleSel, sel.toBase64());
-    r->setValue(kCleEmpreinte, empreinte.toBase64());
-    r->setValue(kCleIterations, kIterations);
-    r->sync();
+    return ecrireCode(*r, nouveau, 0600);
+}
+
+bool changerCodeAccesPourLaMachine(const dov::Texte& nouveau) {
+    const auto r = ouvrirMachine();
+    // Every account reads it to check the code; only its owner writes it.
+    return r && ecrireCode(*r, nouveau, 0644);
+}
+
+dov::Texte emplacementReglages() { return depuisQt(ouvrir()->fileName()); }
+
+dov::Texte emplacementReglagesMachine() {
+    const auto r = ouvrirMachine();
+    return r ? depuisQt(r->fileName()) : dov::Texte();
 }
 
 void oublierCodeAcces() {
     const auto r = ouvrir();
-    r->remove(QStringLiteral("codeAcces"));
+    r->remove(QString::fromLatin1(kGroupe));
     r->sync();
 }
 
-void utiliserFichier(const dov::Texte& chemin) { fichierReglages() = versQt(chemin); }
+void utiliserFichier(const dov::Texte& chemin) {
+    fichierReglages() = versQt(chemin);
+    if (!fichierMachine()) fichierMachine() = QString();
+}
+
+void utiliserFichierMachine(const dov::Texte& chemin) { fichierMachine() = versQt(chemin); }
+
+int delaiApresCodesFaux(int n) {
+    if (n <= 1) return 0;
+    return std::min(500 << std::min(n - 2, 3), 3000);
+}
+
+void attendreApresCodesFaux(int n) {
+    const int ms = delaiApresCodesFaux(n);
+    if (ms == 0) return;
+    if (essai::actif()) {
+        essai::pauses().push_back(ms);
+        return;
+    }
+    // The window answers nothing meanwhile: clicks wait in the queue, so
+    // that no guess can overtake the wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 bool lireSansEcho(const char* invite, dov::Texte& lu) {
     if (essai::actif()) {

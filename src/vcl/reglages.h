@@ -6,16 +6,43 @@
 
 namespace vcl::reglages {
 
+// The code can be set for the whole machine by its administrator, in a
+// setting that users can read and not write (on Linux the file
+// "/etc/xdg/Lycee Tarvinel/DOV.conf", on Windows the registry key
+// HKEY_LOCAL_MACHINE\Software\Lycee Tarvinel\DOV). When it holds a code,
+// that code is the access code and the user's own setting is not read.
+
 // True when the code typed is the access code (same length, same bytes,
 // case and blanks count). Compares in constant time.
 bool verifierCodeAcces(const dov::Texte& saisi);
-// Stores a new access code (a fresh salt, a new hash).
-void changerCodeAcces(const dov::Texte& nouveau);
-// Forgets the stored code, so the default holds again.
+// The machine's setting holds a code: the user's own one does not count.
+bool codeFixePourLaMachine();
+// Stores a new access code (a fresh salt, a new hash) in the user's
+// settings, a file that only its owner can read and write; false when it
+// could not be written.
+bool changerCodeAcces(const dov::Texte& nouveau);
+// The same in the machine's setting (an administrator's right), which every
+// account can read and only the administrator write; false when it could
+// not be written.
+bool changerCodeAccesPourLaMachine(const dov::Texte& nouveau);
+// Where each setting is kept (a file, or a registry key on Windows).
+dov::Texte emplacementReglages();
+dov::Texte emplacementReglagesMachine();
+// Forgets the code stored in the user's settings, so the default (or the
+// machine's code) holds again.
 void oublierCodeAcces();
 // Tests and benchmarks keep their settings in this file instead of the
-// user's.
+// user's, and read no machine setting unless utiliserFichierMachine() names
+// one.
 void utiliserFichier(const dov::Texte& chemin);
+void utiliserFichierMachine(const dov::Texte& chemin);
+
+// After the n-th wrong code in a row typed in the window, the check waits
+// before it answers: nothing after the first, then 0.5 s, 1 s, 2 s, and 3 s
+// at most; a right code (n = 0) never waits. In test mode the wait is only
+// recorded (essai::pauses()).
+int delaiApresCodesFaux(int n);  // in milliseconds
+void attendreApresCodesFaux(int n);
 
 // Reads a line from the terminal without echoing it (for --changer-code).
 // Returns false when there is no terminal or input ended. In test mode the

@@ -41,12 +41,6 @@ protected:
         f->Edit2->setText(titre);
         f->Edit2->DblClick();
     }
-    TForm2* dernierEditeur() {
-        TForm2* e = nullptr;
-        for (int i = 0; i < f->ComponentCount(); ++i)
-            if (auto* x = dynamic_cast<TForm2*>(f->Components(i))) e = x;
-        return e;
-    }
 };
 
 TEST_F(Catalogue, MonterD) {
@@ -116,6 +110,7 @@ TEST_F(Catalogue, SupprimerB) {
     const std::string a = fichiers(2), c = fichiers(4), d = fichiers(5);
     entreeTest(3)->Click();
     TMenuItem* entreeB = entreeTest(3);
+    vcl::essai::repondreQuestion(0);  // "Oui"
     f->Supprimerunquestionnaire1->Click();
     EXPECT_EQ(titresMenu(), (std::vector<std::string>{"Tout", "A", "C", "D"}));
     EXPECT_EQ(entreeB->Caption(), "B");  // taken out, not destroyed
@@ -145,6 +140,7 @@ TEST_F(Catalogue, SupprimerB) {
 TEST_F(Catalogue, SupprimerLaDerniereEntreeEffaceSesFichiers) {
     cinqEntrees();
     entreeTest(5)->Click();
+    vcl::essai::repondreQuestion(0);  // "Oui"
     f->Supprimerunquestionnaire1->Click();
     EXPECT_FALSE(std::filesystem::exists("dovNB5"));
     EXPECT_FALSE(std::filesystem::exists("dovQ5"));
@@ -302,6 +298,7 @@ TEST_F(Catalogue, SessionDeProfesseurDeBoutEnBout) {
     f->fprintf1->Click();
     f->DcalerItemverslehaut1->Click();  // "Copie" goes above "Électricité"
     entreeTest(2)->Click();             // "Hygiène"
+    vcl::essai::repondreQuestion(0);    // "Oui"
     f->Supprimerunquestionnaire1->Click();
     EXPECT_TRUE(informations().empty());
 

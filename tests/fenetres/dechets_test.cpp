@@ -229,9 +229,11 @@ protected:
         // Deletions, the last entries first, then the first ones.
         for (int i = 0; i < 3 && f->Test1->Count() > 1; ++i) {
             choisir(entreeTest(f->Test1->Count()), "choix avant suppression");
+            vcl::essai::repondreQuestion(0);  // "Oui"
             choisir(f->Supprimerunquestionnaire1, "suppression");
             if (f->Test1->Count() > 2) {
                 choisir(entreeTest(2), "choix avant suppression");
+                vcl::essai::repondreQuestion(0);  // "Oui"
                 choisir(f->Supprimerunquestionnaire1, "suppression de l'entrée 2");
             }
         }

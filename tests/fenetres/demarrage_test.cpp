@@ -101,7 +101,14 @@ TEST_F(Demarrage, MenusEtEtatPartage) {
         EXPECT_EQ(m.e->Caption(), m.caption);
         EXPECT_EQ(m.e->Enabled(), m.e != f->Edition1);
     }
-    EXPECT_EQ(f->Edition1->Count(), 10);
+    // The ten entries of the form come first, in order; the commands added
+    // since (exchange with the platforms) come after them.
+    ASSERT_GE(f->Edition1->Count(), 10);
+    const TMenuItem* const edition[] = {f->Nouveauquestionnaire1, f->NouveauQuestionnairepartirdunancien1,
+                                        f->Supprimerunquestionnaire1, f->EditerlesQuestions1,
+                                        f->AjouteruneQuestion1, f->fprintf1, f->Editeur1, f->Supprimerunequestion1,
+                                        f->DcalerItemverslehaut1, f->DcalerItemverslebas1};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(f->Edition1->Items(i), edition[i]) << i;
     EXPECT_EQ(f->Test1->Count(), 1);
     EXPECT_EQ(f->Apropos1->Count(), 2);
     EXPECT_EQ(itemsTest[0], f->Tout1);

@@ -8,39 +8,6 @@ namespace {
 
 class Edition : public Programme {
 protected:
-    // A catalogue "Tout", "A" with these questions; unlocked, "A" chosen.
-    void ouvrir(const std::vector<QuestionFichier>& questions) {
-        ecrireCatalogue({"A"});
-        ecrireQuestionnaire(2, questions);
-        demarrer();
-        deverrouiller();
-        entreeTest(2)->Click();
-    }
-    std::vector<std::string> questionsEnMemoire() {
-        std::vector<std::string> q;
-        for (Questions* p = &premiereQuestion; p != derniere && p; p = p->suivante) q.push_back(p->question.octets());
-        return q;
-    }
-    // The editor window opened last.
-    TForm2* dernierEditeur() {
-        TForm2* e = nullptr;
-        for (int i = 0; i < f->ComponentCount(); ++i)
-            if (auto* x = dynamic_cast<TForm2*>(f->Components(i))) e = x;
-        return e;
-    }
-    int nombreEditeurs() {
-        int n = 0;
-        for (int i = 0; i < f->ComponentCount(); ++i) n += dynamic_cast<TForm2*>(f->Components(i)) != nullptr;
-        return n;
-    }
-    // Types into the add editor and presses OK or "suivante".
-    void saisir(TForm2* e, const std::string& question, const std::vector<std::string>& reponses,
-                const std::string& motif = "00000", const std::string& aide = "") {
-        e->Memo1->setText(question);
-        for (std::size_t i = 0; i < reponses.size(); ++i) e->memoReponse(static_cast<int>(i) + 1)->setText(reponses[i]);
-        for (int i = 1; i <= 5; ++i) e->caseReponse(i)->setChecked(motif[static_cast<std::size_t>(i - 1)] == '1');
-        e->Memo7->setText(aide);
-    }
     std::vector<std::string> textesReponses(const Questions& q) {
         std::vector<std::string> t;
         int i = 0;
@@ -434,25 +401,35 @@ TEST_F(Edition, SupprimerPendantUneModificationNeLibereRienDeMontre) {
     EXPECT_EQ(verifierListe(), "");
 }
 
-TEST_F(Edition, UneRevuePendantUneModificationLaTermine) {
+TEST_F(Edition, UneRevueGardeLaModificationEtSaSaisie) {
     ouvrir({questionSimple("Q1", 2, 1), questionSimple("Q2", 2, 1), questionSimple("Q3", 2, 1)});
     f->Editeur1->Click();
     TForm2* editeur = Form2;
+    editeur->Memo1->setText("premiere");
+    // A plain review leaves the editor open with what was typed in it.
     f->EditerlesQuestions1->Click();
-    EXPECT_FALSE(editeur->Showing());
-    f->Supprimerunequestion1->Click();
-    f->Button1->Click();
-    f->Editeur1->Click();
+    EXPECT_TRUE(editeur->Showing());
+    EXPECT_EQ(editeur->Memo1->Text(), "premiere");
     // "Suivant" of the main window moves the shared cursor; the editor still
     // writes each question back into the record it shows.
     f->Button1->Click();
     f->Button1->Click();
-    Form2->Memo1->setText("premiere");
-    Form2->Button1->Click();
-    EXPECT_EQ(Form2->Memo1->Text(), "Q2");
-    Form2->Memo1->setText("deuxieme");
-    Form2->Button1->Click();
+    editeur->Button1->Click();
+    EXPECT_EQ(editeur->Memo1->Text(), "Q2");
+    editeur->Memo1->setText("deuxieme");
+    editeur->Button1->Click();
     EXPECT_EQ(questionsEnMemoire(), (std::vector<std::string>{"premiere", "deuxieme", "Q3"}));
+    // A deletion review ends the modification, what is typed written back
+    // first: the record shown may be the one deleted next.
+    editeur->Memo1->setText("troisieme");
+    f->Supprimerunequestion1->Click();
+    EXPECT_FALSE(editeur->Showing());
+    EXPECT_EQ(questionsEnMemoire(), (std::vector<std::string>{"premiere", "deuxieme", "troisieme"}));
+    f->Button1->Click();
+    f->Button1->Click();
+    f->Button4->Click();
+    EXPECT_EQ(questionsEnMemoire(), (std::vector<std::string>{"premiere", "deuxieme"}));
+    EXPECT_EQ(verifierListe(), "");
 }
 
 TEST_F(Edition, NouveauQuestionnairePendantUneSuppression) {

@@ -145,7 +145,10 @@ TEST_P(PannesFenetres, TheInformationBoxTellsAndNothingIsLost) {
         const std::string liste = photographierListe();
         switch (c.commande) {
             case Commande::Enregistrer: f->fprintf1->Click(); break;
-            case Commande::Supprimer: f->Supprimerunquestionnaire1->Click(); break;
+            case Commande::Supprimer:
+                vcl::essai::repondreQuestion(0);  // "Oui"
+                f->Supprimerunquestionnaire1->Click();
+                break;
             case Commande::Monter: f->DcalerItemverslehaut1->Click(); break;
         }
         std::string e = verifier(c, titresAvant, liste);
@@ -153,6 +156,7 @@ TEST_P(PannesFenetres, TheInformationBoxTellsAndNothingIsLost) {
         // menu entries still answer.
         if (c.commande != Commande::Supprimer || !informations().empty()) {
             vcl::essai::vider();
+            vcl::essai::repondreQuestion(1);  // the question added is not saved
             entreeTest(nbQuestionnaires)->Click();
             if (verifierListe() != "") e += "après un nouveau choix : " + verifierListe() + "\n";
         }

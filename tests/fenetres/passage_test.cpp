@@ -8,13 +8,6 @@ namespace {
 
 class Passage : public Programme {
 protected:
-    // Entry 2 holds these questions; the test starts on it.
-    void commencer(const std::vector<QuestionFichier>& questions) {
-        ecrireCatalogue({"A"});
-        ecrireQuestionnaire(2, questions);
-        demarrer();
-        entreeTest(2)->Click();
-    }
     void cocher(const std::string& motif) {
         for (int i = 1; i <= 5; ++i) f->caseReponse(i)->setChecked(motif[static_cast<std::size_t>(i - 1)] == '1');
     }

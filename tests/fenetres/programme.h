@@ -17,6 +17,7 @@
 #include "support/support.h"
 #include "vcl/essai.h"
 #include "vcl/reglages.h"
+#include "vcl/zoom.h"
 
 namespace dov::essais {
 
@@ -58,10 +59,12 @@ protected:
     void SetUp() override {
         vcl::essai::vider();
         vcl::reglages::utiliserFichier((dossier_.chemin() / "reglages.ini").string());
+        vcl::zoom::utiliserFichier((dossier_.chemin() / "reglages.ini").string());
         ecrireOctets("V.bmp", bmpUni(350, 200, 255, 255, 255));
     }
     void TearDown() override {
         if (demarre_) detruireFenetres();
+        vcl::zoom::reinitialiser();
         vcl::essai::vider();
     }
 
@@ -85,6 +88,22 @@ protected:
         demarre_ = true;
         f = Form1;
     }
+    // A catalogue "Tout", "A" with these questions; unlocked, "A" chosen.
+    void ouvrir(const std::vector<QuestionFichier>& questions) {
+        ecrireCatalogue({"A"});
+        ecrireQuestionnaire(2, questions);
+        demarrer();
+        deverrouiller();
+        entreeTest(2)->Click();
+    }
+    // Entry 2 holds these questions; the program starts and a test starts
+    // on it.
+    void commencer(const std::vector<QuestionFichier>& questions) {
+        ecrireCatalogue({"A"});
+        ecrireQuestionnaire(2, questions);
+        demarrer();
+        entreeTest(2)->Click();
+    }
     // Runs the program's end and a new start in the same directory.
     void redemarrer() {
         detruireFenetres();
@@ -104,6 +123,49 @@ protected:
         f->Code1->Click();
         f->Edit1->setText(code);
         f->Edit1->DblClick();
+    }
+
+    // The question texts of the list, in order.
+    std::vector<std::string> questionsEnMemoire() {
+        std::vector<std::string> q;
+        for (Questions* p = &premiereQuestion; p != derniere && p; p = p->suivante) q.push_back(p->question.octets());
+        return q;
+    }
+    // Types into an editor (it presses nothing).
+    void saisir(TForm2* e, const std::string& question, const std::vector<std::string>& reponses,
+                const std::string& motif = "00000", const std::string& aide = "") {
+        e->Memo1->setText(question);
+        for (std::size_t i = 0; i < reponses.size(); ++i) e->memoReponse(static_cast<int>(i) + 1)->setText(reponses[i]);
+        for (int i = 1; i <= 5; ++i) e->caseReponse(i)->setChecked(motif[static_cast<std::size_t>(i - 1)] == '1');
+        e->Memo7->setText(aide);
+    }
+    // The editor window opened last, and how many were made.
+    TForm2* dernierEditeur() {
+        TForm2* e = nullptr;
+        for (int i = 0; i < f->ComponentCount(); ++i)
+            if (auto* x = dynamic_cast<TForm2*>(f->Components(i))) e = x;
+        return e;
+    }
+    int nombreEditeurs() {
+        int n = 0;
+        for (int i = 0; i < f->ComponentCount(); ++i) n += dynamic_cast<TForm2*>(f->Components(i)) != nullptr;
+        return n;
+    }
+    // "EHT": the Edition, Test and A propos menus enabled ('-' for each one
+    // disabled).
+    std::string menus() {
+        std::string s;
+        s += f->Edition1->Enabled() ? 'E' : '-';
+        s += f->Test1->Enabled() ? 'T' : '-';
+        s += f->Apropos1->Enabled() ? 'A' : '-';
+        return s;
+    }
+    // The question boxes shown since the last vider(), by title (UTF-8).
+    std::vector<std::string> questionsPosees() {
+        std::vector<std::string> m;
+        for (const auto& b : vcl::essai::boites())
+            if (b.genre == vcl::essai::Boite::Genre::Question) m.push_back(b.titre.enUtf8());
+        return m;
     }
 
     // The messages the information box showed since the last call.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <memory>
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -21,6 +22,9 @@
 #endif
 
 #include "outils_questionnaire.h"
+#ifdef _WIN32
+#include "support/processus.h"
+#endif
 
 namespace dov::essais {
 namespace {
@@ -195,20 +199,33 @@ bool rendreImmuable(const char* nom, bool oui) {
     ::close(fd);
     return fait;
 }
+#endif
 
 TEST(EcritureGroupee, ARenameRefusedHalfWayPutsTheOldFilesBack) {
     DossierTemporaire d;
     ecrireOctets("un", "ancien un");
     ecrireOctets("trois", "ancien trois");
-    // A file nobody may replace, as one held open by another program on
-    // Windows: its rename comes after the first two.
+    // A file nobody may replace, its rename coming after the first two: on
+    // Windows one that another program holds open without sharing, on Linux
+    // an immutable one.
+#ifdef _WIN32
+    auto tenu = std::make_unique<FichierTenuAilleurs>("trois");
+    ASSERT_EQ(tenu->erreur(), "");
+#elif defined(__linux__)
     if (!rendreImmuable("trois", true)) GTEST_SKIP() << "no immutable files here";
+#else
+    GTEST_SKIP() << "no file that nobody may replace on this system";
+#endif
     EcritureGroupee g;
     g.ajouter("un", "nouveau un");
     g.ajouter("deux", "nouveau deux");
     g.ajouter("trois", "nouveau trois");
     const Avis avis = g.valider();
+#ifdef _WIN32
+    tenu.reset();
+#elif defined(__linux__)
     rendreImmuable("trois", false);
+#endif
     ASSERT_EQ(avis.size(), 1u);
     EXPECT_EQ(avis[0], "Le fichier trois n'a pas pu être remplacé : l'enregistrement n'est pas fait."_t);
     EXPECT_EQ(lireOctets("un"), "ancien un");
@@ -220,15 +237,16 @@ TEST(EcritureGroupee, ARenameRefusedHalfWayPutsTheOldFilesBack) {
     // The folder's lock file stays; nothing else of the write.
     EXPECT_EQ(restes, (std::vector<std::string>{"dov.verrou", "trois", "un"}));
 }
-#endif
 
 TEST(EcritureGroupee, TheMessageNamesTheFile) {
     EXPECT_EQ(messageEchecEcriture("dovQ3"),
               "Le fichier dovQ3 n'a pas pu être écrit : l'enregistrement n'est pas fait."_t);
 }
 
-#ifndef _WIN32
 TEST(EcritureGroupee, AReadOnlyDirectoryKeepsEveryOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a folder's read-only attribute stops no write on Windows; its refusals are the held-file cases";
+#else
     DossierTemporaire d;
     ecrireOctets("NbItem", octets({'3', 0}));
     ecrireOctets("dovQ3", "ancien");
@@ -247,11 +265,15 @@ TEST(EcritureGroupee, AReadOnlyDirectoryKeepsEveryOldFile) {
     EXPECT_EQ(avis[0], messageEchecEcriture("NbItem"));
     EXPECT_EQ(lireOctets("NbItem"), octets({'3', 0}));
     EXPECT_EQ(lireOctets("dovQ3"), "ancien");
+#endif
 }
 
 // A file-size limit works for every user, root included: the group write
 // runs in a child process under the limit; the parent checks the disk.
 TEST(EcritureGroupee, AFileSizeLimitKeepsEveryOldFileWhole) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file-size limit (setrlimit) in a forked child: POSIX only";
+#else
     DossierTemporaire d;
     const std::string ancienCompte = octets({'2', 0});
     const std::string ancienQ(3000, 'a');
@@ -288,8 +310,8 @@ TEST(EcritureGroupee, AFileSizeLimitKeepsEveryOldFileWhole) {
     EXPECT_EQ(lireOctets("dovQ3"), ancienQ);
     EXPECT_FALSE(fichierExiste("dovQ3.ecriture"));
     EXPECT_FALSE(fichierExiste("dovNB3.ecriture"));
-}
 #endif
+}
 
 }  // namespace
 }  // namespace dov::essais

@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "support/processus.h"
+#else
 #include <unistd.h>
 #endif
 
@@ -215,26 +218,45 @@ TEST_F(Maintenance, ACatalogueThatCannotBeWrittenUndoesTheMove) {
     EXPECT_FALSE(fichierExiste("tempoQ"));
 }
 
-#ifndef _WIN32
+// A folder where nothing may be renamed or deleted: read-only on POSIX; on
+// Windows, where a folder's read-only attribute stops nothing, the files
+// that the move and the deletion touch first are held open without sharing
+// by other programs.
 TEST_F(Maintenance, AReadOnlyFolderMovesNothingAndSaysSo) {
+#ifdef _WIN32
+    auto tenuQ4 = std::make_unique<FichierTenuAilleurs>("dovQ4");
+    auto tenuNB3 = std::make_unique<FichierTenuAilleurs>("dovNB3");
+    ASSERT_EQ(tenuQ4->erreur() + tenuNB3->erreur(), "");
+#else
     fs::permissions(d_.chemin(), fs::perms::owner_read | fs::perms::owner_exec);
     if (::access(d_.chemin().c_str(), W_OK) == 0) {
         fs::permissions(d_.chemin(), fs::perms::owner_all);
         GTEST_SKIP() << "this user writes into a read-only directory";
     }
+#endif
     choisir(4);
     const Avis haut = monter();
     choisir(3);
     const Avis suppression = supprimer();
+#ifdef _WIN32
+    tenuQ4.reset();
+    tenuNB3.reset();
+#else
     fs::permissions(d_.chemin(), fs::perms::owner_all);
+#endif
+    // The first file each command cannot replace is named.
+#ifdef _WIN32
+    const char* const refuses[] = {"Le fichier dovQ4 est ouvert par un autre programme", "Le fichier dovNB3 est ouvert par un autre programme"};
+#else
+    const char* const refuses[] = {"Le fichier dovNB4 n'a pas pu être copié", "Le fichier NbItem n'a pas pu être écrit"};
+#endif
     ASSERT_EQ(haut.size(), 1u);
-    EXPECT_EQ(haut[0], "Le fichier dovQ4 n'a pas pu être copié : le déplacement n'est pas fait."_t);
+    EXPECT_EQ(haut[0].octets().rfind(Texte::depuisUtf8(refuses[0]).octets(), 0), 0u) << haut[0].enUtf8();
     ASSERT_EQ(suppression.size(), 1u);
-    EXPECT_EQ(suppression[0], "Le dossier supprimes n'a pas pu être créé : la suppression n'est pas faite."_t);
+    EXPECT_EQ(suppression[0].octets().rfind(Texte::depuisUtf8(refuses[1]).octets(), 0), 0u) << suppression[0].enUtf8();
     for (auto [k, t] : {std::pair{2, "A"}, {3, "B"}, {4, "C"}, {5, "D"}}) verifierFichiers(k, t);
     EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "A", "B", "C", "D"}));
 }
-#endif
 
 }  // namespace
 }  // namespace dov::essais

@@ -1,14 +1,15 @@
 // Save, delete and move when the disk refuses: a read-only working
-// directory, a full disk, a file-size limit. Each case runs in a child
+// directory, a full disk, a file-size limit, and on Windows a file held open
+// without sharing by another program. On POSIX each case runs in a child
 // process that sets the fault up (an unprivileged user, a small memory file
-// system mounted over the working directory, RLIMIT_FSIZE), runs the
-// command's disk part and checks: the user is told, naming the file; every
-// file on disk is whole; the catalogue on disk still gives each title its
-// own files and lists what the Test menu lists; the combined questionnaire's
-// count matches its entries; the question list in memory is unchanged.
+// system mounted over the working directory, RLIMIT_FSIZE); on Windows
+// another program holds the file meanwhile. The command's disk part runs,
+// and the test checks: the user is told, naming the file; every file on disk
+// is whole; the catalogue on disk still gives each title its own files and
+// lists what the Test menu lists; the combined questionnaire's count matches
+// its entries; the question list in memory is unchanged.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
 #include "support/pannes.h"
 
 #include "outils_questionnaire.h"
@@ -155,9 +156,7 @@ class PannesDisque : public Pannes, public ::testing::WithParamInterface<Cas> {}
 
 TEST_P(PannesDisque, TheUserIsToldAndNothingIsLost) {
     const Cas c = GetParam();
-    const std::string r = dansUnFils([&]() -> std::string {
-        const std::string p = installerPanne(c.panne);
-        if (!p.empty()) return p;
+    const std::string r = sousLaPanne(c.panne, [&](const std::function<void()>& finir) -> std::string {
         const std::vector<Texte> titresAvant = menu.titres();
         const Liste liste = photographierListe();
         Avis avis;
@@ -166,6 +165,7 @@ TEST_P(PannesDisque, TheUserIsToldAndNothingIsLost) {
             case Commande::Supprimer: avis = supprimer(); break;
             case Commande::Monter: avis = monter(); break;
         }
+        finir();
         std::string e = verifier(c.commande, avis, titresAvant, liste);
         if (c.echec && avis.empty()) e += "la panne n'a donné aucun message\n";
         if (!c.echec && !avis.empty()) e += "message inattendu : " + avis[0].enUtf8() + "\n";
@@ -173,22 +173,27 @@ TEST_P(PannesDisque, TheUserIsToldAndNothingIsLost) {
         if (c.commande == Commande::Enregistrer && c.echec) {
             auto apres = fichiersDuDossier();
             apres.erase("remplissage");
-            if (apres != avant_) e += "un enregistrement refusé a changé des fichiers\n";
+            if (apres != avant_) e += "un enregistrement refusé a changé des fichiers :\n" + differences(avant_, apres);
         }
         return e;
     });
+#ifndef _WIN32
     ::chmod(d_.chemin().c_str(), 0755);
+#endif
     if (r.rfind("SAUTER:", 0) == 0) GTEST_SKIP() << r.substr(7);
     EXPECT_EQ(r, "");
-    // The parent's directory is as it was (the faults lived in the child).
+    // The directory is as it was: on POSIX the faults lived in the child; on
+    // Windows a refused command changes nothing, and nothing is left over
+    // once the other program has let go.
     if (c.panne.panne != Panne::DisquePlein && c.echec && c.commande != Commande::Supprimer) {
-        EXPECT_EQ(fichiersDuDossier(), avant_);
+        EXPECT_EQ(differences(avant_, fichiersDuDossier()), "");
     }
 }
 
 // Sizes here (checked below): "Item" about 100 bytes, each question file
 // about 11 KB, the combined questionnaire about 45 KB.
 INSTANTIATE_TEST_SUITE_P(Commandes, PannesDisque, ::testing::ValuesIn(casDePanne()), nomDuCas);
+INSTANTIATE_TEST_SUITE_P(TenusAilleurs, PannesDisque, ::testing::ValuesIn(casTenusAilleurs()), nomDuCas);
 
 // The sizes that the cases above rely on.
 TEST_F(Pannes, TheFilesHaveTheSizesTheCasesNeed) {
@@ -205,4 +210,3 @@ TEST_F(Pannes, TheFilesHaveTheSizesTheCasesNeed) {
 
 }  // namespace
 }  // namespace dov::essais
-#endif

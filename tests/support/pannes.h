@@ -1,10 +1,28 @@
 #pragma once
-// Faults of the disk for the tests, set up inside a child process: a
-// read-only working directory (as an unprivileged user: root writes into one
-// anyway), a full disk (a small memory file system mounted over the working
-// directory, in a mount namespace of the child alone), a file-size limit.
+// Faults of the disk for the tests. On POSIX they are set up inside a child
+// process: a read-only working directory (as an unprivileged user: root
+// writes into one anyway), a full disk (a small memory file system mounted
+// over the working directory, in a mount namespace of the child alone), a
+// file-size limit. On Windows the fault is the one that Windows has and
+// POSIX has not: a file held open without sharing by another program.
 // A set-up that this machine refuses answers "SAUTER:" and why.
-#ifndef _WIN32
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include "support/processus.h"
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -14,19 +32,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <functional>
-#include <map>
-#include <ostream>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <string>
-#include <string_view>
+#endif
 
 #include "support/support.h"
 
@@ -35,15 +41,55 @@ namespace dov::essais {
 namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------------------
-// Faults, set up inside the child process.
+// The faults.
 
-enum class Panne { LectureSeule, DisquePlein, TailleLimitee };
+enum class Panne { LectureSeule, DisquePlein, TailleLimitee, TenuAilleurs };
 
 struct CasPanne {
     const char* nom;
     Panne panne;
-    long parametre;  // bytes left free on the disk, or the file-size limit
+    long parametre;              // bytes left free on the disk, or the file-size limit
+    const char* fichier = "";    // the file another program holds
 };
+
+// Why this machine cannot have the fault at all; nullptr when it can.
+inline const char* panneImpossibleIci(const CasPanne& c) {
+#ifdef _WIN32
+    if (c.panne != Panne::TenuAilleurs)
+        return "set up with fork, a mount namespace, setuid or setrlimit: POSIX only; Windows has the held-file cases";
+#else
+    if (c.panne == Panne::TenuAilleurs)
+        return "POSIX has no sharing modes: a file held open by another program stops no write, rename or delete";
+#endif
+    return nullptr;
+}
+
+// Every regular file of the working directory, by name.
+inline std::map<std::string, std::string> fichiersDuDossier() {
+    std::map<std::string, std::string> m;
+    for (const auto& e : fs::directory_iterator(fs::current_path()))
+        if (e.is_regular_file()) m[e.path().filename().string()] = lireOctets(e.path());
+    return m;
+}
+
+// What differs between two such pictures of a folder, one file a line
+// ("" when nothing does): whole contents would drown the message.
+inline std::string differences(const std::map<std::string, std::string>& avant,
+                               const std::map<std::string, std::string>& apres) {
+    std::string r;
+    for (const auto& [nom, octets] : avant) {
+        const auto it = apres.find(nom);
+        if (it == apres.end()) r += "disparu : " + nom + "\n";
+        else if (it->second != octets)
+            r += "changé : " + nom + " (" + std::to_string(octets.size()) + " -> " + std::to_string(it->second.size()) +
+                 " octets)\n";
+    }
+    for (const auto& [nom, octets] : apres)
+        if (!avant.count(nom)) r += "apparu : " + nom + " (" + std::to_string(octets.size()) + " octets)\n";
+    return r;
+}
+
+#ifndef _WIN32
 
 // Runs f in a child process and returns what it returned, or how it died.
 // A child still running after 60 s is stopped by its alarm: a hang fails.
@@ -75,14 +121,6 @@ inline std::string dansUnFils(const std::function<std::string()>& f) {
     if (WIFSIGNALED(statut)) return r + "\nle fils est mort du signal " + std::to_string(WTERMSIG(statut));
     if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0) return r + "\nle fils a fini en erreur";
     return r;
-}
-
-// Every regular file of the working directory, by name.
-inline std::map<std::string, std::string> fichiersDuDossier() {
-    std::map<std::string, std::string> m;
-    for (const auto& e : fs::directory_iterator(fs::current_path()))
-        if (e.is_regular_file()) m[e.path().filename().string()] = lireOctets(e.path());
-    return m;
 }
 
 // The working directory, contents included, moved onto a memory file system
@@ -130,8 +168,34 @@ inline std::string installerPanne(const CasPanne& c, const std::string& tailleDi
             if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return "setrlimit impossible";
             return {};
         }
+        case Panne::TenuAilleurs:
+            break;
     }
     return "panne inconnue";
+}
+#endif
+
+// Runs f under the fault and returns what it returned ("SAUTER:" and why
+// when the fault cannot be set up here). On POSIX f runs in a child process
+// that sets the fault up first; on Windows in this process, while another
+// program holds the file. f calls finir() once the command is done, before
+// it reads the files back: a held file cannot be read either.
+using SousPanne = std::function<std::string(const std::function<void()>& finir)>;
+
+inline std::string sousLaPanne(const CasPanne& c, const SousPanne& f,
+                               [[maybe_unused]] const std::string& tailleDisque = "2m") {
+    if (const char* pourquoi = panneImpossibleIci(c)) return std::string("SAUTER:") + pourquoi;
+#ifdef _WIN32
+    auto tenu = std::make_unique<FichierTenuAilleurs>(c.fichier);
+    if (!tenu->erreur().empty()) return tenu->erreur();
+    return f([&] { tenu.reset(); });
+#else
+    return dansUnFils([&]() -> std::string {
+        const std::string p = installerPanne(c, tailleDisque);
+        if (!p.empty()) return p;
+        return f([] {});
+    });
+#endif
 }
 
 // The commands a fault is tried on, and what is expected of each case.
@@ -167,10 +231,21 @@ inline std::vector<Cas> casDePanne() {
     return v;
 }
 
+// A file that another program holds during each command: a catalogue file,
+// the current questionnaire's question file (the last of its save, and the
+// first that a move renames), its upper neighbour's (the third rename of a
+// move, which two renames before it then undo).
+inline std::vector<Cas> casTenusAilleurs() {
+    const CasPanne item{"item_tenu", Panne::TenuAilleurs, 0, "Item"};
+    const CasPanne courant{"dovQ4_tenu", Panne::TenuAilleurs, 0, "dovQ4"};
+    const CasPanne voisin{"dovQ3_tenu", Panne::TenuAilleurs, 0, "dovQ3"};
+    return {{item, Commande::Enregistrer, true}, {item, Commande::Supprimer, true}, {item, Commande::Monter, true},
+            {courant, Commande::Enregistrer, true}, {courant, Commande::Monter, true}, {voisin, Commande::Monter, true}};
+}
+
 inline std::string nomDuCas(const ::testing::TestParamInfo<Cas>& i) {
     const char* const commandes[] = {"enregistrer", "supprimer", "monter"};
     return std::string(i.param.panne.nom) + "_" + commandes[static_cast<int>(i.param.commande)];
 }
 
 }  // namespace dov::essais
-#endif

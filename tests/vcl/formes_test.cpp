@@ -194,3 +194,38 @@ TEST_F(Formes, PasDEcranQuandLesEssaisLeDemandent) {
     EXPECT_FALSE(vcl::ecranDisponible());
     vcl::essai::simulerSansEcran(false);
 }
+
+TEST_F(Formes, LaQuestionAvantFermeturePeutRetenirLaForme) {
+    vcl::essai::activer();
+    vcl::TForm principale(nullptr);
+    vcl::TForm forme(&principale);
+    int questions = 0, fermetures = 0;
+    bool accord = false;
+    forme.OnCloseQuery = [&](vcl::TObject* s, bool& peutFermer) {
+        EXPECT_EQ(s, &forme);
+        EXPECT_TRUE(peutFermer) << "yes unless the handler says no";
+        ++questions;
+        peutFermer = accord;
+    };
+    forme.OnClose = [&](vcl::TObject*) { ++fermetures; };
+    forme.Show();
+    forme.Close();
+    EXPECT_TRUE(forme.Showing());
+    EXPECT_EQ(fermetures, 0);
+    // The title bar's close asks the same.
+    QCloseEvent e;
+    QCoreApplication::sendEvent(forme.fenetre(), &e);
+    EXPECT_TRUE(forme.Showing());
+    EXPECT_EQ(questions, 2);
+    // A handler that raises keeps the form open, and says why.
+    forme.OnCloseQuery = [&](vcl::TObject*, bool&) { throw vcl::Exception("panne"); };
+    forme.Close();
+    EXPECT_TRUE(forme.Showing());
+    ASSERT_EQ(vcl::essai::boites().size(), 1u);
+    EXPECT_EQ(vcl::essai::boites()[0].message, "panne");
+    forme.OnCloseQuery = [&](vcl::TObject*, bool& peutFermer) { peutFermer = accord; };
+    accord = true;
+    forme.Close();
+    EXPECT_FALSE(forme.Showing());
+    EXPECT_EQ(fermetures, 1);
+}

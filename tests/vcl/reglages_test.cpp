@@ -4,11 +4,14 @@
 
 #include <QByteArray>
 
+#include <filesystem>
+
 #include "support/support.h"
 #include "vcl/essai.h"
 #include "vcl/reglages.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -21,7 +24,11 @@ namespace {
 
 class Reglages : public ::testing::Test {
 protected:
-    void SetUp() override { reglages::utiliserFichier((dossier.chemin() / "dov.ini").string()); }
+    void SetUp() override {
+        reglages::utiliserFichier((dossier.chemin() / "dov.ini").string());
+        reglages::utiliserFichierMachine("");
+    }
+    void TearDown() override { reglages::utiliserFichierMachine(""); }
     DossierTemporaire dossier;
 };
 
@@ -97,3 +104,79 @@ TEST_F(Reglages, SansTerminalLireSansEchoEchoue) {
     EXPECT_EQ(lu, "inchangé");
 }
 #endif
+
+TEST_F(Reglages, LeCodeDeLaMachineLEmporteSurCeluiDeLUtilisateur) {
+    const std::string machine = (dossier.chemin() / "machine" / "DOV.conf").string();
+    reglages::changerCodeAcces("Perso1");
+    EXPECT_FALSE(reglages::codeFixePourLaMachine());
+    EXPECT_TRUE(reglages::verifierCodeAcces("Perso1"));
+    reglages::utiliserFichierMachine(machine);
+    EXPECT_FALSE(reglages::codeFixePourLaMachine()) << "no file yet: the user's code holds";
+    EXPECT_TRUE(reglages::verifierCodeAcces("Perso1"));
+    ASSERT_TRUE(reglages::changerCodeAccesPourLaMachine("Machine"));
+    EXPECT_TRUE(reglages::codeFixePourLaMachine());
+    EXPECT_EQ(reglages::emplacementReglagesMachine(), Texte(machine));
+    // The machine's code alone opens: neither the user's nor the default.
+    EXPECT_TRUE(reglages::verifierCodeAcces("Machine"));
+    EXPECT_FALSE(reglages::verifierCodeAcces("Perso1"));
+    EXPECT_FALSE(reglages::verifierCodeAcces("Bravoul"));
+    // A user who forgets or changes their own code changes nothing.
+    reglages::oublierCodeAcces();
+    reglages::changerCodeAcces("Autre");
+    EXPECT_TRUE(reglages::verifierCodeAcces("Machine"));
+    EXPECT_FALSE(reglages::verifierCodeAcces("Autre"));
+    // A damaged machine setting opens nothing: never a code any account sets.
+    dov::essais::ecrireOctets(machine, "[codeAcces]\nsel=abc\n");
+    EXPECT_TRUE(reglages::codeFixePourLaMachine());
+    for (const char* code : {"Machine", "Autre", "Bravoul"}) EXPECT_FALSE(reglages::verifierCodeAcces(code)) << code;
+}
+
+#ifndef _WIN32
+TEST_F(Reglages, LeFichierDeLUtilisateurNEstLisibleQueParLui) {
+    const auto mode = [](const std::string& p) {
+        struct stat s {};
+        return ::stat(p.c_str(), &s) == 0 ? static_cast<unsigned>(s.st_mode & 0777) : 0u;
+    };
+    const std::string fichier = (dossier.chemin() / "dov.ini").string();
+    ASSERT_TRUE(reglages::changerCodeAcces("Secret1"));
+    EXPECT_EQ(mode(fichier), 0600u);
+    // A file left readable by an earlier version is made private again.
+    ::chmod(fichier.c_str(), 0644);
+    ASSERT_TRUE(reglages::changerCodeAcces("Secret2"));
+    EXPECT_EQ(mode(fichier), 0600u);
+    EXPECT_TRUE(reglages::verifierCodeAcces("Secret2"));
+    // In a folder not made yet.
+    const std::string profond = (dossier.chemin() / "a" / "b" / "dov.ini").string();
+    reglages::utiliserFichier(profond);
+    ASSERT_TRUE(reglages::changerCodeAcces("Secret3"));
+    EXPECT_EQ(mode(profond), 0600u);
+    // The machine's file: every account reads it, its owner alone writes it.
+    const std::string machine = (dossier.chemin() / "machine.conf").string();
+    reglages::utiliserFichierMachine(machine);
+    ASSERT_TRUE(reglages::changerCodeAccesPourLaMachine("Machine"));
+    EXPECT_EQ(mode(machine), 0644u);
+}
+
+TEST_F(Reglages, UnReglageMachineQuOnNePeutEcrireLeDit) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+    const auto lecture = dossier.chemin() / "lecture";
+    std::filesystem::create_directory(lecture);
+    ::chmod(lecture.c_str(), 0555);
+    reglages::utiliserFichierMachine((lecture / "DOV.conf").string());
+    EXPECT_FALSE(reglages::changerCodeAccesPourLaMachine("Machine"));
+    EXPECT_FALSE(reglages::codeFixePourLaMachine());
+    ::chmod(lecture.c_str(), 0755);
+}
+#endif
+
+TEST_F(Reglages, UnCodeFauxFaitAttendreUnPeuPlusChaqueFois) {
+    // Nothing for a right code (0 wrong in a row) nor for the first wrong one,
+    // then longer each time, three seconds at most.
+    const int attendus[] = {0, 0, 500, 1000, 2000, 3000, 3000, 3000};
+    for (int n = 0; n < 8; ++n) EXPECT_EQ(reglages::delaiApresCodesFaux(n), attendus[n]) << n;
+    vcl::essai::vider();
+    vcl::essai::activer();
+    for (int n = 0; n < 6; ++n) reglages::attendreApresCodesFaux(n);
+    EXPECT_EQ(vcl::essai::pauses(), (std::vector<int>{500, 1000, 2000, 3000}));
+    vcl::essai::vider();
+}

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Cross-builds the data library and its tests for 64-bit Windows (Debian's
+# MinGW-w64, in build-windows/, no Qt) and runs them under Wine, on the
+# Windows C runtime, headless.
+#
+#   scripts/tester-windows.sh               every test executable
+#   scripts/tester-windows.sh -R flux       any further argument goes to ctest
+#
+# Each test executable runs once under Wine with its own GoogleTest
+# reporting (a Wine start for every case would be too slow); the prefix is
+# made afresh in build-windows/wine at each run, so nothing of the user's
+# ~/.wine is used or changed. Exits with ctest's status; the last line counts
+# the cases, and the cases that do not apply on Windows are listed above it
+# with their reasons.
+# DOV_JOBS=N         build and test with N jobs (all cores by default)
+# DOV_WERROR=ON      warnings are errors (CI)
+set -euo pipefail
+
+racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+construction="$racine/build-windows"
+jobs="${DOV_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+
+"$racine/scripts/installer-dependances.sh" --windows
+
+configurer=(cmake -S "$racine" -B "$construction" -DCMAKE_BUILD_TYPE=Debug
+            "-DCMAKE_TOOLCHAIN_FILE=$racine/cmake/mingw-w64-x86_64.cmake"
+            -DDOV_DATA_ONLY=ON -DDOV_TESTS=ON -DDOV_GTEST_SOURCES=/usr/src/googletest
+            "-DDOV_WERROR=${DOV_WERROR:-OFF}")
+if [[ ! -f "$construction/CMakeCache.txt" ]] && command -v ninja >/dev/null 2>&1; then
+    configurer+=(-G Ninja)
+fi
+"${configurer[@]}"
+cmake --build "$construction" -j "$jobs"
+
+# The same settings as the tests get from cmake/DovTests.cmake.
+export WINEPREFIX="$construction/wine"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+# A fresh prefix, made before the tests start (wineboot returns before its
+# last processes end: the server is waited for). Then one Wine server for the
+# whole run, so that each test executable starts fast; it ends by itself
+# 30 s after the last Windows process, and at once when this script ends.
+arreter_wine() { wineserver -k 2>/dev/null || true; }
+trap arreter_wine EXIT
+trap 'exit 143' TERM INT
+arreter_wine
+rm -rf "$WINEPREFIX"
+echo "tester-windows : préfixe Wine neuf dans $WINEPREFIX"
+debut=$SECONDS
+if ! timeout --kill-after=30 300 wineboot --init >"$construction/wineboot.log" 2>&1 ||
+   ! timeout --kill-after=30 300 wineserver -w; then
+    echo "tester-windows : le préfixe Wine n'a pas pu être créé :" >&2
+    cat "$construction/wineboot.log" >&2
+    exit 1
+fi
+# Without a lasting server the tests only start more slowly.
+wineserver -p30 || true
+# Wine's own background processes start with the first Windows program and
+# keep its output open until they end: they start here, with their output
+# away from ctest's.
+timeout --kill-after=30 120 wine cmd /c exit >/dev/null 2>&1 </dev/null
+echo "tester-windows : préfixe prêt en $((SECONDS - debut)) s"
+
+resultats="$construction/resultats"
+rm -f "$resultats"/*.xml
+statut=0
+ctest --test-dir "$construction" --output-on-failure --no-tests=error \
+      --timeout 600 -j "$jobs" "$@" </dev/null || statut=$?
+
+# What GoogleTest reported (its XML reports): the cases skipped, with their
+# reasons (a skip message is "file:line", a line break, the reason), and the
+# counts, as the closing line.
+shopt -s nullglob
+rapports=("$resultats"/*.xml)
+if [[ ${#rapports[@]} -gt 0 ]]; then
+    awk '
+        function texte(s) {
+            gsub(/&apos;/, "\047", s); gsub(/&quot;/, "\"", s); gsub(/&lt;/, "<", s)
+            gsub(/&gt;/, ">", s); gsub(/&#x0A;/, "\n", s); gsub(/&amp;/, "\\&", s)
+            return s
+        }
+        function attribut(ligne, nom,    m) {
+            if (match(ligne, " " nom "=\"[^\"]*\"")) return substr(ligne, RSTART + length(nom) + 3, RLENGTH - length(nom) - 4)
+            return ""
+        }
+        function finir() {
+            if (cas == "") return
+            if (echoue) echecs++
+            else if (resultat == "skipped") sautes++
+            else reussis++
+            cas = ""
+        }
+        /<testcase / {
+            finir()
+            cas = attribut($0, "classname") "." attribut($0, "name"); resultat = attribut($0, "result"); echoue = 0
+            if ($0 ~ /\/>[[:space:]]*$/) finir()
+            next
+        }
+        /<failure / { echoue = 1 }
+        /<skipped message=/ {
+            raison = texte(attribut($0, "message")); sub(/^[^\n]*\n/, "", raison)
+            lignes[++n] = "  " cas " : " raison
+        }
+        /<\/testcase>/ { finir() }
+        END {
+            finir()
+            print ""
+            print "Non applicables sous Windows (" n ") :"
+            for (i = 1; i <= n; i++) print lignes[i]
+            print ""
+            printf "Windows: %d passed, %d failed, %d skipped\n", reussis, echecs, sautes
+        }' "${rapports[@]}"
+fi
+exit "$statut"

@@ -1,0 +1,55 @@
+#pragma once
+// What the readers of both formats share: the questions found are gathered
+// by category into new questionnaires, each checked against what a DOV
+// question can hold, and every question left out or changed is told in the
+// report.
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "echange/echange.h"
+
+namespace dov::echange {
+
+struct ReponseLue {
+    QString texte;
+    // The grade of the answer, in percent; above 0 is a right answer.
+    double fraction = 0;
+};
+
+class Collecte {
+public:
+    explicit Collecte(const Texte& nomFichier);
+
+    // The questions that follow go to the questionnaire of this category
+    // (a category met again goes on with its questionnaire).
+    void categorie(const QString& titre);
+    // A multiple-choice or true/false question, number numero in the file.
+    void question(int numero, const QString& texte, const QString& aide, const std::vector<ReponseLue>& reponses,
+                  std::optional<ImageLue> image = std::nullopt, const QString& nomImage = QString(),
+                  const QStringList& notes = {});
+    // A question left out, and why.
+    void refuser(int numero, const QString& texte, const QString& raison);
+    void note(const QString& message);
+
+    Importation fin();
+    // The file cannot be read at all: nothing is imported.
+    static Importation illisible(const QString& message);
+
+private:
+    Texte enTexte(const QString& s, bool uneLigne);
+    Texte titreFichier_;
+    std::vector<QuestionnaireLu> questionnaires_;
+    std::map<std::string, std::size_t> parCategorie_;
+    std::optional<std::size_t> courant_;
+    Avis rapport_;
+    int remplaces_ = 0;
+};
+
+// The French name of a question type of the platforms, for the report.
+QString nomDeType(const QString& type);
+
+}  // namespace dov::echange

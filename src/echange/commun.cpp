@@ -1,0 +1,152 @@
+#include "echange/commun.h"
+
+#include <QFileInfo>
+
+#include "echange/textes.h"
+#include "questionnaire/catalogue.h"
+#include "questionnaire/questions.h"
+
+namespace dov::echange {
+
+Texte problemeExport(const FicheQuestion& q) {
+    const std::int32_t k = q.codeJuste;
+    if (q.nbReponses < 2)
+        return "elle ne montre aucune réponse (son nombre de réponses est "_t + enDecimal(q.nbReponses) + ")"_t;
+    if (k < 0 || k > 11111) return "sa clé ("_t + enDecimal(k) + ") n'est pas faite de 0 et de 1"_t;
+    for (std::int32_t reste = k; reste > 0; reste /= 10)
+        if (reste % 10 > 1) return "sa clé ("_t + enDecimal(k) + ") n'est pas faite de 0 et de 1"_t;
+    const std::size_t montrees = std::min<std::size_t>(static_cast<std::size_t>(q.nbReponses), q.reponses.size());
+    for (std::size_t i = montrees + 1; i <= 5; ++i)
+        if (reponseJuste(k, static_cast<int>(i)))
+            return "sa clé ("_t + enDecimal(k) + ") dit juste la réponse "_t + enDecimal(static_cast<long long>(i)) +
+                   ", qu'elle n'a pas"_t;
+    if (k == 0) return "elle n'a aucune réponse juste, et la plateforme ne sait pas noter une telle question"_t;
+    return {};
+}
+
+bool imageParDefaut(const Texte& nom) {
+    return nom.empty() || QString::compare(enUnicode(nom), QLatin1String("V.bmp"), Qt::CaseInsensitive) == 0;
+}
+
+Texte aideExportee(const Texte& aide) {
+    for (unsigned char c : aide.octets())
+        if (c != ' ' && c != '\r' && c != '\n' && c != '\t') return aide;
+    return {};
+}
+
+QString cheminCategorie(const Texte& titre) {
+    QString t = nettoyer(enUnicode(titre), true);
+    t.replace(QLatin1Char('/'), QStringLiteral("//"));
+    return QStringLiteral("$course$/top/") + t;
+}
+
+// The last name of a category path ("$course$/top/Électricité"); "//" is a
+// "/" of the name.
+QString titreCategorie(const QString& chemin) {
+    QStringList noms;
+    QString nom;
+    for (qsizetype i = 0; i < chemin.size(); ++i) {
+        if (chemin[i] == QLatin1Char('/')) {
+            if (i + 1 < chemin.size() && chemin[i + 1] == QLatin1Char('/')) {
+                nom += QLatin1Char('/');
+                ++i;
+                continue;
+            }
+            noms += nom;
+            nom.clear();
+            continue;
+        }
+        nom += chemin[i];
+    }
+    noms += nom;
+    while (!noms.isEmpty() && (noms.back().trimmed().isEmpty())) noms.removeLast();
+    if (noms.isEmpty()) return QString();
+    const QString dernier = noms.back().trimmed();
+    // The platform's own levels name no questionnaire.
+    if (dernier == QLatin1String("top") || dernier.startsWith(QLatin1Char('$'))) return QString();
+    return dernier;
+}
+
+QString messageTropGrand() {
+    return QStringLiteral("Ce fichier dépasse %1 Mo : ce n'est pas un fichier de questions. Rien n'est importé.")
+        .arg(kTailleFichierMax >> 20);
+}
+
+std::vector<QuestionEcrite> questionsAEcrire(const QuestionnaireExporte& qe, const LecteurImage* images,
+                                             Exportation& r) {
+    std::vector<QuestionEcrite> ecrites;
+    int numero = 0;
+    for (const FicheQuestion& f : qe.questions) {
+        ++numero;
+        const Texte ou = "« "_t + qe.titre + " », question "_t + enDecimal(numero) + " "_t + extrait(f.question) +
+                         " : "_t;
+        const Texte probleme = problemeExport(f);
+        if (!probleme.empty()) {
+            r.avis.push_back(ou + probleme + " ; elle n'est pas exportée."_t);
+            continue;
+        }
+        QuestionEcrite q;
+        q.fiche = &f;
+        q.nom = nettoyer(lignes(f.question).value(0), true).left(60);
+        if (q.nom.isEmpty()) q.nom = QStringLiteral("Question %1").arg(numero);
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(f.nbReponses), f.reponses.size());
+        int justes = 0;
+        for (std::size_t i = 1; i <= n; ++i) justes += reponseJuste(f.codeJuste, static_cast<int>(i)) ? 1 : 0;
+        for (std::size_t i = 1; i <= n; ++i) {
+            q.reponses.push_back(&f.reponses[i - 1]);
+            // All or nothing as near as the platform's own type comes: the
+            // right answers share the grade, a wrong one takes it all away.
+            q.fractions.push_back(reponseJuste(f.codeJuste, static_cast<int>(i)) ? 100.0 / justes : -100.0);
+        }
+        if (!imageParDefaut(f.image)) {
+            q.nomImage = f.image;
+            if (images) {
+                const std::optional<std::string> octets = (*images)(f.image);
+                const QImage image = octets ? decoderImage(*octets) : QImage();
+                if (image.isNull()) {
+                    r.avis.push_back(ou + "son image « "_t + f.image +
+                                     " » ne peut pas être lue ; elle est exportée sans image."_t);
+                } else {
+                    q.png = enPng(image);
+                    q.nomPng = QFileInfo(enUnicode(f.image)).completeBaseName() + QStringLiteral(".png");
+                    q.largeur = image.width();
+                    q.hauteur = image.height();
+                }
+            }
+        }
+        ecrites.push_back(std::move(q));
+    }
+    r.questionsEcrites += static_cast<int>(ecrites.size());
+    return ecrites;
+}
+
+Exportation exporter(Format format, const std::vector<QuestionnaireExporte>& questionnaires,
+                     const LecteurImage& images) {
+    return format == Format::Gift ? exporterGift(questionnaires) : exporterMoodle(questionnaires, images);
+}
+
+Texte titreImporte(const Texte& titre) {
+    QString t = nettoyer(enUnicode(titre), true);
+    if (t.isEmpty()) t = QStringLiteral("Questionnaire importé");
+    int r = 0;
+    Texte r1252 = versTexte(t, r);
+    if (r1252.size() > kLongueurTitreMax) {
+        r1252.octets().resize(kLongueurTitreMax);
+        while (!r1252.empty() && r1252.octets().back() == ' ') r1252.octets().pop_back();
+    }
+    return r1252;
+}
+
+Importation importerFichier(std::string_view octets, const Texte& nomFichier) {
+    const QString ext = QFileInfo(enUnicode(nomFichier)).suffix().toLower();
+    if (ext == QLatin1String("xml")) return importerMoodle(octets, nomFichier);
+    if (ext == QLatin1String("gift") || ext == QLatin1String("txt")) return importerGift(octets, nomFichier);
+    // Otherwise by the first characters: an XML file begins with "<".
+    std::size_t i = 0;
+    if (octets.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+    while (i < octets.size() && (octets[i] == ' ' || octets[i] == '\t' || octets[i] == '\r' || octets[i] == '\n')) ++i;
+    if (i < octets.size() && octets[i] == '<') return importerMoodle(octets, nomFichier);
+    return importerGift(octets, nomFichier);
+}
+
+}  // namespace dov::echange

@@ -1,0 +1,49 @@
+#pragma once
+// What the writers of both formats share: which questions can go out as
+// they are, and the grades DOV's all-or-nothing key becomes.
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "echange/echange.h"
+
+namespace dov::echange {
+
+// One question as it is written out.
+struct QuestionEcrite {
+    const FicheQuestion* fiche = nullptr;
+    // A name for the platform's question bank: the start of the text.
+    QString nom;
+    // The answers shown, with their grades in percent.
+    std::vector<const Texte*> reponses;
+    std::vector<double> fractions;
+    // The picture as PNG (read only when a reader is given), and its size.
+    std::optional<QByteArray> png;
+    QString nomPng;
+    int largeur = 0;
+    int hauteur = 0;
+    // The picture's name in the folder, empty for the default picture.
+    Texte nomImage;
+};
+
+// The questions of a questionnaire that the formats can hold; each one left
+// out, and each picture that cannot be read, is told in r.avis.
+std::vector<QuestionEcrite> questionsAEcrire(const QuestionnaireExporte& q, const LecteurImage* images,
+                                             Exportation& r);
+
+// "$course$/top/" and the title, each "/" of it doubled.
+QString cheminCategorie(const Texte& titre);
+// The questionnaire a category path names: its last name ("//" is a "/"
+// of it), empty for the platform's own levels ("top", "$course$").
+QString titreCategorie(const QString& chemin);
+// A help text of blanks alone (" " is what the editor stores for none) is
+// no help.
+Texte aideExportee(const Texte& aide);
+// The picture name of a question, unless it is the default picture.
+bool imageParDefaut(const Texte& nom);
+
+QString messageTropGrand();
+
+}  // namespace dov::echange

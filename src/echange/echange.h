@@ -1,0 +1,106 @@
+#pragma once
+// Questionnaires in and out of the catalogue: the Moodle XML and GIFT files
+// of the learning platforms, and the paper version as a PDF. Plain functions
+// from question values to bytes and back; the callers read and write the
+// files. No Qt type shows here, so the windows can call them.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "images/bmp.h"
+#include "questionnaire/fichiers.h"
+
+namespace dov::echange {
+
+// ---------------------------------------------------------------------------
+// Out
+
+// One questionnaire to export: its title and its entries.
+struct QuestionnaireExporte {
+    Texte titre;
+    std::vector<FicheQuestion> questions;
+};
+
+// The bytes of the picture file a question names, looked up in the working
+// folder as the windows do; nullopt when it cannot be read.
+using LecteurImage = std::function<std::optional<std::string>(const Texte& nom)>;
+
+// A file to write, and what the teacher must be told about it: the
+// questions left out and why, the pictures that could not be read.
+struct Exportation {
+    std::string octets;
+    Avis avis;
+    int questionsEcrites = 0;
+};
+
+enum class Format { MoodleXml, Gift };
+
+// The Moodle XML file (UTF-8): one category per questionnaire, named by its
+// title, each question a multiple-choice question whose pictures are
+// embedded as PNG.
+Exportation exporterMoodle(const std::vector<QuestionnaireExporte>& questionnaires, const LecteurImage& images);
+// The GIFT file (UTF-8): the same questions, with the picture names in
+// comments.
+Exportation exporterGift(const std::vector<QuestionnaireExporte>& questionnaires);
+Exportation exporter(Format format, const std::vector<QuestionnaireExporte>& questionnaires,
+                     const LecteurImage& images);
+
+// The answers a paper copy shows with boxes, and the paper version itself:
+// an A4 PDF with the title, the numbered questions, their pictures, a box
+// before each answer, and the answer key on pages of its own after them.
+// Needs the application object of the GUI (fonts). avis gets the pictures
+// that could not be read.
+std::string imprimerPdf(const QuestionnaireExporte& questionnaire, const LecteurImage& images, Avis& avis);
+
+// Why a question cannot be exported as it is (its key names no right
+// answer, or an answer it does not have, or is not made of 0s and 1s); an
+// empty text when it can.
+Texte problemeExport(const FicheQuestion& q);
+
+// ---------------------------------------------------------------------------
+// In
+
+struct ImageLue {
+    // The name the picture had in the file (for its new name in the folder).
+    Texte nomOrigine;
+    dov::bmp::Image image;
+};
+
+struct QuestionLue {
+    // Its image field holds the picture name that a GIFT comment gave, or is
+    // empty; the picture embedded in the file, if any, is in image.
+    FicheQuestion fiche;
+    std::optional<ImageLue> image;
+};
+
+struct QuestionnaireLu {
+    Texte titre;
+    std::vector<QuestionLue> questions;
+};
+
+// What a file gives: the questionnaires (one per category, in file order),
+// and the report of what was left out and why. lisible is false when the
+// file could not be read at all; nothing is then imported.
+struct Importation {
+    bool lisible = false;
+    std::vector<QuestionnaireLu> questionnaires;
+    Avis rapport;
+};
+
+// The largest file read.
+inline constexpr std::size_t kTailleFichierMax = std::size_t{64} << 20;
+
+// nomFichier gives the title when the file has no category.
+Importation importerMoodle(std::string_view octets, const Texte& nomFichier);
+Importation importerGift(std::string_view octets, const Texte& nomFichier);
+// By the extension (.xml, .gift, .txt), else by the first characters.
+Importation importerFichier(std::string_view octets, const Texte& nomFichier);
+
+// The title of a new questionnaire from one found in a file: on one line,
+// blanks at the ends dropped, at most 255 characters; "Questionnaire
+// importé" when nothing is left.
+Texte titreImporte(const Texte& titre);
+
+}  // namespace dov::echange

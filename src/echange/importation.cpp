@@ -1,0 +1,249 @@
+#include "echange/importation.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "images/bmp_ecriture.h"
+#include "questionnaire/catalogue.h"
+#include "questionnaire/etat.h"
+#include "questionnaire/fichiers.h"
+
+namespace dov::echange {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// Into the catalogue
+
+ResultatAjout ajouterQuestionnairesImportes(const std::vector<NouveauQuestionnaire>& nouveaux,
+                                            const std::vector<FichierImage>& images) {
+    ResultatAjout r;
+    const std::int32_t avant = nbQuestionnaires;
+    const std::int32_t apres = avant + static_cast<std::int32_t>(nouveaux.size());
+    if (nouveaux.empty() || !menuTest) return r;
+    if (apres > kMaxQuestionnaires) {
+        r.avis.push_back("Le menu Test est plein : il ne peut pas compter plus de 49 questionnaires."_t);
+        return r;
+    }
+    EcritureGroupee g;
+    for (const FichierImage& i : images) g.ajouter(i.nom, i.octets);
+    FluxEcriture titres;
+    for (std::size_t i = 0; i < nouveaux.size(); ++i) {
+        const int k = avant + 1 + static_cast<int>(i);
+        g.ajouter(nomCompte(k), octetsCompte(static_cast<std::int32_t>(nouveaux[i].questions.size())));
+        g.ajouter(nomQuestions(k), octetsQuestions(nouveaux[i].questions));
+        titres.ecrireChamp(nouveaux[i].titre);
+    }
+    g.ajouter("NbItem", octetsCompte(apres));
+    g.ajouter("Item", octetsItem() + titres.surDisque());
+    r.avis = g.valider();
+    if (!r.avis.empty()) return r;
+    for (const NouveauQuestionnaire& n : nouveaux) {
+        EntreeTest* e = menuTest->creerEntree(n.titre);
+        ++nbQuestionnaires;
+        itemsTest[static_cast<std::size_t>(nbQuestionnaires - 1)] = e;
+        menuTest->ajouterEntree(e);
+    }
+    r.ajoute = true;
+    r.avis = reconstruireTout();
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Names and limits
+
+Texte nomAscii(const Texte& nom) {
+    static const char* const accents[64] = {
+        "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
+        "D", "N", "O", "O", "O", "O", "O", "_", "O", "U", "U", "U", "U", "Y", "Th", "ss",
+        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
+        "d", "n", "o", "o", "o", "o", "o", "_", "o", "u", "u", "u", "u", "y", "th", "y"};
+    std::string base = nom.octets();
+    if (const std::size_t point = base.find_last_of('.'); point != std::string::npos && point > 0) base.resize(point);
+    std::string r;
+    for (unsigned char c : base) {
+        if (std::isalnum(c) && c < 0x80) r += static_cast<char>(c);
+        else if (c == '-') r += '-';
+        else if (c >= 0xC0) r += accents[c - 0xC0];
+        else if (c == 0x8A) r += 'S';
+        else if (c == 0x8C) r += "OE";
+        else if (c == 0x8E) r += 'Z';
+        else if (c == 0x9A) r += 's';
+        else if (c == 0x9C) r += "oe";
+        else if (c == 0x9E) r += 'z';
+        else if (c == 0x9F) r += 'Y';
+        else if (r.empty() || r.back() != '_') r += '_';
+    }
+    while (!r.empty() && (r.back() == '_' || r.back() == '-')) r.pop_back();
+    while (!r.empty() && (r.front() == '_' || r.front() == '-')) r.erase(r.begin());
+    if (r.size() > 32) r.resize(32);
+    if (r.empty()) r = "image";
+    return Texte(r + ".bmp");
+}
+
+std::size_t tailleChampAncien(const Texte& t) {
+    std::size_t n = 0;
+    for (unsigned char c : t.octets()) n += c == '\r' ? 0 : c == '\n' ? 3 : 1;
+    return n;
+}
+
+namespace {
+
+std::string minuscules(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string lireTout(const fs::path& p) {
+    std::string s;
+    std::FILE* f = std::fopen(p.string().c_str(), "rb");
+    if (!f) return s;
+    char tampon[65536];
+    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, f)) > 0;) s.append(tampon, n);
+    std::fclose(f);
+    return s;
+}
+
+// The picture names of an import: each free in the folder (whose names
+// match ignoring case, as the windows look pictures up), unless the folder
+// already holds that very picture under it.
+class NomsImages {
+public:
+    NomsImages() {
+        std::error_code ec;
+        for (fs::directory_iterator it(".", ec), fin; !ec && it != fin; it.increment(ec)) {
+            const std::string nom = it->path().filename().string();
+            dossier_[minuscules(nom)] = nom;
+        }
+    }
+    // The name under which a picture of the file will be, and whether its
+    // file is still to be written.
+    Texte nom(const Texte& origine, const std::string& octets, std::vector<FichierImage>& aEcrire) {
+        if (const auto deja = parOctets_.find(octets); deja != parOctets_.end()) return deja->second;
+        const Texte ascii = nomAscii(origine);
+        const std::string base = ascii.octets().substr(0, ascii.size() - 4);
+        for (int n = 1;; ++n) {
+            const std::string essai = n == 1 ? ascii.octets() : base + "-" + std::to_string(n) + ".bmp";
+            const std::string cle = minuscules(essai);
+            if (pris_.count(cle)) continue;
+            if (const auto d = dossier_.find(cle); d != dossier_.end()) {
+                if (lireTout(d->second) != octets) continue;
+                pris_.insert(cle);
+                return parOctets_[octets] = Texte(d->second);
+            }
+            pris_.insert(cle);
+            aEcrire.push_back({Texte(essai), octets});
+            return parOctets_[octets] = Texte(essai);
+        }
+    }
+    // The file of the folder that a name given in a file stands for.
+    bool existe(const Texte& nom) const { return dossier_.count(minuscules(nom.octets())) > 0; }
+
+private:
+    std::map<std::string, std::string> dossier_;
+    std::set<std::string> pris_;
+    std::map<std::string, Texte> parOctets_;
+};
+
+Texte ou(const Texte& titre, std::size_t numero) {
+    return "« "_t + titre + " », question "_t + enDecimal(static_cast<long long>(numero)) + " : "_t;
+}
+
+}  // namespace
+
+RapportImport importerDansCatalogue(const Importation& imp, const std::vector<Texte>& titres) {
+    RapportImport r;
+    if (!imp.lisible) {
+        r.lignes = imp.rapport;
+        return r;
+    }
+    NomsImages noms;
+    std::vector<NouveauQuestionnaire> nouveaux;
+    std::vector<FichierImage> images;
+    Avis limites;
+    const std::int32_t libres = std::max(0, kMaxQuestionnaires - nbQuestionnaires);
+    for (std::size_t i = 0; i < imp.questionnaires.size(); ++i) {
+        const QuestionnaireLu& lu = imp.questionnaires[i];
+        const Texte demande = i < titres.size() && !titres[i].empty() ? titres[i] : lu.titre;
+        NouveauQuestionnaire n{titreImporte(demande), {}};
+        if (static_cast<std::int32_t>(nouveaux.size()) >= libres) {
+            r.lignes.push_back("« "_t + n.titre + " » ("_t + enDecimal(static_cast<long long>(lu.questions.size())) +
+                               " questions) n'est pas importé : le menu Test ne peut pas compter plus de 49 "
+                               "questionnaires."_t);
+            continue;
+        }
+        if (demande.size() > kLongueurTitreMax)
+            limites.push_back("Le titre « "_t + n.titre + " » est coupé à 255 caractères, la longueur d'un titre."_t);
+        for (std::size_t j = 0; j < lu.questions.size(); ++j) {
+            FicheQuestion f = lu.questions[j].fiche;
+            if (const auto& image = lu.questions[j].image) {
+                f.image = noms.nom(image->nomOrigine, dov::bmp::encoder24(image->image), images);
+            } else if (!f.image.empty()) {
+                // A name noted in a GIFT file: the picture must be here.
+                const bool nu = f.image.octets().find_first_of("/\\") == std::string::npos;
+                if (!nu || !noms.existe(f.image)) {
+                    r.lignes.push_back(ou(n.titre, j + 1) + "son image « "_t + f.image +
+                                       " » n'est pas dans le dossier ; elle prend l'image par défaut."_t);
+                    f.image = "V.bmp";
+                }
+            } else {
+                f.image = "V.bmp";
+            }
+            // What the editor stores for a question without help.
+            if (f.aide.empty()) f.aide = " ";
+            std::size_t plusLong = 0;
+            for (const Texte* t : {&f.question, &f.aide}) plusLong = std::max(plusLong, tailleChampAncien(*t));
+            for (const Texte& t : f.reponses) plusLong = std::max(plusLong, tailleChampAncien(t));
+            if (plusLong > kChampAncienMax)
+                limites.push_back(ou(n.titre, j + 1) + "un de ses textes compte "_t +
+                                  enDecimal(static_cast<long long>(plusLong)) +
+                                  " octets : l'ancien programme Windows n'en lit que 1999 ; celui-ci le garde entier."_t);
+            n.questions.push_back(std::move(f));
+        }
+        if (static_cast<std::int32_t>(n.questions.size()) > kQuestionsAnciennesMax)
+            limites.push_back("« "_t + n.titre + " » compte "_t + enDecimal(static_cast<long long>(n.questions.size())) +
+                              " questions : l'ancien programme Windows n'en prend que 499 ; celui-ci les garde toutes."_t);
+        nouveaux.push_back(std::move(n));
+    }
+    if (nouveaux.empty()) {
+        Avis l{"Aucune question de ce fichier ne peut devenir une question de DOV : rien n'est importé."_t};
+        l.insert(l.end(), imp.rapport.begin(), imp.rapport.end());
+        l.insert(l.end(), r.lignes.begin(), r.lignes.end());
+        r.lignes = std::move(l);
+        return r;
+    }
+    const std::int32_t premier = nbQuestionnaires + 1;
+    const ResultatAjout ajout = ajouterQuestionnairesImportes(nouveaux, images);
+    Avis l;
+    if (!ajout.ajoute) {
+        l.push_back("L'import n'est pas fait, rien n'est changé :"_t);
+        l.insert(l.end(), ajout.avis.begin(), ajout.avis.end());
+        r.lignes = std::move(l);
+        return r;
+    }
+    r.reussi = true;
+    r.questionnaires = static_cast<int>(nouveaux.size());
+    for (std::size_t i = 0; i < nouveaux.size(); ++i) {
+        const std::size_t n = nouveaux[i].questions.size();
+        r.questions += static_cast<int>(n);
+        l.push_back("« "_t + nouveaux[i].titre + " » : "_t + enDecimal(static_cast<long long>(n)) +
+                    (n > 1 ? " questions importées"_t : " question importée"_t) + ", questionnaire n° "_t +
+                    enDecimal(premier + static_cast<std::int32_t>(i)) + " du menu Test."_t);
+    }
+    if (!images.empty())
+        l.push_back(enDecimal(static_cast<long long>(images.size())) +
+                    (images.size() > 1 ? " images écrites dans le dossier en bitmap 24 bits."_t
+                                       : " image écrite dans le dossier en bitmap 24 bits."_t));
+    l.insert(l.end(), imp.rapport.begin(), imp.rapport.end());
+    l.insert(l.end(), r.lignes.begin(), r.lignes.end());
+    l.insert(l.end(), limites.begin(), limites.end());
+    l.insert(l.end(), ajout.avis.begin(), ajout.avis.end());
+    r.lignes = std::move(l);
+    return r;
+}
+
+}  // namespace dov::echange

@@ -1,0 +1,291 @@
+// The Moodle XML question format: a <quiz> of <question> elements, the
+// category of the questions that follow as a question of type "category".
+#include <QByteArray>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <memory>
+
+#include "echange/collecte.h"
+#include "echange/commun.h"
+#include "echange/textes.h"
+
+namespace dov::echange {
+
+// ---------------------------------------------------------------------------
+// Out
+
+namespace {
+
+void texteHtml(QXmlStreamWriter& x, const char* element, const QString& html) {
+    x.writeStartElement(QLatin1String(element));
+    x.writeAttribute(QStringLiteral("format"), QStringLiteral("html"));
+    x.writeTextElement(QStringLiteral("text"), html);
+    x.writeEndElement();
+}
+
+void ecrireQuestion(QXmlStreamWriter& x, const QuestionEcrite& q) {
+    x.writeStartElement(QStringLiteral("question"));
+    x.writeAttribute(QStringLiteral("type"), QStringLiteral("multichoice"));
+    x.writeStartElement(QStringLiteral("name"));
+    x.writeTextElement(QStringLiteral("text"), q.nom);
+    x.writeEndElement();
+
+    x.writeStartElement(QStringLiteral("questiontext"));
+    x.writeAttribute(QStringLiteral("format"), QStringLiteral("html"));
+    QString html = QStringLiteral("<p>") + versHtml(q.fiche->question) + QStringLiteral("</p>");
+    if (q.png) {
+        // The platform finds the picture by this name among the files of
+        // the question text.
+        html += QStringLiteral("<p><img src=\"@@PLUGINFILE@@/") +
+                QString::fromUtf8(QUrl::toPercentEncoding(q.nomPng)) + QStringLiteral("\" alt=\"") +
+                q.nomPng.toHtmlEscaped() + QStringLiteral("\" width=\"%1\" height=\"%2\"></p>")
+                                               .arg(q.largeur)
+                                               .arg(q.hauteur);
+    }
+    x.writeTextElement(QStringLiteral("text"), html);
+    if (q.png) {
+        x.writeStartElement(QStringLiteral("file"));
+        x.writeAttribute(QStringLiteral("name"), q.nomPng);
+        x.writeAttribute(QStringLiteral("path"), QStringLiteral("/"));
+        x.writeAttribute(QStringLiteral("encoding"), QStringLiteral("base64"));
+        x.writeCharacters(QString::fromLatin1(q.png->toBase64()));
+        x.writeEndElement();
+    }
+    x.writeEndElement();
+
+    texteHtml(x, "generalfeedback", versHtml(aideExportee(q.fiche->aide)));
+    x.writeTextElement(QStringLiteral("defaultgrade"), QStringLiteral("1"));
+    x.writeTextElement(QStringLiteral("penalty"), QStringLiteral("0"));
+    x.writeTextElement(QStringLiteral("hidden"), QStringLiteral("0"));
+    // Boxes, never radio buttons: as in DOV, the pupil is not told how many
+    // answers are right.
+    x.writeTextElement(QStringLiteral("single"), QStringLiteral("false"));
+    // The teacher's order, which answers like "aucune des réponses
+    // précédentes" rely on.
+    x.writeTextElement(QStringLiteral("shuffleanswers"), QStringLiteral("false"));
+    x.writeTextElement(QStringLiteral("answernumbering"), QStringLiteral("none"));
+    for (std::size_t i = 0; i < q.reponses.size(); ++i) {
+        x.writeStartElement(QStringLiteral("answer"));
+        x.writeAttribute(QStringLiteral("fraction"), enPourcentage(q.fractions[i]));
+        x.writeAttribute(QStringLiteral("format"), QStringLiteral("html"));
+        x.writeTextElement(QStringLiteral("text"), versHtml(*q.reponses[i]));
+        texteHtml(x, "feedback", QString());
+        x.writeEndElement();
+    }
+    x.writeEndElement();
+}
+
+}  // namespace
+
+Exportation exporterMoodle(const std::vector<QuestionnaireExporte>& questionnaires, const LecteurImage& images) {
+    Exportation r;
+    QByteArray octets;
+    QXmlStreamWriter x(&octets);
+    x.setAutoFormatting(true);
+    x.setAutoFormattingIndent(2);
+    x.writeStartDocument();
+    x.writeStartElement(QStringLiteral("quiz"));
+    for (const QuestionnaireExporte& qe : questionnaires) {
+        x.writeStartElement(QStringLiteral("question"));
+        x.writeAttribute(QStringLiteral("type"), QStringLiteral("category"));
+        x.writeStartElement(QStringLiteral("category"));
+        x.writeTextElement(QStringLiteral("text"), cheminCategorie(qe.titre));
+        x.writeEndElement();
+        x.writeEndElement();
+        for (const QuestionEcrite& q : questionsAEcrire(qe, &images, r))
+            ecrireQuestion(x, q);
+    }
+    x.writeEndElement();
+    x.writeEndDocument();
+    r.octets = octets.toStdString();
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// In
+
+namespace {
+
+// The file as a tree: the elements with their attributes and their text.
+struct Noeud {
+    QString nom;
+    QXmlStreamAttributes attributs;
+    QString texte;
+    std::vector<std::unique_ptr<Noeud>> enfants;
+
+    const Noeud* enfant(QLatin1String n) const {
+        for (const auto& e : enfants)
+            if (e->nom == n) return e.get();
+        return nullptr;
+    }
+    // The text of the <text> child of the child n ("" when missing).
+    QString texteDe(QLatin1String n) const {
+        const Noeud* e = enfant(n);
+        const Noeud* t = e ? e->enfant(QLatin1String("text")) : nullptr;
+        return t ? t->texte : QString();
+    }
+    QString format(QLatin1String n) const {
+        const Noeud* e = enfant(n);
+        return e ? e->attributs.value(QStringLiteral("format")).toString() : QString();
+    }
+};
+
+// Deeper than any question file; a file nested deeper is refused rather
+// than walked.
+constexpr int kProfondeurMax = 64;
+
+std::unique_ptr<Noeud> lireArbre(QXmlStreamReader& x, QString& erreur) {
+    std::unique_ptr<Noeud> racine;
+    std::vector<Noeud*> pile;
+    while (!x.atEnd()) {
+        switch (x.readNext()) {
+            case QXmlStreamReader::StartElement: {
+                if (static_cast<int>(pile.size()) >= kProfondeurMax) {
+                    erreur = QStringLiteral("les éléments sont imbriqués sur plus de %1 niveaux").arg(kProfondeurMax);
+                    return nullptr;
+                }
+                auto n = std::make_unique<Noeud>();
+                n->nom = x.name().toString();
+                n->attributs = x.attributes();
+                Noeud* p = n.get();
+                if (pile.empty())
+                    racine = std::move(n);
+                else
+                    pile.back()->enfants.push_back(std::move(n));
+                pile.push_back(p);
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                if (!pile.empty()) pile.pop_back();
+                break;
+            case QXmlStreamReader::Characters:
+                if (!pile.empty()) pile.back()->texte += x.text();
+                break;
+            default: break;
+        }
+    }
+    if (x.hasError()) {
+        erreur = QStringLiteral("%1 (ligne %2, colonne %3)").arg(x.errorString()).arg(x.lineNumber()).arg(x.columnNumber());
+        return nullptr;
+    }
+    if (!racine) erreur = QStringLiteral("il ne contient aucun élément");
+    return racine;
+}
+
+// A text of the file in its format: HTML read as a browser shows it, the
+// others as they are.
+QString lireTexte(const QString& texte, const QString& format, QStringList* images = nullptr) {
+    if (format == QLatin1String("plain_text") || format == QLatin1String("markdown")) return texte;
+    if (format == QLatin1String("html")) return depuisHtml(texte, images);
+    // moodle_auto_format, the default: HTML whose line breaks count.
+    QString h = texte;
+    h.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    h.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return depuisHtml(h, images);
+}
+
+// The picture of a question text: the first <img> whose file is in the
+// question or in the source itself.
+std::optional<ImageLue> imageDe(const Noeud& questiontext, const QStringList& sources, QStringList& notes) {
+    std::optional<ImageLue> image;
+    for (const QString& src : sources) {
+        QByteArray octets;
+        QString nom;
+        if (src.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
+            const qsizetype virgule = src.indexOf(QLatin1Char(','));
+            if (virgule > 0 && src.left(virgule).endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
+                octets = QByteArray::fromBase64(src.mid(virgule + 1).toLatin1());
+            nom = QStringLiteral("image");
+        } else {
+            nom = QUrl::fromPercentEncoding(src.section(QLatin1Char('/'), -1).toUtf8());
+            for (const auto& f : questiontext.enfants)
+                if (f->nom == QLatin1String("file") && f->attributs.value(QStringLiteral("name")) == nom)
+                    octets = QByteArray::fromBase64(f->texte.toLatin1());
+        }
+        if (image) {
+            notes += QStringLiteral("seule sa première image est gardée");
+            break;
+        }
+        ImageLue lue;
+        if (octets.isEmpty() || !versBitmap(octets, lue.image)) {
+            notes += QStringLiteral("son image « %1 » n'a pas pu être lue ; elle prend l'image par défaut").arg(nom);
+            continue;
+        }
+        int r = 0;
+        lue.nomOrigine = versTexte(nettoyer(nom, true), r);
+        image = std::move(lue);
+    }
+    return image;
+}
+
+void lireQuestion(Collecte& c, const Noeud& q, int numero) {
+    const QString type = q.attributs.value(QStringLiteral("type")).toString();
+    QStringList sources;
+    const QString texte = lireTexte(q.texteDe(QLatin1String("questiontext")), q.format(QLatin1String("questiontext")), &sources);
+    if (type != QLatin1String("multichoice") && type != QLatin1String("multichoiceset") &&
+        type != QLatin1String("truefalse")) {
+        c.refuser(numero, texte,
+                  QStringLiteral("c'est une question de type « %1 », et DOV n'a que des questions à choix multiples")
+                      .arg(nomDeType(type)));
+        return;
+    }
+    std::vector<ReponseLue> reponses;
+    for (const auto& a : q.enfants) {
+        if (a->nom != QLatin1String("answer")) continue;
+        const QString f = a->attributs.value(QStringLiteral("format")).toString();
+        ReponseLue r;
+        const Noeud* t = a->enfant(QLatin1String("text"));
+        r.texte = lireTexte(t ? t->texte : QString(), f.isEmpty() ? QStringLiteral("moodle_auto_format") : f);
+        r.fraction = a->attributs.value(QStringLiteral("fraction")).toDouble();
+        reponses.push_back(std::move(r));
+    }
+    if (type == QLatin1String("truefalse")) {
+        // "true" and "false" as the platform writes them: Vrai first.
+        std::vector<ReponseLue> vraiFaux(2);
+        vraiFaux[0].texte = QStringLiteral("Vrai");
+        vraiFaux[1].texte = QStringLiteral("Faux");
+        for (const ReponseLue& r : reponses) {
+            const QString t = r.texte.trimmed().toLower();
+            if (t == QLatin1String("true") || t == QLatin1String("vrai")) vraiFaux[0].fraction = r.fraction;
+            if (t == QLatin1String("false") || t == QLatin1String("faux")) vraiFaux[1].fraction = r.fraction;
+        }
+        reponses = std::move(vraiFaux);
+    }
+    QStringList notes;
+    const Noeud* qt = q.enfant(QLatin1String("questiontext"));
+    std::optional<ImageLue> image = qt ? imageDe(*qt, sources, notes) : std::nullopt;
+    const QString aide =
+        lireTexte(q.texteDe(QLatin1String("generalfeedback")), q.format(QLatin1String("generalfeedback")));
+    c.question(numero, texte, aide, reponses, std::move(image), QString(), notes);
+}
+
+}  // namespace
+
+Importation importerMoodle(std::string_view octets, const Texte& nomFichier) {
+    if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand());
+    QXmlStreamReader x(QByteArray::fromRawData(octets.data(), static_cast<qsizetype>(octets.size())));
+    QString erreur;
+    const std::unique_ptr<Noeud> racine = lireArbre(x, erreur);
+    if (!racine)
+        return Collecte::illisible(QStringLiteral("Ce fichier n'est pas un fichier XML lisible : %1. Rien n'est importé.")
+                                       .arg(erreur));
+    if (racine->nom != QLatin1String("quiz"))
+        return Collecte::illisible(QStringLiteral("Ce fichier XML n'est pas un fichier de questions Moodle : il "
+                                                  "commence par « %1 » au lieu de « quiz ». Rien n'est importé.")
+                                       .arg(racine->nom));
+    Collecte c(nomFichier);
+    int numero = 0;
+    for (const auto& q : racine->enfants) {
+        if (q->nom != QLatin1String("question")) continue;
+        if (q->attributs.value(QStringLiteral("type")) == QLatin1String("category")) {
+            c.categorie(titreCategorie(q->texteDe(QLatin1String("category"))));
+            continue;
+        }
+        lireQuestion(c, *q, ++numero);
+    }
+    return c.fin();
+}
+
+}  // namespace dov::echange

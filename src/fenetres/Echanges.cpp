@@ -1,0 +1,325 @@
+#include "fenetres/Echanges.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "echange/echange.h"
+#include "echange/importation.h"
+#include "fenetres/DOV03.h"
+#include "questionnaire/catalogue.h"
+#include "questionnaire/etat.h"
+#include "questionnaire/menu_memoire.h"
+#include "vcl/dialogues.h"
+#include "vcl/reglages.h"
+
+namespace fenetres {
+
+using namespace dov;
+using echange::Format;
+using echange::QuestionnaireExporte;
+
+namespace {
+
+// The list in memory as values: what the teacher sees, saved or not.
+std::vector<FicheQuestion> fichesDeLaListe() {
+    std::vector<FicheQuestion> fiches;
+    const Questions* q = &premiereQuestion;
+    for (std::int32_t i = 0; i < nbQuestions && q && q->reponses; ++i, q = q->suivante) {
+        FicheQuestion f{q->nbReponses, q->codeJuste, q->question, q->image, q->aide, {}};
+        const Reponses* r = q->reponses;
+        for (int k = longueurChaine(q->reponses); k > 0 && r; --k, r = r->suivante) f.reponses.push_back(r->texte);
+        fiches.push_back(std::move(f));
+    }
+    return fiches;
+}
+
+Texte titreEntree(int k) {
+    EntreeTest* e = menuTest && k <= menuTest->nombreEntrees() ? menuTest->entreeMenu(k) : nullptr;
+    return e ? e->titre() : Texte();
+}
+
+// Entry k of the catalogue; the current one from memory when enMemoire.
+QuestionnaireExporte questionnaire(int k, bool enMemoire) {
+    if (enMemoire && k == questionnaireCourant) return {titreEntree(k), fichesDeLaListe()};
+    return {titreEntree(k), lireFiches(nomCompte(k), nomQuestions(k))};
+}
+
+// Entries 2 onwards: "Tout" holds nothing of its own.
+std::vector<QuestionnaireExporte> catalogue(bool enMemoire) {
+    std::vector<QuestionnaireExporte> q;
+    for (int k = 2; k <= nbQuestionnaires; ++k) q.push_back(questionnaire(k, enMemoire));
+    return q;
+}
+
+Texte lignes(const Texte& tete, const Avis& avis) {
+    Texte t = tete;
+    for (const Texte& a : avis) t += (t.empty() ? Texte() : Texte("\r\n")) + a;
+    return t;
+}
+
+// A file name for a title: ASCII, with this extension.
+Texte nomPropose(const Texte& titre, const char* extension) {
+    std::string base = echange::nomAscii(titre).octets();
+    base.resize(base.size() - 4);
+    return Texte(base + extension);
+}
+
+Texte messageEcriture(const Texte& chemin) { return "Le fichier "_t + chemin + " n'a pas pu être écrit."_t; }
+
+// Pictures are looked up in the working folder as the picture boxes do.
+const echange::LecteurImage lecteur = [](const Texte& nom) { return vcl::lireImageDuDossier(nom); };
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The Edition menu
+
+void ajouterMenuEchanges(TForm1& f) {
+    auto entree = [&f](const char* nom, const Texte& caption, void (*clic)(TForm1&)) {
+        TMenuItem* e = new TMenuItem(&f);
+        e->setName(nom);
+        e->setCaption(caption);
+        if (clic) e->OnClick = [&f, clic](TObject*) { clic(f); };
+        f.Edition1->Add(e);
+        return e;
+    };
+    entree("N_Echanges1", "-", nullptr);
+    entree("Exporter1", "Exporter…"_t, Exporter1Click);
+    entree("Importer1", "Importer…"_t, Importer1Click);
+    entree("ImprimerPDF1", "Imprimer (PDF)…"_t, ImprimerPDF1Click);
+}
+
+void Exporter1Click(TForm1&) {
+    const bool choisi = !nomNB.empty() && questionnaireCourant >= 1;
+    const Texte titre = choisi ? titreEntree(questionnaireCourant) : Texte();
+    const auto choix = vcl::choisirOptions(
+        "Exporter"_t,
+        {{"Format"_t, {"Moodle XML (.xml), avec les images"_t, "GIFT (.gift), texte seul"_t}, 0, -1},
+         {"Questionnaires"_t,
+          {choisi ? "Le questionnaire choisi : « "_t + titre + " »"_t : "Le questionnaire choisi"_t,
+           "Tout le catalogue, un questionnaire par catégorie"_t},
+          choisi ? 0 : 1,
+          choisi ? -1 : 0}});
+    if (!choix) return;
+    const Format format = (*choix)[0] == 1 ? Format::Gift : Format::MoodleXml;
+    const bool tout = (*choix)[1] == 1 || !choisi;
+    vcl::TSaveDialog d(nullptr);
+    d.Title = "Exporter"_t;
+    d.Filter = format == Format::Gift ? "Questions GIFT|*.gift;*.txt"_t : "Questions Moodle XML|*.xml"_t;
+    d.DefaultExt = format == Format::Gift ? "gift" : "xml";
+    d.FileName = nomPropose(tout ? Texte("catalogue") : titre, format == Format::Gift ? ".gift" : ".xml");
+    if (!d.Execute()) return;
+    const std::vector<QuestionnaireExporte> q =
+        tout ? catalogue(true) : std::vector<QuestionnaireExporte>{questionnaire(questionnaireCourant, true)};
+    const echange::Exportation e = echange::exporter(format, q, lecteur);
+    if (!vcl::ecrireFichierUtilisateur(d.FileName, e.octets)) {
+        boiteInformation(messageEcriture(d.FileName) + " Rien n'est exporté."_t);
+        return;
+    }
+    boiteInformation(lignes(enDecimal(e.questionsEcrites) +
+                                (e.questionsEcrites > 1 ? " questions exportées dans "_t : " question exportée dans "_t) +
+                                d.FileName + "."_t,
+                            e.avis));
+}
+
+void Importer1Click(TForm1&) {
+    vcl::TOpenDialog d(nullptr);
+    d.Title = "Importer"_t;
+    d.Filter = "Questions Moodle XML ou GIFT|*.xml;*.gift;*.txt|Tous les fichiers|*"_t;
+    if (!d.Execute()) return;
+    const std::optional<std::string> octets = vcl::lireFichierUtilisateur(d.FileName, echange::kTailleFichierMax);
+    if (!octets) {
+        boiteInformation("Le fichier "_t + d.FileName +
+                         " ne peut pas être lu, ou dépasse 64 Mo : rien n'est importé."_t);
+        return;
+    }
+    const echange::Importation imp = echange::importerFichier(*octets, d.FileName);
+    std::vector<Texte> titres;
+    if (imp.lisible) {
+        const std::size_t libres = static_cast<std::size_t>(std::max(0, kMaxQuestionnaires - nbQuestionnaires));
+        for (std::size_t i = 0; i < imp.questionnaires.size() && i < libres; ++i) {
+            const echange::QuestionnaireLu& q = imp.questionnaires[i];
+            Texte propose = echange::titreImporte(q.titre);
+            for (;;) {
+                const std::optional<Texte> t = vcl::saisirTexte(
+                    "Importer"_t,
+                    "Titre du nouveau questionnaire ("_t + enDecimal(static_cast<long long>(q.questions.size())) +
+                        (q.questions.size() > 1 ? " questions) :"_t : " question) :"_t),
+                    propose);
+                if (!t) {
+                    boiteInformation("L'import est annulé : rien n'est changé."_t);
+                    return;
+                }
+                if (t->size() > kLongueurTitreMax) {
+                    boiteInformation("Le titre est trop long : il ne peut pas dépasser 255 caractères."_t);
+                    propose = *t;
+                    continue;
+                }
+                titres.push_back(echange::titreImporte(*t));
+                break;
+            }
+        }
+    }
+    const echange::RapportImport r = echange::importerDansCatalogue(imp, titres);
+    boiteInformation(lignes(Texte(), r.lignes));
+}
+
+void ImprimerPDF1Click(TForm1& f) {
+    if (f.aucunQuestionnaire()) return;
+    const Texte titre = titreEntree(questionnaireCourant);
+    vcl::TSaveDialog d(nullptr);
+    d.Title = "Imprimer (PDF)"_t;
+    d.Filter = "Document PDF|*.pdf"_t;
+    d.DefaultExt = "pdf";
+    d.FileName = nomPropose(titre, ".pdf");
+    if (!d.Execute()) return;
+    Avis avis;
+    const std::string pdf = echange::imprimerPdf({titre, fichesDeLaListe()}, lecteur, avis);
+    if (!vcl::ecrireFichierUtilisateur(d.FileName, pdf)) {
+        boiteInformation(messageEcriture(d.FileName));
+        return;
+    }
+    boiteInformation(lignes("La version papier de « "_t + titre + " » est enregistrée dans "_t + d.FileName + "."_t,
+                            avis));
+}
+
+// ---------------------------------------------------------------------------
+// The command line
+
+namespace {
+
+void dire(std::FILE* flux, const Texte& t) { std::fprintf(flux, "%s\n", t.enUtf8().c_str()); }
+void dire(std::FILE* flux, const Avis& avis) {
+    for (const Texte& a : avis) dire(flux, a);
+}
+
+int usage() {
+    dire(stderr, "usage : dov3 --exporter moodle|gift NUMERO|tout FICHIER\n"
+                 "        dov3 --importer FICHIER\n"
+                 "        dov3 --imprimer NUMERO FICHIER.pdf\n"
+                 "NUMERO est le rang du questionnaire dans le menu Test (1 pour « Tout ») ; "
+                 "la commande travaille dans le dossier courant."_t);
+    return 2;
+}
+
+// The catalogue of the working folder, read into a Test menu without
+// windows for the time of the command.
+class CatalogueSansFenetre {
+public:
+    CatalogueSansFenetre() {
+        reinitialiserEtat();
+        menuTest = &menu_;
+        itemsTest[0] = menu_.tout();
+        lireCatalogue();
+    }
+    ~CatalogueSansFenetre() {
+        menuTest = nullptr;
+        reinitialiserEtat();
+    }
+    CatalogueSansFenetre(const CatalogueSansFenetre&) = delete;
+    CatalogueSansFenetre& operator=(const CatalogueSansFenetre&) = delete;
+
+private:
+    MenuEnMemoire menu_;
+};
+
+std::optional<int> numero(const char* s) {
+    char* fin = nullptr;
+    const long n = std::strtol(s, &fin, 10);
+    if (!*s || *fin || n < 1 || n > nbQuestionnaires) return std::nullopt;
+    return static_cast<int>(n);
+}
+
+int mauvaisNumero(const char* s) {
+    dire(stderr, "dov3 : « "_t + Texte::depuisUtf8(s) + " » n'est pas un numéro du catalogue (1 à "_t +
+                     enDecimal(nbQuestionnaires) + ") ; rien n'est fait."_t);
+    return 1;
+}
+
+int exporterEnLigne(const char* nomFormat, const char* quoi, const char* fichier) {
+    const std::string f = nomFormat;
+    if (f != "moodle" && f != "xml" && f != "gift") {
+        dire(stderr, "dov3 : le format « "_t + Texte::depuisUtf8(nomFormat) + " » n'existe pas : moodle ou gift."_t);
+        return 2;
+    }
+    std::vector<QuestionnaireExporte> q;
+    if (std::strcmp(quoi, "tout") == 0) {
+        q = catalogue(false);
+    } else {
+        const std::optional<int> k = numero(quoi);
+        if (!k) return mauvaisNumero(quoi);
+        q.push_back(questionnaire(*k, false));
+    }
+    const echange::Exportation e = echange::exporter(f == "gift" ? Format::Gift : Format::MoodleXml, q, lecteur);
+    dire(stderr, e.avis);
+    const Texte chemin = Texte::depuisUtf8(fichier);
+    if (!vcl::ecrireFichierUtilisateur(chemin, e.octets)) {
+        dire(stderr, "dov3 : "_t + messageEcriture(chemin));
+        return 1;
+    }
+    dire(stdout, enDecimal(e.questionsEcrites) + " questions exportées dans "_t + chemin + "."_t);
+    return 0;
+}
+
+int importerEnLigne(const char* fichier) {
+    const Texte chemin = Texte::depuisUtf8(fichier);
+    const std::optional<std::string> octets = vcl::lireFichierUtilisateur(chemin, echange::kTailleFichierMax);
+    if (!octets) {
+        dire(stderr, "dov3 : le fichier "_t + chemin + " ne peut pas être lu, ou dépasse 64 Mo : rien n'est importé."_t);
+        return 1;
+    }
+    const echange::RapportImport r = echange::importerDansCatalogue(echange::importerFichier(*octets, chemin), {});
+    dire(r.reussi ? stdout : stderr, r.lignes);
+    return r.reussi ? 0 : 1;
+}
+
+int imprimerEnLigne(const char* quoi, const char* fichier) {
+    const std::optional<int> k = numero(quoi);
+    if (!k) return mauvaisNumero(quoi);
+    Avis avis;
+    const std::string pdf = echange::imprimerPdf(questionnaire(*k, false), lecteur, avis);
+    dire(stderr, avis);
+    const Texte chemin = Texte::depuisUtf8(fichier);
+    if (!vcl::ecrireFichierUtilisateur(chemin, pdf)) {
+        dire(stderr, "dov3 : "_t + messageEcriture(chemin));
+        return 1;
+    }
+    dire(stdout, "La version papier de « "_t + titreEntree(*k) + " » est enregistrée dans "_t + chemin + "."_t);
+    return 0;
+}
+
+}  // namespace
+
+std::optional<int> commandeEchanges(int argc, char** argv) {
+    int i = 1;
+    while (i < argc && std::strcmp(argv[i], "--exporter") != 0 && std::strcmp(argv[i], "--importer") != 0 &&
+           std::strcmp(argv[i], "--imprimer") != 0)
+        ++i;
+    if (i >= argc) return std::nullopt;
+    const std::string commande = argv[i];
+    const int reste = argc - i - 1;
+    if ((commande == "--exporter" && reste != 3) || (commande == "--importer" && reste != 1) ||
+        (commande == "--imprimer" && reste != 2))
+        return usage();
+    vcl::ApplicationConsole application(argc, argv);
+    // Exports and the paper version show the answer keys; an import changes
+    // the catalogue.
+    switch (vcl::reglages::demanderCodeSurTerminal()) {
+        case vcl::reglages::CodeTerminal::Juste: break;
+        case vcl::reglages::CodeTerminal::PasDeTerminal:
+            dire(stderr, "dov3 : il faut un terminal pour taper le code d'accès ; rien n'est fait."_t);
+            return 2;
+        case vcl::reglages::CodeTerminal::Faux:
+            dire(stderr, "dov3 : code d'accès faux ; rien n'est fait."_t);
+            return 1;
+    }
+    CatalogueSansFenetre c;
+    char** a = argv + i + 1;
+    if (commande == "--exporter") return exporterEnLigne(a[0], a[1], a[2]);
+    if (commande == "--importer") return importerEnLigne(a[0]);
+    return imprimerEnLigne(a[0], a[1]);
+}
+
+}  // namespace fenetres

@@ -1,0 +1,18 @@
+#pragma once
+// Nothing a teacher typed is lost without a question: before a command that
+// replaces or empties the list, or ends the program, the changes that no
+// save has written yet are saved, dropped or kept, as the teacher answers.
+
+namespace fenetres {
+
+class TForm1;
+
+// When the list holds changes that no save has written (or the modification
+// editor holds typing not yet written back), asks once: save them, discard
+// them or cancel; for "Tout", whose changes no save can keep, only discard or
+// cancel. "Enregistrer" runs the save of "Enregistrer sur Disque", the typing
+// on screen first written back. True when the command may go on: nothing to
+// lose, discarded, or saved.
+bool accepterPerteModifications(TForm1& f);
+
+}  // namespace fenetres

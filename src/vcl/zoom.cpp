@@ -1,0 +1,281 @@
+#include "vcl/zoom.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
+
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+
+#include "vcl/essai.h"
+#include "vcl/formes.h"
+#include "vcl/passerelle.h"
+
+namespace vcl::zoom {
+
+namespace {
+
+int courant = 100;
+
+QString& fichier() {
+    static QString f;
+    return f;
+}
+
+const char* const kCle = "affichage/zoom";
+
+std::unique_ptr<QSettings> ouvrir() {
+    if (!fichier().isEmpty()) return std::make_unique<QSettings>(fichier(), QSettings::IniFormat);
+    // A test never reads nor writes the settings of the account it runs on.
+    if (essai::actif()) return nullptr;
+    return std::make_unique<QSettings>(QStringLiteral("Lycee Tarvinel"), QStringLiteral("DOV"));
+}
+
+void sauver() {
+    const auto r = ouvrir();
+    if (!r) return;
+    r->setValue(kCle, courant);
+    r->sync();
+#ifndef _WIN32
+    // The file also keeps the access code's hash: it is its owner's alone,
+    // also when the zoom is what creates it.
+    if (r->format() == QSettings::IniFormat || r->format() == QSettings::NativeFormat)
+        QFile::setPermissions(r->fileName(), QFile::ReadOwner | QFile::WriteOwner);
+#endif
+}
+
+int pasLePlusProche(int p) {
+    int meilleur = kPas[0];
+    for (int pas : kPas)
+        if (std::abs(pas - p) < std::abs(meilleur - p)) meilleur = pas;
+    return meilleur;
+}
+
+void appliquer(int p) {
+    if (p == courant) return;
+    courant = p;
+    TForm::appliquerZoomPartout();
+}
+
+}  // namespace
+
+int pourcent() { return courant; }
+
+void changer(int p) {
+    const int pas = pasLePlusProche(p);
+    if (pas == courant) return;
+    appliquer(pas);
+    sauver();
+}
+
+void agrandir() {
+    for (int pas : kPas)
+        if (pas > courant) return changer(pas);
+}
+
+void reduire() {
+    for (auto it = std::rbegin(kPas); it != std::rend(kPas); ++it)
+        if (*it < courant) return changer(*it);
+}
+
+void retablir() { changer(100); }
+
+int echelle(int longueur) {
+    if (courant == 100) return longueur;
+    return static_cast<int>(std::lround(longueur * (courant / 100.0)));
+}
+
+int inverse(int longueur) {
+    if (courant == 100) return longueur;
+    return static_cast<int>(std::lround(longueur * (100.0 / courant)));
+}
+
+void charger() {
+    const auto r = ouvrir();
+    if (!r) return;
+    bool ok = false;
+    const int p = r->value(kCle).toInt(&ok);
+    // Only a step we offer: anything else in the file counts as none.
+    if (!ok) return;
+    for (int pas : kPas)
+        if (pas == p) return appliquer(p);
+}
+
+void utiliserFichier(const dov::Texte& chemin) { fichier() = versQt(chemin); }
+
+void reinitialiser() { appliquer(100); }
+
+}  // namespace vcl::zoom
+
+// ---- what the zoom does to the controls and the forms
+
+namespace vcl {
+
+namespace {
+
+// The style of the tick boxes at a zoom: the box itself grows too.
+class StyleZoom : public QProxyStyle {
+public:
+    explicit StyleZoom(const QString& base) : QProxyStyle(base) {}
+    int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
+        const int v = QProxyStyle::pixelMetric(m, o, w);
+        if (m == PM_IndicatorWidth || m == PM_IndicatorHeight) return zoom::echelle(v);
+        return v;
+    }
+};
+
+QStyle* styleZoom() {
+    static QPointer<StyleZoom> style;
+    if (!style) {
+        style = new StyleZoom(QApplication::style()->name());
+        style->setParent(qApp);  // goes with the application
+    }
+    return style;
+}
+
+}  // namespace
+
+void TControl::appliquerZoom() {
+    widget_->setGeometry(zoom::echelle(gauche_), zoom::echelle(haut_), zoom::echelle(largeur_),
+                         zoom::echelle(hauteur_));
+    if (policePropre_) appliquerPolice();
+}
+
+void TLabel::appliquerZoom() {
+    TControl::appliquerZoom();
+    ajuster();
+}
+
+void TCheckBox::appliquerZoom() {
+    TWinControl::appliquerZoom();
+    widget_->setStyle(zoom::pourcent() == 100 ? nullptr : styleZoom());
+}
+
+void TBitBtn::appliquerZoom() {
+    TButton::appliquerZoom();
+    static_cast<QPushButton*>(widget_)->setIconSize(QSize(zoom::echelle(16), zoom::echelle(16)));
+}
+
+void TImage::afficher() {
+    if (!original_) return;
+    auto* l = static_cast<QLabel*>(widget_);
+    if (zoom::pourcent() == 100 || icone_ > 0) {
+        l->setPixmap(*original_);
+    } else {
+        l->setPixmap(original_->scaled(zoom::echelle(largeurImage_), zoom::echelle(hauteurImage_),
+                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    if (autoSize_) widget_->resize(zoom::echelle(largeurImage_), zoom::echelle(hauteurImage_));
+}
+
+void TImage::appliquerZoom() {
+    TControl::appliquerZoom();
+    // The icon is drawn again at its new size rather than stretched.
+    if (icone_ > 0) dessinerIconeProgramme(icone_);
+    else afficher();
+}
+
+
+std::vector<TForm*>& TForm::toutes() {
+    static std::vector<TForm*> formes;
+    return formes;
+}
+
+void TForm::redimensionner() {
+    QMainWindow* f = fenetre();
+    int barre = 0;
+    if (tailleClient_ && menu_ && menu_->barre()) barre = menu_->barre()->sizeHint().height();
+    const QSize taille(zoom::echelle(largeurDonnee_), zoom::echelle(hauteurDonnee_) + barre);
+    const bool fixe = bordure_ == TBorderStyle::bsDialog && f->minimumSize() == f->maximumSize();
+    if (fixe) f->setMinimumSize(0, 0), f->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (zoom::pourcent() == 100) {
+        f->resize(taille);
+    } else {
+        // A zoomed window stays on its screen; what does not fit scrolls.
+        QRect place(f->geometry().topLeft(), taille);
+        if (QScreen* ecran = f->screen() ? f->screen() : QGuiApplication::primaryScreen()) {
+            const QRect libre = ecran->availableGeometry();
+            place.setSize(taille.boundedTo(libre.size()));
+            if (place.right() > libre.right()) place.moveRight(libre.right());
+            if (place.bottom() > libre.bottom()) place.moveBottom(libre.bottom());
+        }
+        f->setGeometry(place);
+    }
+    if (fixe) f->setFixedSize(f->size());
+}
+
+void TForm::etendreZone() {
+    if (zoom::pourcent() == 100) {
+        client_->setMinimumSize(0, 0);
+        return;
+    }
+    QRect etendue;
+    for (QObject* o : client_->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && controleDe(w)) etendue |= w->geometry();
+    client_->setMinimumSize(std::max(0, etendue.right() + 1), std::max(0, etendue.bottom() + 1));
+}
+
+void TForm::appliquerZoomMenus() {
+    // At 100 % a menu that was never zoomed keeps Qt's own font untouched.
+    if (!menu_ || (zoom::pourcent() == 100 && !menusAuZoom_)) return;
+    menusAuZoom_ = zoom::pourcent() != 100;
+    // The drop-down menus are windows of their own: they get the font that
+    // the menu bar inherits from the window.
+    const QFont police = zoom::pourcent() == 100 ? QFont() : policeAuZoom(QApplication::font("QMenu"));
+    std::function<void(TMenuItem*)> parcourir = [&](TMenuItem* m) {
+        if (m->menu()) m->menu()->setFont(police);
+        for (int i = 0; i < m->Count(); ++i) parcourir(m->Items(i));
+    };
+    parcourir(menu_->Items());
+}
+
+void TForm::appliquerZoom() {
+    fenetre()->setFont(policeEcran(font_));
+    appliquerZoomMenus();
+    std::function<void(TComponent*)> parcourir = [&](TComponent* c) {
+        for (int i = 0; i < c->ComponentCount(); ++i) {
+            auto* ctl = dynamic_cast<TControl*>(c->Components(i));
+            if (!ctl || dynamic_cast<TForm*>(ctl)) continue;
+            ctl->appliquerZoom();
+            parcourir(ctl);
+        }
+    };
+    parcourir(this);
+    if (largeurDonnee_ > 0 && windowState_ != TWindowState::wsMaximized) redimensionner();
+    etendreZone();
+}
+
+void TForm::appliquerZoomPartout() {
+    // A copy: nothing here creates or destroys a form, but nothing relies on it.
+    const std::vector<TForm*> formes = toutes();
+    for (TForm* f : formes) f->appliquerZoom();
+}
+
+void TForm::suivreLeFocus() {
+    static bool fait = false;
+    if (fait || !qApp) return;
+    fait = true;
+    // In a zoomed window, the control that takes the focus from the keyboard
+    // scrolls into view; one pressed with the mouse is in view already, and
+    // moving it away from the pointer would lose the click.
+    QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* nouveau) {
+        if (!nouveau || zoom::pourcent() == 100 || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+        auto* forme = dynamic_cast<TForm*>(controleDe(nouveau->window()));
+        if (forme && forme->client_->isAncestorOf(nouveau)) forme->defilement_->ensureWidgetVisible(nouveau);
+    });
+}
+
+}  // namespace vcl

@@ -1,0 +1,195 @@
+// The exchange commands as a teacher reaches them: three entries at the end
+// of the Edition menu after a separator, each with its dialogs; the same on
+// the command line, after the access code typed on the terminal.
+#include "programme.h"
+
+#include "echange/echange.h"
+#include "fenetres/Echanges.h"
+#include "questionnaire/fichiers.h"
+
+namespace dov::essais {
+namespace {
+
+// Windows-1252 bytes of a text written here in UTF-8.
+std::string w(const char* utf8) { return Texte::depuisUtf8(utf8).octets(); }
+
+class Echanges : public Programme {
+protected:
+    void SetUp() override {
+        Programme::SetUp();
+        ecrireCatalogue({w("Électricité"), w("Hygiène")});
+        ecrireQuestionnaire(2, {questionSimple("Q1", 3, 101), questionSimple("Q2", 2, 10)});
+        ecrireQuestionnaire(3, {questionSimple("H1", 2, 1)});
+    }
+    TMenuItem* entree(const char* nom) { return dynamic_cast<TMenuItem*>(f->FindComponent(nom)); }
+    void choisir(int k) { entreeTest(k)->Click(); }
+    std::vector<Texte> dialogues() {
+        std::vector<Texte> d;
+        for (const auto& x : vcl::essai::dialoguesFichier()) d.push_back(x.filtre);
+        return d;
+    }
+};
+
+TEST_F(Echanges, ThreeEntriesEndTheEditionMenuAfterASeparatorOnlyWhenEditingIsUnlocked) {
+    demarrer();
+    const int n = f->Edition1->Count();
+    ASSERT_GE(n, 14);
+    EXPECT_EQ(f->Edition1->Items(n - 5)->Name(), "DcalerItemverslebas1");
+    EXPECT_EQ(f->Edition1->Items(n - 4)->Caption(), "-");
+    EXPECT_EQ(f->Edition1->Items(n - 3)->Caption(), "Exporter…"_t);
+    EXPECT_EQ(f->Edition1->Items(n - 2)->Caption(), "Importer…"_t);
+    EXPECT_EQ(f->Edition1->Items(n - 1)->Caption(), "Imprimer (PDF)…"_t);
+    EXPECT_EQ(f->Edition1->Items(n - 1)->Name(), "ImprimerPDF1");
+    // Locked: a click does nothing, no dialog opens.
+    entree("Importer1")->Click();
+    EXPECT_TRUE(vcl::essai::dialoguesFichier().empty());
+    EXPECT_TRUE(vcl::essai::formesModales().empty());
+}
+
+TEST_F(Echanges, ExportOfTheQuestionnaireChosenTakesWhatTheTeacherSeesSavedOrNot) {
+    demarrer();
+    deverrouiller();
+    choisir(2);
+    ajouterQuestion(1, "ajoutée sans enregistrer"_t, "V.bmp", " ", {"x", "y"});
+    vcl::essai::repondreChoix(std::vector<int>{1, 0});  // GIFT, this questionnaire
+    vcl::essai::repondreFichier(Texte("sortie.gift"));
+    entree("Exporter1")->Click();
+    EXPECT_EQ(vcl::essai::formesModales(), std::vector<Texte>{"Exporter"});
+    EXPECT_EQ(dialogues(), std::vector<Texte>{"Questions GIFT|*.gift;*.txt"});
+    const std::string gift = lireOctets("sortie.gift");
+    EXPECT_NE(gift.find("$CATEGORY: $course$/top/Électricité\n"), std::string::npos);
+    EXPECT_NE(gift.find("::Q2::"), std::string::npos);
+    EXPECT_NE(gift.find("ajoutée sans enregistrer"), std::string::npos) << gift;
+    EXPECT_EQ(informations(), std::vector<std::string>{w("3 questions exportées dans sortie.gift.")});
+}
+
+TEST_F(Echanges, ExportOfTheWholeCatalogueHasOneCategoryEach) {
+    demarrer();
+    deverrouiller();
+    // Nothing chosen: the whole catalogue is the only choice.
+    vcl::essai::repondreFichier(Texte("tout.xml"));
+    entree("Exporter1")->Click();
+    const echange::Importation relu = echange::importerMoodle(lireOctets("tout.xml"), "tout.xml");
+    ASSERT_EQ(relu.questionnaires.size(), 2u);
+    EXPECT_EQ(relu.questionnaires[0].titre, "Électricité"_t);
+    EXPECT_EQ(relu.questionnaires[1].titre, "Hygiène"_t);
+    EXPECT_EQ(relu.questionnaires[0].questions[0].fiche.codeJuste, 101);
+}
+
+TEST_F(Echanges, ImportMakesANewQuestionnaireBesideTheOneLoaded) {
+    demarrer();
+    deverrouiller();
+    choisir(2);
+    ajouterQuestion(1, "pas enregistrée", "V.bmp", " ", {"x", "y"});
+    ecrireOctets("import.gift", "$CATEGORY: $course$/top/Plans\n\nUn plan ?{=oui ~non}\n\nLibre ?{}\n");
+    vcl::essai::repondreFichier(Texte("import.gift"));
+    vcl::essai::repondreSaisie(Texte("Lecture de plans"));
+    entree("Importer1")->Click();
+    EXPECT_EQ(vcl::essai::formesModales(), std::vector<Texte>{"Importer"});
+    EXPECT_EQ(titresMenu(), (std::vector<std::string>{"Tout", w("Électricité"), w("Hygiène"), "Lecture de plans"}));
+    ASSERT_EQ(informations().size(), 1u);
+    EXPECT_EQ(informations()[0],
+              w("« Lecture de plans » : 1 question importée, questionnaire n° 4 du menu Test.\r\n"
+                "Question 2 « Libre ? » : c'est une question ouverte (composition), sans réponses à cocher ; elle "
+                "n'est pas importée."));
+    // The list and the current questionnaire are as they were.
+    EXPECT_EQ(nbQuestions, 3);
+    EXPECT_EQ(questionnaireCourant, 2);
+    EXPECT_EQ(lireFiches("dovNB2", "dovQ2").size(), 2u);
+    // The new entry is a questionnaire like the others, across a restart too.
+    redemarrer();
+    deverrouiller();
+    choisir(4);
+    EXPECT_EQ(nbQuestions, 1);
+    EXPECT_EQ(premiereQuestion.question, "Un plan ?");
+}
+
+TEST_F(Echanges, ImportCancelledAtTheTitleChangesNothing) {
+    demarrer();
+    deverrouiller();
+    ecrireOctets("import.gift", "Un plan ?{=oui ~non}\n");
+    const auto avant = lireOctets("Item");
+    vcl::essai::repondreFichier(Texte("import.gift"));
+    vcl::essai::repondreSaisie(std::nullopt);
+    entree("Importer1")->Click();
+    EXPECT_EQ(informations(), std::vector<std::string>{w("L'import est annulé : rien n'est changé.")});
+    EXPECT_EQ(lireOctets("Item"), avant);
+    EXPECT_EQ(titresMenu().size(), 3u);
+}
+
+TEST_F(Echanges, PrintWritesThePdfOfTheQuestionnaireChosen) {
+    demarrer();
+    deverrouiller();
+    entree("ImprimerPDF1")->Click();
+    EXPECT_EQ(informations().size(), 1u) << "aucun questionnaire choisi";
+    vcl::essai::vider();
+    choisir(3);
+    vcl::essai::repondreFichier(Texte("h.pdf"));
+    entree("ImprimerPDF1")->Click();
+    EXPECT_EQ(dialogues(), std::vector<Texte>{"Document PDF|*.pdf"});
+    EXPECT_EQ(lireOctets("h.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(informations(), std::vector<std::string>{w("La version papier de « Hygiène » est enregistrée dans h.pdf.")});
+}
+
+// ---------------------------------------------------------------------------
+// The command line
+
+struct Ligne {
+    std::vector<std::string> arguments;
+    std::vector<const char*> code;  // lines typed on the terminal
+    int sortie;
+};
+
+class LigneDeCommande : public Echanges, public ::testing::WithParamInterface<Ligne> {};
+
+int lancer(std::vector<std::string> a) {
+    a.insert(a.begin(), "dov3");
+    std::vector<char*> argv;
+    for (std::string& s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const std::optional<int> code = fenetres::commandeEchanges(static_cast<int>(a.size()), argv.data());
+    return code ? *code : -1;
+}
+
+TEST_P(LigneDeCommande, AsksTheCodeAndExitsWithItsCode) {
+    const Ligne l = GetParam();
+    for (const char* c : l.code) vcl::essai::repondreTerminal(c);
+    const auto avant = lireOctets("Item");
+    EXPECT_EQ(lancer(l.arguments), l.sortie);
+    if (l.sortie != 0) {
+        EXPECT_EQ(lireOctets("Item"), avant);
+        EXPECT_FALSE(std::filesystem::exists("x.xml"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Echanges, LigneDeCommande,
+    ::testing::Values(Ligne{{"--exporter", "moodle", "2", "x.xml"}, {"Bravoul"}, 0},
+                      Ligne{{"--exporter", "gift", "tout", "x.gift"}, {"Bravoul"}, 0},
+                      Ligne{{"--exporter", "moodle", "2", "x.xml"}, {"faux", "faux", "faux"}, 1},
+                      Ligne{{"--exporter", "moodle", "2", "x.xml"}, {}, 2},
+                      Ligne{{"--exporter", "pdf", "2", "x.xml"}, {"Bravoul"}, 2},
+                      Ligne{{"--exporter", "moodle", "9", "x.xml"}, {"Bravoul"}, 1},
+                      Ligne{{"--exporter", "moodle", "2"}, {"Bravoul"}, 2},
+                      Ligne{{"--imprimer", "3", "h.pdf"}, {"Bravoul"}, 0},
+                      Ligne{{"--imprimer", "0", "h.pdf"}, {"Bravoul"}, 1},
+                      Ligne{{"--importer", "absent.xml"}, {"Bravoul"}, 1}));
+
+TEST_F(Echanges, CommandLineImportAndExportWorkInTheCurrentFolder) {
+    EXPECT_EQ(lancer({"--aide"}), -1);
+    vcl::essai::repondreTerminal("Bravoul");
+    ASSERT_EQ(lancer({"--exporter", "xml", "tout", "tout.xml"}), 0);
+    vcl::essai::repondreTerminal("Bravoul");
+    ASSERT_EQ(lancer({"--importer", "tout.xml"}), 0);
+    std::string item = w("Tout|Électricité|Hygiène|Électricité|Hygiène|");
+    for (char& c : item) c = c == '|' ? '\0' : c;
+    EXPECT_EQ(lireOctets("Item"), item);
+    EXPECT_EQ(lireFiches("dovNB4", "dovQ4"), lireFiches("dovNB2", "dovQ2"));
+    EXPECT_EQ(lireOctets("dovNB1"), std::string("6\0", 2));
+    vcl::essai::repondreTerminal("Bravoul");
+    ecrireOctets("vide.gift", "// rien\n");
+    EXPECT_EQ(lancer({"--importer", "vide.gift"}), 1);
+}
+
+}  // namespace
+}  // namespace dov::essais
