@@ -48,7 +48,7 @@ bool estBlanc(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 FluxLecture::FluxLecture(const Texte& nom, std::size_t plafond, bool avecEmpreinte) {
     franchirEtape();
     journal::GardeLecture garde;
-    const systeme::Lecture r = journal::lireDonnee(nom.enUtf8(), plafond, contenu_);
+    const systeme::Lecture r = journal::lireDonnee(nomSysteme(nom), plafond, contenu_);
     if (r != systeme::Lecture::Bonne) {
         if (r != systeme::Lecture::Absent) erreur_ = messageEchecLecture(nom, static_cast<int>(r), plafond);
         return;
@@ -262,21 +262,29 @@ Avis EcritureGroupee::valider() {
     std::vector<Fichier> fichiers = std::move(fichiers_);
     fichiers_.clear();
     journal::Operation op("l'enregistrement n'est pas fait"_t);
-    for (Fichier& f : fichiers) op.ecrire(f.nom.enUtf8(), std::move(f.surDisque));
+    for (Fichier& f : fichiers) op.ecrire(nomSysteme(f.nom), std::move(f.surDisque));
     return op.valider();
 }
 
-bool fichierExiste(const Texte& nom) { return systeme::existe(nom.enUtf8()); }
+std::string nomSysteme(const Texte& nom) {
+#ifdef _WIN32
+    return nom.enUtf8();
+#else
+    return nom.octets();
+#endif
+}
+
+bool fichierExiste(const Texte& nom) { return systeme::existe(nomSysteme(nom)); }
 
 bool supprimerFichier(const Texte& nom) {
     franchirEtape();
-    return systeme::supprimer(nom.enUtf8());
+    return systeme::supprimer(nomSysteme(nom));
 }
 
 bool renommerFichier(const Texte& source, const Texte& cible) {
     franchirEtape();
     if (!fichierExiste(source)) return true;
-    return systeme::renommer(source.enUtf8(), cible.enUtf8());
+    return systeme::renommer(nomSysteme(source), nomSysteme(cible));
 }
 
 }  // namespace dov

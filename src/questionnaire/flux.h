@@ -128,6 +128,11 @@ Texte messageEchecEcriture(const Texte& nom);
 // The message for a file that exists but could not be read.
 Texte messageEchecLecture(const Texte& nom, int lecture /* systeme::Lecture */, std::size_t plafond);
 
+// A name as the file-system primitives (systeme.h) take it: its bytes as
+// they are on POSIX; on Windows UTF-8, which becomes UTF-16 there, each
+// Windows-1252 character for itself, whatever the machine's code page.
+std::string nomSysteme(const Texte& nom);
+
 // Whether the name exists (a dangling link included).
 bool fichierExiste(const Texte& nom);
 // Removes the file when it exists; false when it exists and stays.

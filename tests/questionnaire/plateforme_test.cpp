@@ -33,8 +33,10 @@ TEST(Plateforme, ANameWithWindows1252CharactersIsThatNameOnDisk) {
     EcritureGroupee g;
     g.ajouter(nom, "contenu");
     ASSERT_EQ(g.valider(), Avis{});
+    // Beside the folder's lock file and journal.
     std::vector<fs::path> noms;
-    for (const auto& e : fs::directory_iterator(d.chemin())) noms.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(d.chemin()))
+        if (e.path().filename() != "dov.verrou" && e.path().filename() != "dov.journal") noms.push_back(e.path().filename());
     ASSERT_EQ(noms.size(), 1u);
 #ifdef _WIN32
     EXPECT_EQ(noms[0].wstring(), L"Le\u00e7on d'\u0153nologie \u00e0 5 \u20ac");
@@ -50,7 +52,7 @@ TEST(Plateforme, ANameWithWindows1252CharactersIsThatNameOnDisk) {
     EXPECT_FALSE(fichierExiste(nom));
     EXPECT_EQ(lireOctets(cheminFichier(autre)), "contenu");
     EXPECT_TRUE(supprimerFichier(autre));
-    EXPECT_TRUE(fs::is_empty(d.chemin()));
+    EXPECT_FALSE(fichierExiste(autre));
 }
 
 // "Tout" and two questionnaires of two questions each, saved as the save
