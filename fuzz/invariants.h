@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include <sys/stat.h>
-#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -23,6 +22,7 @@
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
 #include "questionnaire/journal.h"
+#include "questionnaire/systeme.h"
 #include "questionnaire/maintenance.h"
 #include "questionnaire/flux.h"
 #include "questionnaire/questions.h"
@@ -526,7 +526,7 @@ inline std::string toutReunit(const VueDossier& v) {
 inline std::string verifierDossier(std::string_view entree) {
     viderDossierCourant();
     // Outside the folder, a file that nothing may touch.
-    const std::string temoin = "../dov-temoin-" + std::to_string(::getpid());
+    const std::string temoin = "../dov-temoin-" + systeme::identifiantUnique();
     ecrireFichier(temoin.c_str(), "intact");
     while (entree.size() >= 3) {
         const unsigned char tete = static_cast<unsigned char>(entree[0]);
@@ -538,7 +538,11 @@ inline std::string verifierDossier(std::string_view entree) {
         std::filesystem::remove_all(nom, ec);
         switch (tete >> 4) {
             case 1: std::filesystem::create_directory(nom, ec); break;
-            case 2: ::mkfifo(nom, 0644); break;
+            case 2:
+#ifndef _WIN32
+                ::mkfifo(nom, 0644);
+#endif
+                break;
             case 3: std::filesystem::create_symlink("/dev/zero", nom, ec); break;
             case 4: break;
             default: ecrireFichier(nom, octets); break;

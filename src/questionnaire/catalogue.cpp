@@ -325,9 +325,12 @@ int preparerEcriture(const Texte& pasFait, Avis& avis) {
     Avis lecture;
     const CatalogueDisque d = lireCatalogueDisque(&lecture);
     if (!lecture.empty()) {
-        for (Texte& m : lecture) avis.push_back(std::move(m));
-        avis.push_back("Le catalogue ne peut pas être relu : "_t + pasFait + ".");
-        return -1;
+        // Nothing can be compared with a catalogue that cannot be read: the
+        // message names the file and says that nothing is done.
+        Texte m = lecture.front();
+        if (!m.empty() && m.octets().back() == '.') m.octets().pop_back();
+        avis.push_back(m + " ; "_t + pasFait + ".");
+        return -2;
     }
     if (d == memoire().connu) return 0;
     const bool ajouts = prolonge(memoire().connu, d);

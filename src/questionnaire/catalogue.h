@@ -126,7 +126,8 @@ CatalogueDisque catalogueDuMenu();
 // this station's entries not yet saved are numbered after them, and the
 // shift is returned. Any other change: the menu is made to show the
 // catalogue as it is, the current questionnaire follows its title, -1 is
-// returned and the message says that nothing is done.
+// returned and the message says that nothing is done. A catalogue that
+// cannot be read: -2, and the message names the file.
 int preparerEcriture(const Texte& pasFait, Avis& avis);
 // After a successful operation: the disk holds this.
 void catalogueEcrit(const CatalogueDisque& c);

@@ -200,8 +200,14 @@ Empreinte empreinteSurDisque(int k) {
     e.connue = true;
     e.nomNB = nomCompte(k);
     std::string o;
-    e.compte = journal::lireDonnee(nomCompte(k).octets(), kCompteMax, o) == systeme::Lecture::Bonne ? systeme::empreinte(o) : 0;
-    e.questions = journal::lireDonnee(nomQuestions(k).octets(), kFichierMax, o) == systeme::Lecture::Bonne ? systeme::empreinte(o) : 0;
+    const systeme::Lecture c = journal::lireDonnee(nomCompte(k).octets(), kCompteMax, o);
+    e.compte = c == systeme::Lecture::Bonne ? systeme::empreinte(o) : 0;
+    const systeme::Lecture q = journal::lireDonnee(nomQuestions(k).octets(), kFichierMax, o);
+    e.questions = q == systeme::Lecture::Bonne ? systeme::empreinte(o) : 0;
+    // A file that cannot be read now (held by another program) tells
+    // nothing either way: the write that follows says what stops it.
+    auto lisible = [](systeme::Lecture r) { return r == systeme::Lecture::Bonne || r == systeme::Lecture::Absent; };
+    e.connue = lisible(c) && lisible(q);
     return e;
 }
 
@@ -216,7 +222,7 @@ bool inchangee(int k) {
     Empreinte& e = empreinteChargee();
     if (!e.connue || e.nomNB != nomCompte(k)) return true;
     const Empreinte disque = empreinteSurDisque(k);
-    if (disque.compte == e.compte && disque.questions == e.questions) return true;
+    if (!disque.connue || (disque.compte == e.compte && disque.questions == e.questions)) return true;
     e = disque;
     return false;
 }
@@ -481,7 +487,9 @@ Avis enregistrerQuestionnaire(bool* fait) {
     const Texte titre0 = k0 >= 1 && k0 <= kMaxQuestionnaires && itemsTest[static_cast<std::size_t>(k0 - 1)]
                              ? itemsTest[static_cast<std::size_t>(k0 - 1)]->titre()
                              : Texte();
-    if (poste::preparerEcriture(pasFait, avis) < 0) {
+    const int preparation = poste::preparerEcriture(pasFait, avis);
+    if (preparation == -2) return avis;
+    if (preparation < 0) {
         // The list stays as it is, and somewhere it can be saved.
         if (questionnaireCourant == 0 && k0 >= 2 && menuTest && nbQuestionnaires < kMaxQuestionnaires) {
             EntreeTest* e = menuTest->creerEntree(titre0);

@@ -227,7 +227,12 @@ TEST(EcritureGroupee, ARenameRefusedHalfWayPutsTheOldFilesBack) {
     rendreImmuable("trois", false);
 #endif
     ASSERT_EQ(avis.size(), 1u);
+#ifdef _WIN32
+    // Found out before anything is made.
+    EXPECT_EQ(avis[0], "Le fichier trois est ouvert par un autre programme qui ne le laisse pas remplacer : l'enregistrement n'est pas fait. Fermez ce programme, puis recommencez."_t);
+#else
     EXPECT_EQ(avis[0], "Le fichier trois n'a pas pu être remplacé : l'enregistrement n'est pas fait."_t);
+#endif
     EXPECT_EQ(lireOctets("un"), "ancien un");
     EXPECT_FALSE(fichierExiste("deux"));
     EXPECT_EQ(lireOctets("trois"), "ancien trois");

@@ -209,8 +209,7 @@ TEST_F(Maintenance, ACatalogueThatCannotBeWrittenUndoesTheMove) {
     const Avis avis = monter();
     ASSERT_FALSE(avis.empty());
     // The catalogue cannot even be read again before the move.
-    EXPECT_EQ(avis, (Avis{"Le fichier Item est un dossier : il n'est pas lu."_t,
-                          "Le catalogue ne peut pas être relu : le déplacement n'est pas fait."_t}));
+    EXPECT_EQ(avis, (Avis{"Le fichier Item est un dossier : il n'est pas lu ; le déplacement n'est pas fait."_t}));
     EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "A", "B", "C", "D"}));
     for (auto [k, t] : {std::pair{2, "A"}, {3, "B"}, {4, "C"}, {5, "D"}}) verifierFichiers(k, t);
     EXPECT_EQ(questionnaireCourant, 4);
@@ -246,7 +245,7 @@ TEST_F(Maintenance, AReadOnlyFolderMovesNothingAndSaysSo) {
 #endif
     // The first file each command cannot replace is named.
 #ifdef _WIN32
-    const char* const refuses[] = {"Le fichier dovQ4 est ouvert par un autre programme", "Le fichier dovNB3 est ouvert par un autre programme"};
+    const char* const refuses[] = {"Le fichier dovNB3 est ouvert par un autre programme", "Le fichier dovNB3 est ouvert par un autre programme"};
 #else
     const char* const refuses[] = {"Le fichier dovNB4 n'a pas pu être copié", "Le fichier NbItem n'a pas pu être écrit"};
 #endif
