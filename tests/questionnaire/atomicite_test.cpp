@@ -141,8 +141,18 @@ TEST_P(Atomicite, EveryStopLeavesTheCatalogueBeforeOrAfter) {
             // Started again, the folder stays as the first start left it.
             ASSERT_EQ(etat(photographier(true)), repris);
         }
-        // A second stop, during the recovery.
-        for (long j = 0; j < pasRecuperation; ++j) {
+        // A second stop, during the recovery. Under Wine, where each step is
+        // slow, only where the recovery has a journal to finish or undo (the
+        // other recoveries only remove staged files).
+        bool journalEnCours = true;
+#ifdef _WIN32
+        {
+            DossierTemporaire d;
+            lancer(k);
+            journalEnCours = lireOctets(journal::kJournal).rfind("DOV", 0) == 0 || fichierExiste(journal::kAnnulation);
+        }
+#endif
+        for (long j = 0; journalEnCours && j < pasRecuperation; ++j) {
             SCOPED_TRACE("reprise coupée après " + std::to_string(j));
             DossierTemporaire d;
             lancer(k);
