@@ -287,8 +287,11 @@ int retrouverEntree(const EntreeTest* choisie, Avis& avis) {
             break;
         }
     if (!memoire().lu) return i == 0 ? -1 : i;
-    const CatalogueDisque d = lireCatalogueDisque(&avis);
-    if (d == memoire().connu) return i == 0 ? -1 : i;
+    Avis lecture;
+    const CatalogueDisque d = lireCatalogueDisque(&lecture);
+    // A catalogue that cannot be read now (held a moment by another
+    // program) leaves the menu as it is.
+    if (!lecture.empty() || d == memoire().connu) return i == 0 ? -1 : i;
     const int m = visibles(memoire().connu);
     const Texte titre = i >= 2 ? choisie->titre() : Texte();
     const int decalage = adopter(d);
@@ -351,7 +354,9 @@ void catalogueEcrit(const CatalogueDisque& c) {
 Texte verifierEntree(const Texte& nom) {
     const int k = questionnaireCourant;
     if (!memoire().lu || k < 2 || k > visibles(memoire().connu) || nom != nomCompte(k)) return {};
-    const CatalogueDisque d = lireCatalogueDisque();
+    Avis lecture;
+    const CatalogueDisque d = lireCatalogueDisque(&lecture);
+    if (!lecture.empty()) return {};
     if (k <= visibles(d) && d.titres[static_cast<std::size_t>(k - 2)] == memoire().connu.titres[static_cast<std::size_t>(k - 2)])
         return {};
     return "Le catalogue vient d'être changé par un autre poste : choisissez de nouveau le questionnaire dans le menu Test."_t;
