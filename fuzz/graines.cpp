@@ -4,7 +4,7 @@
 // its bytes, so running this again adds nothing new.
 //
 //   dov_graines DOSSIER   writes DOSSIER/chargeur, compte, catalogue, traduction,
-//                         bmp
+//                         bmp, resultats
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -183,5 +183,10 @@ int main(int argc, char** argv) {
         ecrire(bmp, bitmaps::assembler({"RLE8", 8, bitmaps::Entete::Info40, bitmaps::kRle8}, 8, 4, palette, f));
         ecrire(bmp, bitmaps::assembler({"RLE4", 4, bitmaps::Entete::Info40, bitmaps::kRle4}, 8, 4, palette, f));
     }
+
+    // The pupils' results files: the folder of several pupils' files.
+    const fs::path resultats = sortie / "resultats";
+    for (const auto& e : fs::directory_iterator(fs::path(DOV_DONNEES) / "resultats"))
+        ecrire(resultats, dov::fuzz::lireFichier(e.path().string().c_str()));
     return 0;
 }

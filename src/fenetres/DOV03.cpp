@@ -13,6 +13,7 @@
 #include "fenetres/clavier.h"
 #include "fenetres/lecteur_ecran.h"
 #include "fenetres/menu_partage.h"
+#include "fenetres/suiviResultats.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
@@ -186,11 +187,13 @@ TForm1::TForm1(TForm* owner) : TForm(owner) {
     OnCloseQuery = [this](TObject* s, bool& peutFermer) { FormCloseQuery(s, peutFermer); };
     OnDblClick = [this](TObject* s) { FormDblClick(s); };
     menuTest = this;
+    ajouterMenuResultats(*this);
     clavier::installer(*this);
     lecteurEcran::nommer(*this);
 }
 
 TForm1::~TForm1() {
+    resultatsFermeture();
     if (menuTest == this) menuTest = nullptr;
 }
 
@@ -339,6 +342,7 @@ void TForm1::Tout1Click(TObject* Sender) {
         questionnaireCourant = i;
     }
     // The list is about to be replaced.
+    resultatsAbandonTest();
     terminerParcours();
     lancerTest();
 }
@@ -491,12 +495,17 @@ void TForm1::lancerTest() {
     numeroTest = 1;
     nbJustes = 0;
     nbErreurs = 0;
+    // Whatever state a dropped test left its question in, the first question
+    // of this one is scored like every other.
+    nbEssais = 0;
+    premierEssai = true;
     Label4->setCaption(enDecimal(nbJustes));
     Label5->setCaption(enDecimal(numeroTest));
     Label6->setCaption(enDecimal(nbErreurs));
     Label7->Hide();
     fscanf1Click();
     if (editionDeverrouillee) return;
+    resultatsDebutTest();
     melangerQuestions();
     Apropos1->setEnabled(false);
     Button1->Hide();
@@ -530,6 +539,7 @@ void TForm1::Button2Click(TObject*) {
     bool coches[5];
     for (int i = 1; i <= 5; ++i) coches[i - 1] = caseReponse(i)->Checked();
     const std::int32_t code = codeDesCases(coches);
+    resultatsValidation(code == courante->codeJuste);
     if (code == courante->codeJuste) {
         if (premierEssai && nbEssais == 0) ++nbJustes;
         Label7->setCaption("JUSTE");
@@ -572,6 +582,7 @@ void TForm1::Button2Click(TObject*) {
         Button4->Hide();
         Button3->Hide();
         Apropos1->setEnabled(true);
+        resultatsFinTest();
         return;
     }
     // The boxes are unticked before the question shows, so that a picture

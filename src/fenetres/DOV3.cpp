@@ -10,6 +10,7 @@
 #include "fenetres/Echanges.h"
 #include "fenetres/changer_code.h"
 #include "fenetres/demarrage.h"
+#include "fenetres/suiviResultats.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     if (option(argc, argv, "--changer-code"))
         return fenetres::changerCodeSurTerminal(option(argc, argv, "--pour-la-machine"));
     if (const auto code = fenetres::commandeEchanges(argc, argv)) return *code;
+    if (const auto code = fenetres::commandeResultats(argc, argv)) return *code;
     if (!vcl::ecranDisponible()) {
         std::fprintf(stderr, "dov3 : aucun écran n'est disponible (ni DISPLAY ni WAYLAND_DISPLAY) ; "
                              "lancez le programme depuis une session graphique.\n");

@@ -306,15 +306,7 @@ std::optional<int> commandeEchanges(int argc, char** argv) {
     vcl::ApplicationConsole application(argc, argv);
     // Exports and the paper version show the answer keys; an import changes
     // the catalogue.
-    switch (vcl::reglages::demanderCodeSurTerminal()) {
-        case vcl::reglages::CodeTerminal::Juste: break;
-        case vcl::reglages::CodeTerminal::PasDeTerminal:
-            dire(stderr, "dov3 : il faut un terminal pour taper le code d'accès ; rien n'est fait."_t);
-            return 2;
-        case vcl::reglages::CodeTerminal::Faux:
-            dire(stderr, "dov3 : code d'accès faux ; rien n'est fait."_t);
-            return 1;
-    }
+    if (const auto refus = vcl::reglages::codeExigeSurTerminal("rien n'est fait")) return *refus;
     CatalogueSansFenetre c;
     char** a = argv + i + 1;
     if (commande == "--exporter") return exporterEnLigne(a[0], a[1], a[2]);

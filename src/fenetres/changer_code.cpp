@@ -21,16 +21,8 @@ int changerCodeSurTerminal(bool pourLaMachine) {
         return 1;
     }
     // Only someone who knows the code in effect may change it.
-    switch (reglages::demanderCodeSurTerminal("Code d'accès actuel : ")) {
-        case reglages::CodeTerminal::Juste:
-            break;
-        case reglages::CodeTerminal::Faux:
-            std::fprintf(stderr, "dov3 : trois codes faux ; le code d'accès n'a pas changé.\n");
-            return 1;
-        case reglages::CodeTerminal::PasDeTerminal:
-            std::fprintf(stderr, "dov3 : il faut un terminal pour changer le code d'accès.\n");
-            return 2;
-    }
+    if (const auto refus = reglages::codeExigeSurTerminal("le code d'accès n'a pas changé", "Code d'accès actuel : "))
+        return *refus;
     dov::Texte premier;
     dov::Texte second;
     if (!reglages::lireSansEcho("Nouveau code d'accès : ", premier) ||

@@ -400,6 +400,11 @@ TCheckBox::TCheckBox(TWinControl* parent) : TWinControl(parent, new QCheckBox) {
     if (zoom::pourcent() != 100) appliquerZoom();
 }
 
+void TCheckBox::setCaption(const Texte& c) {
+    caption_ = c;
+    static_cast<QCheckBox*>(widget_)->setText(versQt(c).replace(QLatin1Char('&'), QLatin1String("&&")));
+}
+
 bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(widget_)->isChecked(); }
 void TCheckBox::setChecked(bool c) { static_cast<QCheckBox*>(widget_)->setChecked(c); }
 

@@ -194,9 +194,15 @@ public:
     bool Checked() const;
     void setChecked(bool c);
     void Click() override;  // toggles, then OnClick
+    // The text beside the box, shown as given ("&" is a character).
+    const Texte& Caption() const { return caption_; }
+    void setCaption(const Texte& c);
 
 protected:
     void appliquerZoom() override;
+
+private:
+    Texte caption_;
 };
 
 class TButton : public TWinControl {

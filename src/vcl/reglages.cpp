@@ -290,4 +290,18 @@ CodeTerminal demanderCodeSurTerminal(const char* invite) {
     return CodeTerminal::Faux;
 }
 
+std::optional<int> codeExigeSurTerminal(const char* rienFait, const char* invite) {
+    switch (demanderCodeSurTerminal(invite)) {
+        case CodeTerminal::Juste:
+            return std::nullopt;
+        case CodeTerminal::Faux:
+            std::fprintf(stderr, "dov3 : code d'accès faux ; %s.\n", rienFait);
+            return 1;
+        case CodeTerminal::PasDeTerminal:
+            break;
+    }
+    std::fprintf(stderr, "dov3 : il faut un terminal pour taper le code d'accès ; %s.\n", rienFait);
+    return 2;
+}
+
 }  // namespace vcl::reglages

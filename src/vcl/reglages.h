@@ -2,6 +2,8 @@
 // The program's one setting: the access code that unlocks editing. It is kept
 // in the user's settings as a salted PBKDF2 hash, never in the clear; its
 // default is the code schools have always used.
+#include <optional>
+
 #include "questionnaire/texte.h"
 
 namespace vcl::reglages {
@@ -53,5 +55,9 @@ bool lireSansEcho(const char* invite, dov::Texte& lu);
 // terminal: the code is asked without echo, at most three times.
 enum class CodeTerminal { Juste, Faux, PasDeTerminal };
 CodeTerminal demanderCodeSurTerminal(const char* invite = "Code d'accès : ");
+// The same for a command that needs the code: nullopt when the code was
+// right; otherwise the exit status (1 wrong code, 2 no terminal), after
+// saying on the error output why nothing is done ("rien n'est fait").
+std::optional<int> codeExigeSurTerminal(const char* rienFait, const char* invite = "Code d'accès : ");
 
 }  // namespace vcl::reglages

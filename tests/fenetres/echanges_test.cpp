@@ -32,9 +32,11 @@ protected:
 
 TEST_F(Echanges, ThreeEntriesEndTheEditionMenuAfterASeparatorOnlyWhenEditingIsUnlocked) {
     demarrer();
-    const int n = f->Edition1->Count();
-    ASSERT_GE(n, 14);
-    EXPECT_EQ(f->Edition1->Items(n - 5)->Name(), "DcalerItemverslebas1");
+    // Right after the entries of the form; the pupils' results come after
+    // them.
+    const int n = f->Edition1->IndexOf(f->DcalerItemverslebas1) + 5;
+    ASSERT_EQ(n, 14);
+    ASSERT_GE(f->Edition1->Count(), n);
     EXPECT_EQ(f->Edition1->Items(n - 4)->Caption(), "-");
     EXPECT_EQ(f->Edition1->Items(n - 3)->Caption(), "Exporter…"_t);
     EXPECT_EQ(f->Edition1->Items(n - 2)->Caption(), "Importer…"_t);

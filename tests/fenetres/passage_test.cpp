@@ -144,26 +144,35 @@ TEST_F(Passage, QuestionnaireVide) {
     EXPECT_EQ(comptes(), "1/1/0");
 }
 
-TEST_F(Passage, UnTestAbandonneTransmetSonEtat) {
+// A test started over a dropped one scores its first question like every
+// other, whatever state the dropped one's question was in.
+class Abandons : public Passage, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Abandons, UnTestAbandonneNeTransmetRienAuSuivant) {
     commencer({questionSimple("Q1", 2, 1), questionSimple("Q2", 2, 1)});
-    suite(false);  // Wrong on the first question, then dropped
+    for (const char* p = GetParam(); *p; ++p) suite(*p == 'J');
     entreeTest(2)->Click();
     EXPECT_EQ(comptes(), "0/1/0");
     EXPECT_FALSE(f->Label7->Visible());
-    suite(true);  // behaves as Wrong: JUSTE without a point
-    EXPECT_EQ(f->Label7->Caption(), "JUSTE");
-    EXPECT_EQ(comptes(), "0/1/0");
-    // Dropped again while Held: a right answer moves on at once.
-    entreeTest(2)->Click();
+    EXPECT_EQ(nbEssais, 0);
+    EXPECT_TRUE(premierEssai);
     Questions* premiere = courante;
+    suite(true);  // right at the first try: counted, and held
+    EXPECT_EQ(f->Label7->Caption(), "JUSTE");
+    EXPECT_EQ(comptes(), "1/1/0");
+    EXPECT_EQ(courante, premiere);
     suite(true);
     EXPECT_NE(courante, premiere);
-    EXPECT_EQ(comptes(), "0/1/0");
-    EXPECT_EQ(f->Label5->Caption(), "1");
-    // From the next question on, scoring is as usual.
     suite(true);
-    EXPECT_EQ(comptes(), "1/2/0");
+    EXPECT_EQ(comptes(), "2/2/0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Passage, Abandons,
+                         ::testing::Values("F",     // dropped in Wrong
+                                           "J",     // dropped in Held
+                                           "FJ",    // Held after a wrong try
+                                           "JJF"),  // Wrong on the second question
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 TEST_F(Passage, MemeSecondeMemeOrdre) {
     std::vector<QuestionFichier> qs;

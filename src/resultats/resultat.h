@@ -1,0 +1,76 @@
+#pragma once
+// One test's result as a line of a results file, and the reading and
+// writing of whole files. A results file is UTF-8 with a byte-order mark, a
+// header line, then one line per test.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "questionnaire/texte.h"
+
+namespace dov::resultats {
+
+struct Resultat {
+    // When the test started, local time: "2024-05-06T14:03:22".
+    std::string dateHeure;
+    // UTF-8 texts.
+    std::string compte;
+    std::string poste;
+    std::string eleve;  // empty when the name is not asked
+    std::string questionnaire;
+    std::int64_t nbQuestions = 0;
+    std::int64_t justes = 0;   // right at the first try
+    std::int64_t erreurs = 0;  // every wrong validation
+    bool termine = false;      // all questions answered; otherwise left
+    std::int64_t duree = 0;    // seconds
+    // The questions missed at the first try: their numbers in the
+    // questionnaire file, increasing, and the beginning of their texts.
+    std::vector<std::int64_t> manquees;
+    std::vector<std::string> textesManques;
+    friend bool operator==(const Resultat&, const Resultat&) = default;
+};
+
+inline constexpr std::size_t kNombreColonnes = 12;
+// The header's column names, in file order.
+const std::vector<std::string>& colonnes();
+// The words of the "Fin" column.
+inline constexpr std::string_view kTermine = "terminé";
+inline constexpr std::string_view kAbandonne = "abandonné";
+// Counts and numbers are at most this (nine digits).
+inline constexpr std::int64_t kNombreMax = 999999999;
+
+// "" when r is a record the files can hold and read back as it is (the
+// fields that the reader checks), otherwise what is wrong.
+std::string verifierResultat(const Resultat& r);
+
+std::vector<std::string> versChamps(const Resultat& r);
+// The record of a line's fields, or nothing when they do not make one.
+std::optional<Resultat> depuisChamps(const std::vector<std::string>& champs);
+// One line of a results file, CR LF included.
+std::string ligneResultat(const Resultat& r);
+// What a results file begins with: the byte-order mark and the header line.
+std::string octetsEntete();
+// A whole file: the beginning above, then one line per record.
+std::string octetsResultats(const std::vector<Resultat>& resultats);
+
+struct Lecture {
+    std::vector<Resultat> resultats;
+    // Lines of the file that are in no record read (blank lines and header
+    // lines aside).
+    std::int64_t lignesIllisibles = 0;
+};
+// Reads a file's bytes as far as they are sound: every line that makes a
+// record gives it, every other line is counted and passed over, so a
+// damaged line never hides the lines after it. A quote left open costs its
+// own line only. The work stays in proportion to the size.
+Lecture lireResultats(std::string_view octets);
+
+// The beginning of a question's text that a results line keeps: its first
+// 40 characters, each run of line breaks, tabs and other control
+// characters as one blank, blanks at both ends taken off; in UTF-8.
+std::string extraitQuestion(const Texte& question);
+inline constexpr std::size_t kLongueurExtrait = 40;
+
+}  // namespace dov::resultats

@@ -1,0 +1,475 @@
+// The pupils' results in the program: the line each test leaves when it
+// ends or is left, the pupil's name on shared accounts, the teacher's view,
+// and the command-line switch.
+#include <filesystem>
+
+#include <QHeaderView>
+#include <QTableView>
+
+#include "fenetres/ResultatsEleves.h"
+#include "fenetres/clics.h"
+#include "fenetres/programme.h"
+#include "fenetres/suiviResultats.h"
+#include "resultats/dossier.h"
+#include "resultats/identite.h"
+#include "resultats/suivi.h"
+#include "vcl/zoom.h"
+
+namespace dov::essais {
+namespace {
+
+namespace fs = std::filesystem;
+using resultats::Resultat;
+
+class Resultats : public Programme {
+protected:
+    void SetUp() override {
+        Programme::SetUp();
+        resultats::essai::fixerIdentite(resultats::Identite{"eleve1", "poste1"});
+        resultats::essai::fixerHorloge([] { return std::string("2024-05-06T14:03:22"); }, [this] { return horloge; });
+        ecrireCatalogue({"Fractions", "Lecture"});
+        ecrireQuestionnaire(2, {questionSimple("Q1", 2, 1), questionSimple("Q2", 3, 110), questionSimple("Q3", 2, 10)});
+        ecrireQuestionnaire(3, {questionSimple("L1", 2, 1), questionSimple("L2", 2, 1)});
+    }
+    void TearDown() override {
+        Programme::TearDown();
+        resultats::essai::fixerIdentite(std::nullopt);
+        resultats::essai::fixerHorloge(nullptr, nullptr);
+    }
+
+    void enregistrer(bool nom = false) { ASSERT_TRUE(resultats::ecrireReglage({true, nom}).empty()); }
+
+    // The ticks that answer the question on screen right, or wrong.
+    void suite(bool juste) {
+        for (int i = 1; i <= 5; ++i) {
+            bool c = reponseJuste(courante->codeJuste, i);
+            if (!juste && i == 5) c = !c;
+            f->caseReponse(i)->setChecked(c);
+        }
+        f->Button2->Click();
+    }
+    // Answers the question on screen: missed at the first try or not.
+    void repondre(bool manquee) {
+        if (manquee) suite(false);
+        suite(true);
+        suite(true);
+    }
+    int numeroDansLeFichier() const { return courante->question[1] - '0'; }
+
+    std::vector<Resultat> lignes() { return resultats::lireDossier().resultats; }
+    std::int64_t compte(vcl::TLabel* l) { return std::stoll(l->Caption().octets()); }
+
+    TFormResultats* ouvrirVue() {
+        deverrouiller();
+        vcl::essai::vider();
+        f->FindComponent("Resultatsdeseleves1");
+        static_cast<vcl::TMenuItem*>(f->FindComponent("Resultatsdeseleves1"))->Click();
+        return dynamic_cast<TFormResultats*>(f->FindComponent("FormResultats"));
+    }
+    void copierFixture() {
+        fs::create_directory("resultats");
+        for (const auto& e : fs::directory_iterator(donnee("resultats")))
+            fs::copy_file(e.path(), fs::path("resultats") / e.path().filename());
+    }
+
+    std::int64_t horloge = 1000;
+};
+
+TEST_F(Resultats, ATestEndedGivesItsLineWithTheCountsOnScreen) {
+    enregistrer();
+    demarrer();
+    entreeTest(2)->Click();
+    horloge += 95;
+    // Q2 and Q3 missed at the first try, whatever order they come in.
+    std::vector<std::int64_t> manquees;
+    std::vector<std::string> textes;
+    for (int i = 0; i < 3; ++i) {
+        const int n = numeroDansLeFichier();
+        const bool manquee = n != 1;
+        if (manquee) manquees.push_back(n);
+        repondre(manquee);
+    }
+    ASSERT_FALSE(f->Button2->Visible());  // the test is over
+    std::sort(manquees.begin(), manquees.end());
+    ASSERT_EQ(manquees, (std::vector<std::int64_t>{2, 3}));
+    const std::vector<Resultat> l = lignes();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0].justes, compte(f->Label4));
+    EXPECT_EQ(l[0].erreurs, compte(f->Label6));
+    EXPECT_EQ(f->Label4->Caption(), "1");
+    EXPECT_EQ(f->Label6->Caption(), "2");
+    const Resultat attendu{.dateHeure = "2024-05-06T14:03:22",
+                           .compte = "eleve1",
+                           .poste = "poste1",
+                           .eleve = "",
+                           .questionnaire = "Fractions",
+                           .nbQuestions = 3,
+                           .justes = 1,
+                           .erreurs = 2,
+                           .termine = true,
+                           .duree = 95,
+                           .manquees = {2, 3},
+                           .textesManques = {"Q2", "Q3"}};
+    EXPECT_EQ(lireOctets("resultats/eleve1@poste1.csv"), resultats::octetsResultats({attendu}));
+    // Nothing asked, nothing said to the pupil.
+    EXPECT_TRUE(vcl::essai::formesModales().empty());
+    EXPECT_TRUE(vcl::essai::boites().empty());
+}
+
+TEST_F(Resultats, ATestLeftForAnotherQuestionnaireOrByClosingGivesItsLine) {
+    enregistrer();
+    demarrer();
+    entreeTest(2)->Click();
+    const int premiere = numeroDansLeFichier();
+    repondre(true);
+    suite(false);  // the second question wrong once, then left
+    const std::int64_t justes = compte(f->Label4), erreurs = compte(f->Label6);
+    EXPECT_EQ(justes, 0);
+    EXPECT_EQ(erreurs, 2);
+    horloge += 30;
+    entreeTest(3)->Click();
+    std::vector<Resultat> l = lignes();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_FALSE(l[0].termine);
+    EXPECT_EQ(l[0].questionnaire, "Fractions");
+    EXPECT_EQ(l[0].justes, justes);
+    EXPECT_EQ(l[0].erreurs, erreurs);
+    EXPECT_EQ(l[0].duree, 30);
+    ASSERT_EQ(l[0].manquees.size(), 2u);  // the first one, and the one left
+    EXPECT_TRUE(std::count(l[0].manquees.begin(), l[0].manquees.end(), premiere));
+
+    // The main window closes during the next test.
+    repondre(false);
+    f->Close();
+    redemarrer();
+    l = lignes();
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[1].questionnaire, "Lecture");
+    EXPECT_FALSE(l[1].termine);
+    EXPECT_EQ(l[1].justes, 1);
+    EXPECT_EQ(l[1].erreurs, 0);
+    EXPECT_TRUE(l[1].manquees.empty());
+    // A test ended is not left again at the close.
+    entreeTest(3)->Click();
+    repondre(false);
+    repondre(false);
+    redemarrer();
+    l = lignes();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_TRUE(l[2].termine);
+}
+
+TEST_F(Resultats, RecordingOffWritesNothingAndAsksNothing) {
+    // The name is wanted, but recording is off.
+    ASSERT_TRUE(resultats::ecrireReglage({false, true}).empty());
+    demarrer();
+    entreeTest(2)->Click();
+    repondre(true);
+    entreeTest(3)->Click();
+    repondre(false);
+    repondre(false);
+    entreeTest(2)->Click();
+    redemarrer();
+    EXPECT_FALSE(fs::exists("resultats"));
+    EXPECT_TRUE(vcl::essai::formesModales().empty());
+    fs::remove("resultats.ini");
+    entreeTest(2)->Click();
+    redemarrer();
+    EXPECT_FALSE(fs::exists("resultats"));
+}
+
+TEST_F(Resultats, ThePupilsNameIsAskedAtEachTestStartOfferingTheLastOne) {
+    enregistrer(true);
+    demarrer();
+    auto demandes = [] {
+        return std::count(vcl::essai::formesModales().begin(), vcl::essai::formesModales().end(),
+                          "Nom de l'élève"_t);
+    };
+    vcl::essai::repondreSaisie(Texte("  Chloé Martin "_t));
+    entreeTest(2)->Click();
+    EXPECT_EQ(demandes(), 1);
+    // The test goes on as usual after the name.
+    EXPECT_TRUE(f->Memo1->Visible());
+    repondre(false);
+    repondre(false);
+    repondre(false);
+    // Nothing queued: the pupil confirms the name offered, the last given.
+    entreeTest(3)->Click();
+    vcl::essai::repondreSaisie(Texte("Dylan Petit"));
+    entreeTest(2)->Click();
+    // Cancelled: no name on that line; the last name given is still offered.
+    vcl::essai::repondreSaisie(std::nullopt);
+    entreeTest(3)->Click();
+    entreeTest(3)->Click();
+    redemarrer();
+    EXPECT_EQ(demandes(), 5);
+    std::vector<std::string> noms;
+    for (const Resultat& r : lignes()) noms.push_back(r.eleve);
+    EXPECT_EQ(noms, (std::vector<std::string>{"Chloé Martin", "Chloé Martin", "Dylan Petit", "", "Dylan Petit"}));
+    EXPECT_TRUE(lignes()[0].termine);
+    // A new run offers no name of the last one; not ticked, never asked.
+    vcl::essai::vider();
+    entreeTest(2)->Click();
+    entreeTest(2)->Click();
+    ASSERT_TRUE(resultats::ecrireReglage({true, false}).empty());
+    entreeTest(2)->Click();
+    EXPECT_EQ(demandes(), 2);
+    EXPECT_EQ(lignes()[6].eleve, "");
+    redemarrer();
+    EXPECT_EQ(lignes()[7].eleve, "");
+}
+
+TEST_F(Resultats, TheViewIsTheLastEditionEntryAndOnlyWithEditingUnlocked) {
+    demarrer();
+    auto* entree = static_cast<vcl::TMenuItem*>(f->FindComponent("Resultatsdeseleves1"));
+    ASSERT_NE(entree, nullptr);
+    // Last, after a separator, after the exchange entries.
+    const int n = f->Edition1->Count();
+    EXPECT_EQ(f->Edition1->Items(n - 1), entree);
+    EXPECT_EQ(f->Edition1->Items(n - 2)->Caption(), "-");
+    EXPECT_EQ(f->Edition1->Items(n - 3)->Name(), "ImprimerPDF1");
+    EXPECT_EQ(entree->Caption(), "Résultats des élèves…"_t);
+    entree->Click();
+    fenetres::ouvrirResultats(*f);
+    EXPECT_TRUE(vcl::essai::formesModales().empty());
+    EXPECT_EQ(f->FindComponent("FormResultats"), nullptr);
+    TFormResultats* v = ouvrirVue();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(vcl::essai::formesModales(), std::vector<Texte>{"Résultats des élèves"_t});
+    deverrouiller("faux");
+    vcl::essai::vider();
+    entree->Click();
+    EXPECT_TRUE(vcl::essai::formesModales().empty());
+}
+
+TEST_F(Resultats, TheTickBoxesAreTheFoldersSetting) {
+    demarrer();
+    TFormResultats* v = ouvrirVue();
+    ASSERT_NE(v, nullptr);
+    EXPECT_FALSE(v->CheckBox1->Checked());
+    EXPECT_FALSE(v->CheckBox2->Enabled());
+    EXPECT_EQ(v->CheckBox1->Caption(), "Enregistrer les résultats des tests dans ce dossier"_t);
+    EXPECT_EQ(v->CheckBox2->Caption(), "Demander le nom de l'élève"_t);
+    v->CheckBox1->Click();
+    EXPECT_EQ(resultats::lireReglage(), (resultats::Reglage{true, false}));
+    EXPECT_TRUE(v->CheckBox2->Enabled());
+    EXPECT_TRUE(fs::is_directory("resultats"));
+    v->CheckBox2->Click();
+    EXPECT_EQ(resultats::lireReglage(), (resultats::Reglage{true, true}));
+    v->CheckBox1->Click();
+    EXPECT_EQ(resultats::lireReglage(), (resultats::Reglage{false, true}));
+    EXPECT_FALSE(v->CheckBox2->Enabled());
+    // A folder where the setting cannot be written keeps the boxes as they were.
+    fs::remove("resultats.ini");
+    fs::create_directory("resultats.ini");
+    v->CheckBox1->Click();
+    EXPECT_FALSE(v->CheckBox1->Checked());
+    EXPECT_EQ(informations(), std::vector<std::string>{messageEchecEcriture("resultats.ini").octets()});
+}
+
+TEST_F(Resultats, TheViewMergesTheFolderFiltersAndSumsUp) {
+    copierFixture();
+    demarrer();
+    TFormResultats* v = ouvrirVue();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Grille1->RowCount(), 10);
+    EXPECT_EQ(v->Grille1->ColCount(), 12);
+    EXPECT_EQ(v->Grille1->titreColonne(6), "Nombre de réponses justes"_t);
+    EXPECT_EQ(v->Grille1->widget()->objectName(), "Grille1");
+    EXPECT_EQ(v->ComboBox2->NomAccessible(), "Filtre par élève"_t);
+    // The latest first.
+    EXPECT_EQ(v->Grille1->Cells(0, 0), "2024-03-12 10:07:00");
+    EXPECT_EQ(v->Grille1->Cells(3, 0), "Zoé ; «\u00A0la petite\u00A0»"_t);
+    EXPECT_EQ(v->Label3->Caption(),
+              "10 résultats affichés sur 10. 3 lignes illisibles laissées de côté (voir ci-dessus)."_t);
+    EXPECT_TRUE(v->Memo1->Visible());
+    EXPECT_EQ(v->Memo1->Text(), "Le fichier resultats/abime@poste4.csv a 3 lignes illisibles, laissées de côté."_t);
+
+    EXPECT_EQ(v->ComboBox1->Items(), (std::vector<Texte>{"Tous les questionnaires", "Fractions", "Géométrie"_t}));
+    v->ComboBox1->choisir(1);
+    EXPECT_EQ(v->Grille1->RowCount(), 5);
+    EXPECT_EQ(v->Label3->Caption().octets().substr(0, 30), "5 résultats affichés sur 10. 3"_t.octets());
+    ASSERT_EQ(v->Grille2->RowCount(), 1);
+    EXPECT_EQ(v->Grille2->Cells(0, 0), "Fractions");
+    EXPECT_EQ(v->Grille2->Cells(1, 0), "5");
+    EXPECT_EQ(v->Grille2->Cells(2, 0), "4");
+    EXPECT_EQ(v->Grille2->Cells(3, 0), "4");
+    ASSERT_EQ(v->Grille3->RowCount(), 3);
+    EXPECT_EQ(v->Grille3->Cells(1, 0), "Quelle fraction est la plus grande : 3/4");
+    EXPECT_EQ(v->Grille3->Cells(2, 0), "3");
+    EXPECT_EQ(v->Grille3->Cells(3, 0), "75 %");
+    EXPECT_EQ(v->Grille3->Cells(1, 1), "Écrire 0,75 en fraction"_t);
+    EXPECT_EQ(v->Grille3->Cells(3, 1), "25 %");
+
+    // One pupil of those.
+    const auto& eleves = v->ComboBox2->Items();
+    const auto alice = std::find(eleves.begin(), eleves.end(), Texte("alice"));
+    ASSERT_NE(alice, eleves.end());
+    v->ComboBox2->choisir(static_cast<int>(alice - eleves.begin()));
+    EXPECT_EQ(v->Grille1->RowCount(), 2);
+    EXPECT_EQ(v->Grille2->Cells(3, 0), "4");  // 3 and 5
+    // Every questionnaire of that pupil, the one left with no median.
+    v->ComboBox1->choisir(0);
+    EXPECT_EQ(v->Grille1->RowCount(), 3);
+    ASSERT_EQ(v->Grille2->RowCount(), 2);
+    EXPECT_EQ(v->Grille2->Cells(1, 1), "0");
+    EXPECT_EQ(v->Grille2->Cells(3, 1), "-");
+
+    // Any column sorts, numbers by value, a second click the other way.
+    v->ComboBox2->choisir(0);
+    v->Grille1->cliquerEntete(9);  // duration
+    std::vector<long long> durees;
+    for (int i = 0; i < v->Grille1->RowCount(); ++i) durees.push_back(std::stoll(v->Grille1->Cells(9, i).octets()));
+    EXPECT_TRUE(std::is_sorted(durees.begin(), durees.end()));
+    EXPECT_EQ(durees.front(), 30);
+    v->Grille1->cliquerEntete(9);
+    EXPECT_EQ(v->Grille1->Cells(9, 0), "312");
+    v->Grille1->cliquerEntete(3);  // pupil, in French order
+    EXPECT_EQ(v->Grille1->Cells(3, v->Grille1->RowCount() - 1), "Zoé ; «\u00A0la petite\u00A0»"_t);
+}
+
+TEST_F(Resultats, TheViewFollowsTheZoom) {
+    copierFixture();
+    demarrer();
+    TFormResultats* v = ouvrirVue();
+    ASSERT_NE(v, nullptr);
+    std::map<std::string, QRect> a100;
+    for (vcl::TControl* c : tousLesControles(v)) a100[c->Name().octets()] = c->widget()->geometry();
+    EXPECT_EQ(a100.at("Grille1"), QRect(16, 100, 928, 246));
+    for (int p : {150, 300, 100}) {
+        vcl::zoom::changer(p);
+        auto z = [p](int x) { return static_cast<int>(std::lround(x * p / 100.0)); };
+        for (vcl::TControl* c : tousLesControles(v)) {
+            SCOPED_TRACE(c->Name().octets() + " at " + std::to_string(p));
+            const QRect& r = a100.at(c->Name().octets());
+            EXPECT_EQ(c->widget()->pos(), QPoint(z(r.x()), z(r.y())));
+            if (!dynamic_cast<vcl::TLabel*>(c)) {
+                EXPECT_EQ(c->widget()->size(), QSize(z(r.width()), z(r.height())));
+            }
+        }
+        // The table's rows as tall as its font.
+        auto* table = static_cast<QTableView*>(v->Grille1->widget());
+        EXPECT_GE(table->verticalHeader()->defaultSectionSize(), table->fontMetrics().height());
+    }
+}
+
+TEST_F(Resultats, TheExportWritesTheTableShownAndReadsBackWhole) {
+    copierFixture();
+    demarrer();
+    TFormResultats* v = ouvrirVue();
+    ASSERT_NE(v, nullptr);
+    v->ComboBox1->choisir(2);  // Géométrie: the names with ";", quotes, accents
+    const std::vector<Resultat> montres = v->lignesAffichees();
+    ASSERT_EQ(montres.size(), 5u);
+    vcl::essai::repondreFichier(Texte::depuisUtf8((dossier_.chemin() / "export é.csv").string()));
+    v->Button1->Click();
+    const std::string exporte = lireOctets(dossier_.chemin() / "export é.csv");
+    EXPECT_EQ(exporte, resultats::octetsResultats(montres));
+    const resultats::Lecture relue = resultats::lireResultats(exporte);
+    EXPECT_EQ(relue.lignesIllisibles, 0);
+    EXPECT_EQ(relue.resultats, montres);
+    bool vus[2] = {false, false};
+    for (const Resultat& r : relue.resultats) {
+        vus[0] |= r.eleve == "Émile \"le grand\"; B";
+        vus[1] |= r.eleve == "Zoé ; «\u00A0la petite\u00A0»";
+    }
+    EXPECT_TRUE(vus[0] && vus[1]);
+    ASSERT_EQ(informations().size(), 1u);
+    EXPECT_EQ(informations()[0].substr(0, 30), "5 résultats sont exportés dans"_t.octets());
+    // Line breaks in a field, written and read again through the table.
+    Resultat r = montres[0];
+    r.questionnaire = "Titre\r\nsur deux lignes";
+    ecrireOctets("resultats/zz@poste9.csv", resultats::octetsResultats({r}));
+    v->actualiser();
+    v->ComboBox1->choisir(0);
+    vcl::essai::repondreFichier(Texte::depuisUtf8((dossier_.chemin() / "tout.csv").string()));
+    v->Button1->Click();
+    const resultats::Lecture tout = resultats::lireResultats(lireOctets(dossier_.chemin() / "tout.csv"));
+    EXPECT_EQ(tout.resultats.size(), 11u);
+    EXPECT_EQ(std::count(tout.resultats.begin(), tout.resultats.end(), r), 1);
+    // Cancelled: nothing written.
+    vcl::essai::vider();
+    v->Button1->Click();
+    EXPECT_TRUE(informations().empty());
+}
+
+TEST_F(Resultats, ClearingAsksFirst) {
+    copierFixture();
+    demarrer();
+    TFormResultats* v = ouvrirVue();
+    ASSERT_NE(v, nullptr);
+    vcl::essai::repondreQuestion(1);  // "Annuler"
+    v->Button2->Click();
+    ASSERT_EQ(vcl::essai::boites().size(), 1u);
+    EXPECT_EQ(vcl::essai::boites()[0].titre, "Effacer les résultats"_t);
+    EXPECT_EQ(vcl::essai::boites()[0].boutons, (std::vector<Texte>{"Effacer", "Annuler"}));
+    EXPECT_EQ(lignes().size(), 10u);
+    // Enter takes the default button: "Annuler" too.
+    v->Button2->Click();
+    EXPECT_EQ(lignes().size(), 10u);
+    vcl::essai::repondreQuestion(0);
+    v->Button2->Click();
+    EXPECT_TRUE(lignes().empty());
+    EXPECT_EQ(v->Grille1->RowCount(), 0);
+    EXPECT_EQ(v->Label3->Caption(), "Aucun résultat enregistré dans ce dossier."_t);
+    vcl::essai::vider();
+    v->Button2->Click();
+    EXPECT_EQ(informations(),
+              std::vector<std::string>{"Il n'y a aucun résultat à effacer dans ce dossier."_t.octets()});
+}
+
+TEST_F(Resultats, AFolderThatCannotBeWrittenNeverDisturbsTheTestAndIsToldOnce) {
+    enregistrer();
+    ecrireOctets("resultats", "");  // no account can write there
+    demarrer();
+    for (int t = 0; t < 2; ++t) {
+        entreeTest(2)->Click();
+        for (int i = 0; i < 3; ++i) repondre(i == 0);
+        EXPECT_FALSE(f->Button2->Visible());
+        EXPECT_EQ(f->Label4->Caption(), "2");
+    }
+    EXPECT_TRUE(vcl::essai::boites().empty());
+    TFormResultats* v = ouvrirVue();
+    ASSERT_NE(v, nullptr);
+    const std::string message =
+        "Le résultat d'un test n'a pas pu être enregistré dans resultats/eleve1@poste1.csv (« resultats » n'est pas "
+        "un dossier). Depuis, 1 autre test n'a pas été enregistré non plus."_t.octets();
+    EXPECT_EQ(informations(), std::vector<std::string>{message});
+    EXPECT_NE(v->Memo1->Text().octets().find(message), std::string::npos);
+    EXPECT_NE(v->Memo1->Text().octets().find("Le dossier « resultats » ne peut pas être écrit"_t.octets()),
+              std::string::npos);
+    // Told once.
+    v = ouvrirVue();
+    EXPECT_TRUE(informations().empty());
+}
+
+TEST_F(Resultats, TheCommandLineSwitchAsksTheCodeAndRefusesAWrongOne) {
+    char programme[] = "dov3", option[] = "--resultats", oui[] = "oui", non[] = "non", peutEtre[] = "peut-etre";
+    char* avecOui[] = {programme, option, oui};
+    char* avecNon[] = {programme, option, non};
+    char* autre[] = {programme, option, peutEtre};
+    char* seul[] = {programme, option};
+    EXPECT_EQ(fenetres::commandeResultats(1, avecOui), std::nullopt);
+    for (int i = 0; i < 3; ++i) vcl::essai::repondreTerminal("bravoul");
+    EXPECT_EQ(fenetres::commandeResultats(3, avecOui), 1);
+    EXPECT_FALSE(fs::exists("resultats.ini"));
+    // No terminal: nothing changes either.
+    EXPECT_EQ(fenetres::commandeResultats(3, avecOui), 2);
+    EXPECT_FALSE(fs::exists("resultats.ini"));
+    vcl::essai::repondreTerminal("faux");
+    vcl::essai::repondreTerminal("Bravoul");
+    EXPECT_EQ(fenetres::commandeResultats(3, avecOui), 0);
+    EXPECT_EQ(resultats::lireReglage(), (resultats::Reglage{true, false}));
+    vcl::essai::repondreTerminal("Bravoul");
+    EXPECT_EQ(fenetres::commandeResultats(3, avecNon), 0);
+    EXPECT_EQ(resultats::lireReglage(), resultats::Reglage{});
+    // A word that is neither: the code is not even asked.
+    vcl::essai::repondreTerminal("Bravoul");
+    EXPECT_EQ(fenetres::commandeResultats(3, autre), 2);
+    EXPECT_EQ(fenetres::commandeResultats(2, seul), 2);
+    EXPECT_EQ(fenetres::commandeResultats(3, avecOui), 0);  // the line queued is still there
+    EXPECT_EQ(resultats::lireReglage(), (resultats::Reglage{true, false}));
+}
+
+}  // namespace
+}  // namespace dov::essais

@@ -1,0 +1,388 @@
+// The results folder: the setting, the files' names, the append that a kill
+// never leaves half done, two programs writing at once, folders that cannot
+// be written, links planted by a pupil.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "resultats/dossier.h"
+#include "support/processus.h"
+#include "support/support.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace dov::resultats {
+namespace {
+
+namespace fs = std::filesystem;
+using essais::declarerRole;
+using essais::ecrireOctets;
+using essais::lireOctets;
+using essais::Role;
+#ifdef _WIN32
+using essais::AutreProcessus;
+#endif
+
+Resultat test(const std::string& compte, const std::string& poste, int n) {
+    return {.dateHeure = "2024-05-06T14:03:22",
+            .compte = compte,
+            .poste = poste,
+            .eleve = "",
+            .questionnaire = "Fractions",
+            .nbQuestions = 5,
+            .justes = n % 6,
+            .erreurs = n,
+            .termine = n % 2 == 0,
+            .duree = 1000 + n,
+            .manquees = {1},
+            .textesManques = {"Combien font 1/2 + 1/4 ?"}};
+}
+
+class Dossier_ : public ::testing::Test {
+protected:
+    void TearDown() override { essai::observerEtapes(nullptr); }
+    essais::DossierTemporaire dossier_;
+};
+
+struct NomSur {
+    const char* nom;
+    const char* sur;
+};
+class NomsSurs : public ::testing::TestWithParam<NomSur> {};
+TEST_P(NomsSurs, AreSafePartsOfAFileName) { EXPECT_EQ(nomSur(GetParam().nom), GetParam().sur); }
+INSTANTIATE_TEST_SUITE_P(Dossier, NomsSurs,
+                         ::testing::Values(NomSur{"jdupont", "jdupont"}, NomSur{"Élodie.M", "Elodie.M"},
+                                           NomSur{"LYCEE\\eleve", "LYCEE_eleve"}, NomSur{"../../etc", "_._.._etc"},
+                                           NomSur{".cache", "_cache"}, NomSur{"a b:c*d?e", "a_b_c_d_e"},
+                                           NomSur{"", "inconnu"}, NomSur{"€", "_"},
+                                           NomSur{"pc-12.lycee.local", "pc-12.lycee.local"}),
+                         [](const ::testing::TestParamInfo<NomSur>& i) { return "cas" + std::to_string(i.index); });
+
+TEST(Dossier, OneFilePerAccountAndStation) {
+    EXPECT_EQ(fichierResultats("jdupont", "salle-b12"), "resultats/jdupont@salle-b12.csv");
+    EXPECT_EQ(fichierResultats("", "x/y"), "resultats/inconnu@x_y.csv");
+    EXPECT_EQ(nomSur(std::string(200, 'a')).size(), 60u);
+}
+
+TEST_F(Dossier_, TheSettingIsOffUntilTurnedOnAndIsThisFile) {
+    EXPECT_EQ(lireReglage(), Reglage{});
+    ASSERT_TRUE(ecrireReglage({true, false}).empty());
+    EXPECT_EQ(lireReglage(), (Reglage{true, false}));
+    EXPECT_EQ(lireOctets("resultats.ini"),
+              "# DOV : les résultats des élèves dans ce dossier (écrit par le programme ; "
+              "« dov3 --resultats oui|non » le change)\r\nenregistrer=oui\r\ndemander-nom=non\r\n");
+    ASSERT_TRUE(ecrireReglage({true, true}).empty());
+    EXPECT_EQ(lireReglage(), (Reglage{true, true}));
+    // Anything else reads as off.
+    ecrireOctets("resultats.ini", "enregistrer=Oui\ndemander-nom=1\n");
+    EXPECT_EQ(lireReglage(), Reglage{});
+    ecrireOctets("resultats.ini", "enregistrer=oui");
+    EXPECT_EQ(lireReglage(), (Reglage{true, false}));
+    fs::remove("resultats.ini");
+    fs::create_directory("resultats.ini");
+    EXPECT_EQ(lireReglage(), Reglage{});
+    EXPECT_FALSE(ecrireReglage({true, false}).empty());
+}
+
+TEST_F(Dossier_, TheFirstAppendWritesTheHeaderThenEachAppendOneLine) {
+    EXPECT_EQ(ajouterResultat(test("alice", "poste1", 1)), "");
+    EXPECT_EQ(lireOctets("resultats/alice@poste1.csv"), octetsResultats({test("alice", "poste1", 1)}));
+    EXPECT_EQ(ajouterResultat(test("alice", "poste1", 2)), "");
+    EXPECT_EQ(lireOctets("resultats/alice@poste1.csv"),
+              octetsResultats({test("alice", "poste1", 1), test("alice", "poste1", 2)}));
+    // A file cut by hand in the middle of a line: the new line has a line
+    // of its own, and the cut one is counted, not glued to it.
+    const std::string coupe = octetsResultats({test("bruno", "poste1", 1)});
+    ecrireOctets("resultats/bruno@poste1.csv", coupe.substr(0, coupe.size() - 40));
+    EXPECT_EQ(ajouterResultat(test("bruno", "poste1", 2)), "");
+    const Dossier d = lireDossier();
+    EXPECT_EQ(d.resultats, (std::vector<Resultat>{test("alice", "poste1", 1), test("alice", "poste1", 2),
+                                                  test("bruno", "poste1", 2)}));
+    EXPECT_EQ(d.lignesIllisibles, 1);
+    // Nothing is left beside the files but their locks.
+    std::vector<std::string> noms;
+    for (const auto& e : fs::directory_iterator("resultats")) noms.push_back(e.path().filename().string());
+    std::sort(noms.begin(), noms.end());
+    EXPECT_EQ(noms, (std::vector<std::string>{"alice@poste1.csv", "alice@poste1.verrou", "bruno@poste1.csv",
+                                              "bruno@poste1.verrou"}));
+}
+
+// ---- other programs: a forked child, or on Windows the test executable
+// started again in a role, in the same working folder. They meet the test
+// through files of that folder.
+
+constexpr int kTue = 99;
+
+void mourir() {
+#ifdef _WIN32
+    ::TerminateProcess(::GetCurrentProcess(), kTue);
+#else
+    ::raise(SIGKILL);
+#endif
+}
+
+void attendreFichier(const char* nom) {
+    for (int i = 0; i < 6000 && !fs::exists(nom); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+std::string etroit(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+// The program started again on Windows says so; a forked child needs not.
+void pret() {
+#ifdef _WIN32
+    essais::direPret();
+#endif
+}
+
+// Appends a result, and dies right after this step of the write.
+int couperApres(const std::vector<std::wstring>& a) {
+    const int arret = std::stoi(etroit(a.at(0)));
+    pret();
+    essai::observerEtapes([arret](Etape e) {
+        if (static_cast<int>(e) == arret) mourir();
+    });
+    ajouterResultat(test("alice", "poste1", 2));
+    return 0;
+}
+
+// Once the file "depart" is there, appends n results of an account and
+// station; the exit status is how many failed.
+int ajouterEnSerie(const std::vector<std::wstring>& a) {
+    const std::string compte = etroit(a.at(0)), poste = etroit(a.at(1));
+    const int base = std::stoi(etroit(a.at(2))), n = std::stoi(etroit(a.at(3)));
+    pret();
+    attendreFichier("depart");
+    int echecs = 0;
+    for (int i = 0; i < n; ++i)
+        if (!ajouterResultat(test(compte, poste, base + i)).empty()) ++echecs;
+    return echecs;
+}
+
+// Holds the lock of alice's file on poste1, as her other window would in
+// the middle of an append, until the file "fin" is there.
+int tenirVerrou(const std::vector<std::wstring>&) {
+#ifdef _WIN32
+    const HANDLE h = ::CreateFileW(L"resultats\\alice@poste1.verrou", GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    OVERLAPPED ov{};
+    if (h == INVALID_HANDLE_VALUE || !::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ov)) return 1;
+#else
+    const int fd = ::open("resultats/alice@poste1.verrou", O_RDWR | O_CREAT, 0666);
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    if (fd < 0 || ::fcntl(fd, F_SETLKW, &l) != 0) return 1;
+#endif
+    ecrireOctets("tenu", "");
+    pret();
+    attendreFichier("fin");
+    return 0;
+}
+
+const bool kRoles = declarerRole("resultats-couper", couperApres) &&
+                    declarerRole("resultats-ajouter", ajouterEnSerie) &&
+                    declarerRole("resultats-tenir-verrou", tenirVerrou);
+
+class AutreProgramme {
+public:
+    AutreProgramme(const char* role, Role f, const std::vector<std::wstring>& arguments)
+#ifdef _WIN32
+        : p_(role, arguments) {
+        (void)f;
+    }
+#else
+    {
+        (void)role;
+        pid_ = ::fork();
+        if (pid_ == 0) ::_exit(f(arguments));
+    }
+#endif
+    // Its exit status once it has ended (kTue when killed), -1 when it has
+    // not ended within a minute.
+    int attendre() {
+#ifdef _WIN32
+        for (int i = 0; i < 6000 && p_.statut() == -1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return static_cast<int>(p_.statut());
+#else
+        int statut = 0;
+        if (::waitpid(pid_, &statut, 0) != pid_) return -1;
+        if (WIFSIGNALED(statut)) return WTERMSIG(statut) == SIGKILL ? kTue : -1;
+        return WEXITSTATUS(statut);
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    AutreProcessus p_;
+#else
+    pid_t pid_ = -1;
+#endif
+};
+
+class Coupures : public Dossier_, public ::testing::WithParamInterface<int> {};
+
+// A kill right after each step of the write: the file holds the line whole
+// or not at all, and the next append puts its own line after it.
+TEST_P(Coupures, AKillAfterAnyStepLeavesTheFileWithTheLineWholeOrWithout) {
+    const Etape arret = static_cast<Etape>(GetParam());
+    for (bool fichierAvant : {true, false}) {
+        SCOPED_TRACE(fichierAvant ? "un fichier existe" : "premier résultat");
+        fs::remove_all("resultats");
+        std::vector<Resultat> avant;
+        if (fichierAvant) {
+            avant = {test("alice", "poste1", 1)};
+            ASSERT_EQ(ajouterResultat(avant[0]), "");
+        }
+        const std::string octetsAvant = fichierAvant ? lireOctets("resultats/alice@poste1.csv") : "";
+        AutreProgramme coupe("resultats-couper", couperApres, {std::to_wstring(GetParam())});
+        ASSERT_EQ(coupe.attendre(), kTue);
+        std::vector<Resultat> avec = avant;
+        avec.push_back(test("alice", "poste1", 2));
+        const std::string apres = lireOctets("resultats/alice@poste1.csv");
+        if (arret >= Etape::Remplacement)
+            EXPECT_EQ(apres, octetsResultats(avec));
+        else
+            EXPECT_EQ(apres, octetsAvant);
+
+        // The lock went with the process; the temporary file left is no
+        // result and goes with the next append.
+        ASSERT_EQ(ajouterResultat(test("alice", "poste1", 3)), "");
+        std::vector<Resultat> attendu = arret >= Etape::Remplacement ? avec : avant;
+        attendu.push_back(test("alice", "poste1", 3));
+        const Dossier d = lireDossier();
+        EXPECT_EQ(d.resultats, attendu);
+        EXPECT_EQ(d.lignesIllisibles, 0);
+        EXPECT_FALSE(fs::exists("resultats/alice@poste1.csv.ecriture"));
+    }
+}
+
+std::string nomEtape(const ::testing::TestParamInfo<int>& i) {
+    static const char* const noms[] = {"Verrouillage",   "Lecture",      "Creation",
+                                       "EcritureMoitie", "Ecriture",     "Synchronisation",
+                                       "Fermeture",      "Remplacement", "SynchronisationDossier"};
+    return noms[i.param];
+}
+INSTANTIATE_TEST_SUITE_P(Dossier, Coupures, ::testing::Range(0, kNombreEtapes), nomEtape);
+
+// Four programs at once in one folder: two accounts on one station, and two
+// windows of a third account on another station, which share one file.
+TEST_F(Dossier_, ProgramsRecordingAtOnceLoseNoLine) {
+    constexpr int kParProgramme = 40;
+    const std::vector<std::pair<std::string, std::string>> programmes = {
+        {"alice", "poste1"}, {"bruno", "poste1"}, {"chloe", "poste2"}, {"chloe", "poste2"}};
+    std::vector<std::unique_ptr<AutreProgramme>> autres;
+    for (std::size_t p = 0; p < programmes.size(); ++p) {
+        const std::wstring compte(programmes[p].first.begin(), programmes[p].first.end());
+        const std::wstring poste(programmes[p].second.begin(), programmes[p].second.end());
+        autres.push_back(std::make_unique<AutreProgramme>(
+            "resultats-ajouter", ajouterEnSerie,
+            std::vector<std::wstring>{compte, poste, std::to_wstring(p * 1000), std::to_wstring(kParProgramme)}));
+    }
+    // Every one starts when the file is there.
+    ecrireOctets("depart", "");
+    for (auto& a : autres) EXPECT_EQ(a->attendre(), 0);
+    const Dossier d = lireDossier();
+    EXPECT_EQ(d.lignesIllisibles, 0);
+    EXPECT_EQ(d.fichiers.size(), 3u);
+    for (std::size_t p = 0; p < programmes.size(); ++p)
+        for (int i = 0; i < kParProgramme; ++i)
+            EXPECT_EQ(std::count(d.resultats.begin(), d.resultats.end(),
+                                 test(programmes[p].first, programmes[p].second, static_cast<int>(p) * 1000 + i)),
+                      1)
+                << p << " " << i;
+    EXPECT_EQ(d.resultats.size(), programmes.size() * kParProgramme);
+}
+
+TEST_F(Dossier_, AnAppendWaitsForTheOtherWindowThenGivesUpWithinSeconds) {
+    fs::create_directory("resultats");
+    AutreProgramme autre("resultats-tenir-verrou", tenirVerrou, {});
+    attendreFichier("tenu");
+    ASSERT_TRUE(fs::exists("tenu"));
+    const auto debut = std::chrono::steady_clock::now();
+    const Texte echec = ajouterResultat(test("alice", "poste1", 1));
+    const auto attente = std::chrono::steady_clock::now() - debut;
+    EXPECT_EQ(echec,
+              "Le résultat d'un test n'a pas pu être enregistré dans resultats/alice@poste1.csv (fichier "
+              "occupé par un autre programme)."_t);
+    EXPECT_GE(attente, std::chrono::seconds(2));
+    EXPECT_LT(attente, std::chrono::seconds(10));
+    EXPECT_FALSE(fs::exists("resultats/alice@poste1.csv"));
+    ecrireOctets("fin", "");
+    EXPECT_EQ(autre.attendre(), 0);
+    EXPECT_EQ(ajouterResultat(test("alice", "poste1", 1)), "");
+}
+
+#ifndef _WIN32
+
+TEST_F(Dossier_, LinksPlantedInTheFolderAreNeverFollowed) {
+    fs::create_directory("resultats");
+    ecrireOctets("victime", "à garder");
+    ecrireOctets("secret", "2024-05-06T14:03:22;a;b;;c;1;1;0;terminé;1;;\r\n");
+    fs::create_symlink("../victime", "resultats/alice@poste1.csv.ecriture");
+    EXPECT_EQ(ajouterResultat(test("alice", "poste1", 1)), "");
+    EXPECT_EQ(lireOctets("victime"), "à garder");
+    EXPECT_EQ(lireOctets("resultats/alice@poste1.csv"), octetsResultats({test("alice", "poste1", 1)}));
+    fs::create_symlink("../secret", "resultats/bruno@poste1.csv");
+    EXPECT_EQ(ajouterResultat(test("bruno", "poste1", 1)),
+              "Le résultat d'un test n'a pas pu être enregistré dans resultats/bruno@poste1.csv (c'est un lien vers "
+              "un autre fichier)."_t);
+    const Dossier d = lireDossier();
+    EXPECT_EQ(d.resultats, (std::vector<Resultat>{test("alice", "poste1", 1)}));
+    EXPECT_EQ(d.avis, (Avis{"Le fichier resultats/bruno@poste1.csv n'est pas un fichier de résultats."_t}));
+    EXPECT_EQ(lireOctets("secret").size(), 47u);
+}
+
+TEST_F(Dossier_, AFolderThatCannotBeWrittenIsSaidSoAtOnce) {
+    // A file where the folder should be: no account may write there.
+    ecrireOctets("resultats", "");
+    const auto debut = std::chrono::steady_clock::now();
+    EXPECT_EQ(ajouterResultat(test("alice", "poste1", 1)),
+              "Le résultat d'un test n'a pas pu être enregistré dans resultats/alice@poste1.csv (« resultats » "
+              "n'est pas un dossier)."_t);
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(1));
+    EXPECT_EQ(verifierInscriptible(),
+              "Le dossier « resultats » ne peut pas être écrit (« resultats » n'est pas un dossier) : les résultats "
+              "des tests ne seront pas enregistrés."_t);
+    EXPECT_TRUE(lireDossier().resultats.empty());
+}
+
+TEST_F(Dossier_, AReadOnlyShareIsSaidSo) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes in a read-only folder";
+    fs::create_directory("resultats");
+    fs::permissions("resultats", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(ajouterResultat(test("alice", "poste1", 1)),
+              "Le résultat d'un test n'a pas pu être enregistré dans resultats/alice@poste1.csv (accès refusé)."_t);
+    EXPECT_EQ(verifierInscriptible(),
+              "Le dossier « resultats » ne peut pas être écrit (accès refusé) : les résultats des tests ne seront pas "
+              "enregistrés."_t);
+}
+
+#endif
+
+TEST_F(Dossier_, ClearingRemovesEveryResultsFileAndKeepsTheFolder) {
+    ASSERT_EQ(ajouterResultat(test("alice", "poste1", 1)), "");
+    ASSERT_EQ(ajouterResultat(test("bruno", "poste2", 1)), "");
+    ecrireOctets("resultats/lisez-moi.txt", "gardé");
+    EXPECT_TRUE(effacerResultats().empty());
+    EXPECT_TRUE(fs::is_directory("resultats"));
+    std::vector<std::string> noms;
+    for (const auto& e : fs::directory_iterator("resultats")) noms.push_back(e.path().filename().string());
+    EXPECT_EQ(noms, std::vector<std::string>{"lisez-moi.txt"});
+    EXPECT_TRUE(lireDossier().resultats.empty());
+    EXPECT_EQ(verifierInscriptible(), "");
+}
+
+}  // namespace
+}  // namespace dov::resultats
