@@ -430,7 +430,7 @@ Avis Operation::valider() {
             }
             dossiersPrets.push_back(d);
         }
-        if (sys::genre(p.cible) == sys::Genre::Dossier) return echec(p.cible, " est un dossier : il ne peut pas être remplacé");
+        if (sys::genre(p.cible) == sys::Genre::Dossier) return echec(p.cible, " n'a pas pu être écrit");
         const std::string staged = p.cible + ".dov-" + id + ".n";
         if (p.genre == Genre::Supprimer || (p.genre == Genre::Copier && !sys::existe(p.source))) {
             j.pas.push_back(PasJournal{'S', p.cible, {}, {}, false});

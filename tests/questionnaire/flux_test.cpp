@@ -178,7 +178,7 @@ TEST(EcritureGroupee, ATargetThatIsADirectoryStopsTheWholeGroup) {
     g.ajouter("deux", "x");
     const Avis avis = g.valider();
     ASSERT_EQ(avis.size(), 1u);
-    EXPECT_EQ(avis[0], "Le fichier deux est un dossier : il ne peut pas être remplacé : l'enregistrement n'est pas fait."_t);
+    EXPECT_EQ(avis[0], messageEchecEcriture("deux"));
     EXPECT_EQ(lireOctets("un"), "ancien");
     for (const auto& e : fs::directory_iterator(d.chemin()))
         EXPECT_FALSE(journal::estNomDOperation(e.path().filename().string())) << e.path();
