@@ -795,15 +795,22 @@ Verrou::Issue Verrou::prendre(const std::string& chemin, Mode mode, int attenteM
     rendre();
     if (couture().coupe) return Issue::Pris;
     int fd = -1;
+    // Opened without blocking, then checked: a FIFO under the lock file's
+    // name would otherwise hold the open for ever.
     if (mode == Mode::Exclusif) {
-        fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
         // Every account that writes the catalogue locks the same file.
         if (fd >= 0) ::fchmod(fd, 0666);
-        else fd = ::open(chemin.c_str(), O_RDWR | O_CLOEXEC);
+        else fd = ::open(chemin.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } else {
-        fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     }
     if (fd < 0) return Issue::Impossible;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Issue::Impossible;
+    }
     const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(attenteMs);
     const short type = mode == Mode::Exclusif ? F_WRLCK : F_RDLCK;
     while (!poser(fd, type)) {
