@@ -506,8 +506,11 @@ inline std::string demarrerEtLire(VueDossier& v) {
     reinitialiserEtat();
     menuTest = nullptr;
     if (!e.empty()) return e;
-    // Nothing of an operation stays after a start in a folder it can write.
+    // Nothing of an operation stays after a start in a folder it can write
+    // and lock (a lock file that is no regular file cannot be taken: the
+    // recovery is left to a later start).
     std::error_code ec;
+    if (systeme::existe(journal::kVerrou) && systeme::genre(journal::kVerrou) != systeme::Genre::Ordinaire) return {};
     for (const std::string& d : {std::string("."), std::string("supprimes")})
         for (const auto& f : std::filesystem::directory_iterator(d, ec)) {
             const std::string n = f.path().filename().string();
