@@ -127,6 +127,33 @@ int main(int argc, char** argv) {
     for (int b = 1; b < 256; ++b) octetsTitre += static_cast<char>(b);
     ecrire(catalogue, assembler(nul({"2"}), octetsTitre + '\0'));
 
+    // A whole folder: the old catalogue, then the same with what an
+    // interrupted operation leaves, and with hostile files in places.
+    const fs::path dossier = sortie / "dossier";
+    using dov::fuzz::FichierDossier;
+    std::vector<FichierDossier> ancien;
+    const char* const donnees[] = {"NbItem", "Item", "dovNB1", "dovQ1", "dovNB2", "dovQ2", "dovNB3", "dovQ3"};
+    for (int i = 0; i < 8; ++i) ancien.push_back({i, 0, donnee(donnees[i])});
+    ecrire(dossier, dov::fuzz::enEntreeDossier(ancien));
+    {
+        std::vector<FichierDossier> f = ancien;
+        f.push_back({12, 0, ab});
+        f.push_back({13, 0, donnee("dovQ2")});
+        f.push_back({10, 0, "DOV journal 1\nR 646f765132 646f7651322e646f762d312d3031323334353637383961622e6e - 0\nfin 0\n"});
+        ecrire(dossier, dov::fuzz::enEntreeDossier(f));
+    }
+    for (int genre : {1, 2, 3}) {
+        std::vector<FichierDossier> f = ancien;
+        f.push_back({5, genre, ""});
+        ecrire(dossier, dov::fuzz::enEntreeDossier(f));
+    }
+    {
+        std::vector<FichierDossier> f = ancien;
+        f.push_back({14, 0, "un fichier à la place du dossier"});
+        f.push_back({6, 0, nul({"2147483647"})});
+        ecrire(dossier, dov::fuzz::enEntreeDossier(f));
+    }
+
     // The translation: the bytes of every file above as they are on disk.
     const fs::path traduction = sortie / "traduction";
     for (const std::string& q : fichiersQ) ecrire(traduction, q);

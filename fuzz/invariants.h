@@ -5,6 +5,10 @@
 // and returns "" when every invariant holds, or a description of the first
 // one broken. No fuzzing engine and no test framework here.
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -17,6 +21,9 @@
 #include "questionnaire/menu_memoire.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
+#include "questionnaire/journal.h"
+#include "questionnaire/systeme.h"
+#include "questionnaire/maintenance.h"
 #include "questionnaire/flux.h"
 #include "questionnaire/melange.h"
 #include "questionnaire/octets.h"
@@ -217,18 +224,42 @@ inline std::string enregistrer(const std::vector<Entree>& v) {
     return s;
 }
 
-// What the rebuild copies of a question file: its translated content up to
-// the last whole entry among the first n, written again; and how many.
+// What the rebuild copies of a question file: exactly the entries a load
+// makes of a count of n (an entry cut by the end of the content included),
+// the translated content up to their end written again, then a 0x00 for
+// each field that the end left open, so that the copy loads as the same
+// questions; and how many.
 inline std::pair<std::string, std::int32_t> copieDansTout(std::string_view questions, std::int32_t n) {
     const std::string s = lecture(questions);
-    std::size_t pos = 0, fin = 0;
-    std::int32_t entieres = 0;
-    while (entieres < n && pos < s.size()) {
-        if (!entree(s, pos).entiere) break;
-        fin = pos;
-        ++entieres;
+    std::size_t pos = 0;
+    std::int32_t lues = 0;
+    std::size_t ouverts = 0;
+    auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    while (lues < n && pos < s.size()) {
+        ouverts = 0;
+        auto texte = [&] {
+            const std::size_t z = s.find('\0', pos);
+            if (z == std::string::npos) ++ouverts;
+            pos = z == std::string::npos ? s.size() : z + 1;
+        };
+        // A number leaves its field open when nothing follows its digits.
+        auto nombreLu = [&] {
+            std::size_t p = pos;
+            while (p < s.size() && blanc(s[p])) ++p;
+            if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
+            while (p < s.size() && s[p] >= '0' && s[p] <= '9') ++p;
+            if (p == s.size()) ++ouverts;
+            return nombre(s, pos);
+        };
+        texte();
+        const std::int32_t nb = nombreLu();
+        nombreLu();
+        texte();
+        texte();
+        for (int i = 0, k = champsReponses(nb); i < k; ++i) texte();
+        ++lues;
     }
-    return {ecriture(std::string_view(s).substr(0, fin)), entieres};
+    return {ecriture(std::string_view(s).substr(0, pos)) + std::string(ouverts, '\0'), lues};
 }
 
 }  // namespace reference
@@ -341,14 +372,14 @@ inline std::string verifierChargeur(std::string_view entree) {
             }
         }
 
-        // The combined questionnaire rebuilt from those very files: their
-        // whole entries, read and written again.
+        // The combined questionnaire rebuilt from those very files: exactly
+        // the entries loaded, read and written again.
         nbQuestionnaires = 2;
         if (!reconstruireTout().empty()) return "reconstruireTout a échoué";
         {
             const auto [copie, entieres] = reference::copieDansTout(d.second, annonce);
             if (lireFichier("dovQ1") != (d.premierExiste ? copie : std::string()))
-                return "dovQ1 n'est pas la copie des entrées entières";
+                return "dovQ1 n'est pas la copie des entrées chargées";
             if (lireFichier("dovNB1") != octetsCompte(d.premierExiste ? entieres : 0))
                 return "dovNB1 ne compte pas les entrées copiées";
         }
@@ -613,6 +644,183 @@ inline std::string verifierTraduction(std::string_view entree) {
     const Texte t(entree);
     if (Texte::depuisUtf8(t.enUtf8()) != t) return "Windows-1252 -> UTF-8 -> Windows-1252 ne rend pas les octets";
     return {};
+}
+
+// ---------------------------------------------------------------------------
+// A whole hostile folder, then every operation over it: start-up (which
+// finishes or drops what an interrupted operation seems to have left), a
+// load of each entry, a save, a move up, a deletion, each followed by a fresh
+// start. The input is a list of files: one byte (low 4 bits: which name of
+// kNomsDossier; high 4 bits: 0 a regular file, 1 a folder, 2 a FIFO, 3 a link
+// to /dev/zero, 4 a missing file), two bytes of length (little-endian), the
+// bytes. What must hold: the list keeps its invariants after every load; the
+// menu shows at most 49 entries, each in its slot; an operation that says it
+// is done leaves a folder whose "Tout" holds exactly the questions of the
+// entries it combines (when they all load without a word); after any fresh
+// start nothing of an operation is left; nothing is ever written outside
+// the folder.
+inline const char* const kNomsDossier[16] = {"NbItem", "Item", "dovNB1", "dovQ1", "dovNB2", "dovQ2", "dovNB3", "dovQ3",
+                                             "dovNB4", "dovQ4", "dov.journal", "dov.annulation",
+                                             "dovQ2.dov-1-0123456789ab.n", "dovQ2.dov-1-0123456789ab.a",
+                                             "supprimes", "dov.verrou"};
+
+struct FichierDossier {
+    int nom;
+    int genre;
+    std::string octets;
+};
+
+inline std::string enEntreeDossier(const std::vector<FichierDossier>& f) {
+    std::string s;
+    for (const FichierDossier& x : f) {
+        s += static_cast<char>((x.genre << 4) | x.nom);
+        const std::size_t n = std::min<std::size_t>(x.octets.size(), 65535);
+        s += static_cast<char>(n & 0xFF);
+        s += static_cast<char>(n >> 8);
+        s += x.octets.substr(0, n);
+    }
+    return s;
+}
+
+inline void viderDossierCourant() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(".", ec)) std::filesystem::remove_all(e.path(), ec);
+}
+
+// The fresh start's view: each entry loaded, messages counted.
+struct VueDossier {
+    std::vector<Texte> titres;
+    std::vector<std::vector<Fiche>> entrees;
+    bool sansMessage = true;
+};
+
+inline std::string demarrerEtLire(VueDossier& v) {
+    reinitialiserEtat();
+    MenuFactice m;
+    menuTest = &m;
+    itemsTest[0] = m.tout();
+    const Avis debut = lireCatalogue();
+    std::string e = [&]() -> std::string {
+        if (m.nombreEntrees() != nbQuestionnaires || nbQuestionnaires > kMaxQuestionnaires || nbQuestionnaires < 1)
+            return "menu de " + std::to_string(m.nombreEntrees()) + " entrées pour nbQuestionnaires " +
+                   std::to_string(nbQuestionnaires);
+        for (int i = 1; i <= nbQuestionnaires; ++i)
+            if (itemsTest[static_cast<std::size_t>(i - 1)] != m.entreeMenu(i)) return "itemsTest ne suit pas le menu";
+        v.titres = m.titres();
+        for (int k = 1; k <= nbQuestionnaires; ++k) {
+            const Avis a = chargerQuestionnaire(nomCompte(k), nomQuestions(k));
+            if (!a.empty()) v.sansMessage = false;
+            const std::string l = verifierApresChargement("chargement");
+            if (!l.empty()) return l;
+            v.entrees.push_back(photographier());
+        }
+        return {};
+    }();
+    for (const Texte& t : debut) (void)t;
+    viderListe();
+    reinitialiserEtat();
+    menuTest = nullptr;
+    if (!e.empty()) return e;
+    // Nothing of an operation stays after a start in a folder it can write
+    // and lock (a lock file that is no regular file cannot be taken: the
+    // recovery is left to a later start).
+    std::error_code ec;
+    if (systeme::existe(journal::kVerrou) && systeme::genre(journal::kVerrou) != systeme::Genre::Ordinaire) return {};
+    for (const std::string& d : {std::string("."), std::string("supprimes")})
+        for (const auto& f : std::filesystem::directory_iterator(d, ec)) {
+            const std::string n = f.path().filename().string();
+            if (journal::estNomDOperation(n) && f.is_regular_file(ec)) return "reste d'une opération : " + n;
+        }
+    return {};
+}
+
+inline std::string toutReunit(const VueDossier& v) {
+    if (!v.sansMessage || v.entrees.empty()) return {};
+    std::vector<Fiche> somme;
+    for (std::size_t i = 1; i < v.entrees.size(); ++i) somme.insert(somme.end(), v.entrees[i].begin(), v.entrees[i].end());
+    return somme == v.entrees[0] ? std::string() : "Tout ne réunit pas exactement ses entrées";
+}
+
+inline std::string verifierDossier(std::string_view entree) {
+    viderDossierCourant();
+    // Outside the folder, a file that nothing may touch.
+    const std::string temoin = "../dov-temoin-" + systeme::identifiantUnique();
+    ecrireFichier(temoin.c_str(), "intact");
+    while (entree.size() >= 3) {
+        const unsigned char tete = static_cast<unsigned char>(entree[0]);
+        const std::size_t n = std::min<std::size_t>(static_cast<unsigned char>(entree[1]) | (static_cast<unsigned char>(entree[2]) << 8), entree.size() - 3);
+        const std::string octets(entree.substr(3, n));
+        entree.remove_prefix(3 + n);
+        const char* nom = kNomsDossier[tete & 15];
+        std::error_code ec;
+        std::filesystem::remove_all(nom, ec);
+        switch (tete >> 4) {
+            case 1: std::filesystem::create_directory(nom, ec); break;
+            case 2:
+#ifndef _WIN32
+                ::mkfifo(nom, 0644);
+#endif
+                break;
+            case 3: std::filesystem::create_symlink("/dev/zero", nom, ec); break;
+            case 4: break;
+            default: ecrireFichier(nom, octets); break;
+        }
+    }
+    auto operation = [&](const char* quoi, auto&& faire) -> std::string {
+        reinitialiserEtat();
+        MenuFactice m;
+        menuTest = &m;
+        itemsTest[0] = m.tout();
+        lireCatalogue();
+        const bool fait = faire();
+        viderListe();
+        reinitialiserEtat();
+        menuTest = nullptr;
+        VueDossier v;
+        std::string e = demarrerEtLire(v);
+        if (e.empty() && fait) e = toutReunit(v);
+        return e.empty() ? std::string() : std::string(quoi) + " : " + e;
+    };
+    std::string e = proprement([&] {
+        VueDossier v;
+        std::string r = demarrerEtLire(v);
+        if (!r.empty()) return "démarrage : " + r;
+        if (!(r = operation("enregistrement", [] {
+                  if (nbQuestionnaires < 2) return false;
+                  composerNoms(2);
+                  questionnaireCourant = 2;
+                  chargerQuestionnaire(nomNB, nomQ);
+                  ajouterQuestion(1, "ajoutée", "V.bmp", " ", {"a", "b"});
+                  bool fait = false;
+                  enregistrerQuestionnaire(&fait);
+                  return fait;
+              })).empty())
+            return r;
+        if (!(r = operation("déplacement", [] {
+                  if (nbQuestionnaires < 3) return false;
+                  composerNoms(3);
+                  questionnaireCourant = 3;
+                  echangerQuestionnaires(3, 2);
+                  // A move leaves "Tout" in its former order.
+                  return false;
+              })).empty())
+            return r;
+        if (!(r = operation("suppression", [] {
+                  if (nbQuestionnaires < 2) return false;
+                  composerNoms(2);
+                  questionnaireCourant = 2;
+                  chargerQuestionnaire(nomNB, nomQ);
+                  bool fait = false;
+                  supprimerQuestionnaire(2, &fait);
+                  return fait;
+              })).empty())
+            return r;
+        return std::string();
+    });
+    if (e.empty() && lireFichier(temoin.c_str()) != "intact") e = "un fichier hors du dossier a changé";
+    std::remove(temoin.c_str());
+    viderDossierCourant();
+    return e;
 }
 
 }  // namespace dov::fuzz

@@ -19,6 +19,7 @@
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
+#include "questionnaire/journal.h"
 #include "questionnaire/menu_memoire.h"
 #include "questionnaire/questions.h"
 
@@ -375,9 +376,12 @@ int main(int argc, char** argv) {
         dov::viderListe();
         for (const QuestionDemo& x : q.questions) dov::ajouterQuestion(x.codeJuste, x.question, x.image, x.aide, x.reponses);
         bon = signaler(dov::enregistrerQuestionnaire()) && bon;
-        bon = signaler(dov::reconstruireTout()) && bon;
     }
     dov::menuTest = nullptr;
     dov::reinitialiserEtat();
+    // The folder's lock file and journal are made by the first run of the
+    // program in a folder; the shipped catalogue holds only its data files.
+    fs::remove(dov::journal::kVerrou, ec);
+    fs::remove(dov::journal::kJournal, ec);
     return bon ? 0 : 1;
 }

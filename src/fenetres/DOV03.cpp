@@ -12,6 +12,7 @@
 #include "fenetres/modifications_en_cours.h"
 #include "fenetres/clavier.h"
 #include "fenetres/lecteur_ecran.h"
+#include "fenetres/menu_partage.h"
 #include "fenetres/suiviResultats.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
@@ -219,7 +220,7 @@ void TForm1::FormCreate(TObject*) {
     premiereQuestion.suivante = nullptr;
     itemsTest[0] = Tout1;
     try {
-        lireCatalogue();
+        montrerAvis(lireCatalogue());
     } catch (...) {
         // A read cut short: the count follows the menu, and editing stays
         // closed for this run, since a save would write the catalogue
@@ -292,28 +293,27 @@ void TForm1::Edit1DblClick(TObject*) {
 
 void TForm1::fprintf1Click(TObject*) {
     if (nomNB.empty()) return;
-    // The catalogue and the questionnaire's two files go to disk together:
-    // either all of them are written whole, or none is touched and the
-    // teacher is told which file could not be written.
-    const Avis echec = enregistrerQuestionnaire();
-    if (!echec.empty()) {
-        montrerAvis(echec);
-        return;
+    // The catalogue, the questionnaire's two files and the rebuilt "Tout"
+    // go to disk as one operation: all of them, or none and the teacher is
+    // told why (a file that cannot be written, another station's change).
+    bool fait = false;
+    const Avis avis = enregistrerQuestionnaire(&fait);
+    if (fait) {
+        Nouveauquestionnaire1->setEnabled(true);
+        NouveauQuestionnairepartirdunancien1->setEnabled(true);
+        Test1->setEnabled(true);
     }
-    // What the list holds is on disk now; not for "Tout", which the rebuild
-    // below writes again from the others.
-    if (questionnaireCourant != 1) listeModifiee = false;
-    Nouveauquestionnaire1->setEnabled(true);
-    NouveauQuestionnairepartirdunancien1->setEnabled(true);
-    Test1->setEnabled(true);
-    montrerAvis(reconstruireTout());
+    // What the list holds is on disk now; not for "Tout", which the save
+    // rebuilt from the others.
+    if (fait && questionnaireCourant != 1) listeModifiee = false;
+    montrerAvis(avis);
 }
 
 void TForm1::fscanf1Click() {
     // Whatever the list held is replaced, its changes with it.
     listeModifiee = false;
     try {
-        chargerQuestionnaire(nomNB, nomQ);
+        montrerAvis(chargerQuestionnaire(nomNB, nomQ));
     } catch (...) {
         // A load cut short leaves an empty list that belongs to no
         // questionnaire, so that no save writes it over the files it came
@@ -333,13 +333,13 @@ void TForm1::Tout1Click(TObject* Sender) {
     // nor, for a teacher, with changes not saved; a pupil's test never asks.
     if (attendreAjouts(*this)) return;
     if (editionDeverrouillee && !accepterPerteModifications(*this)) return;
-    EntreeTest* choisie = dynamic_cast<EntreeTest*>(Sender);
-    for (int i = 1; i <= nbQuestionnaires && i <= kMaxQuestionnaires; ++i) {
-        if (itemsTest[static_cast<std::size_t>(i - 1)] == choisie) {
-            composerNoms(i);
-            questionnaireCourant = i;
-            break;
-        }
+    // Another station may have moved, deleted or added entries since the
+    // menu was made: the catalogue is read again first.
+    const int i = numeroChoisi(Sender);
+    if (i == 0) return;
+    if (i > 0) {
+        composerNoms(i);
+        questionnaireCourant = i;
     }
     // The list is about to be replaced.
     resultatsAbandonTest();
@@ -451,52 +451,21 @@ void TForm1::Supprimerunquestionnaire1Click(TObject*) {
                       {"Oui", "Non"}, 1, 1) != 0)
         return;
     terminerParcours();
-    retirerEntree(k);
-    --nbQuestionnaires;
-    const int n = nbQuestionnaires;
-    // While the catalogue on disk still lists the questionnaire, its entry
-    // goes back in its place and no file moves, so titles and files match.
-    auto remettre = [&] {
-        std::vector<EntreeTest*> suivantes;
-        while (nombreEntrees() >= k) {
-            suivantes.push_back(entreeMenu(k));
-            retirerEntree(k);
-        }
-        ajouterEntree(itemsTest[static_cast<std::size_t>(k - 1)]);
-        for (EntreeTest* e : suivantes) ajouterEntree(e);
-        ++nbQuestionnaires;
-    };
-    Avis catalogue;
-    try {
-        catalogue = enregistrerCatalogue();
-    } catch (...) {
-        remettre();
-        throw;
+    // Steps 3 to 8 as one operation on disk: the entry leaves the menu and
+    // the catalogue, its files go into "supprimes/", the later ones move
+    // down, "Tout" is rebuilt; or nothing changes and the teacher is told.
+    bool fait = false;
+    const Avis avis = supprimerQuestionnaire(k, &fait);
+    if (fait) {
+        Nouveauquestionnaire1->setEnabled(true);
+        NouveauQuestionnairepartirdunancien1->setEnabled(true);
+        Test1->setEnabled(true);
+        nomNB = Texte();
+        nomQ = Texte();
+        questionnaireCourant = 0;
+        listeModifiee = false;
     }
-    if (!catalogue.empty()) {
-        remettre();
-        montrerAvis(catalogue);
-        return;
-    }
-    Avis fichiers, tout;
-    {
-        // From here the questionnaire is out of the catalogue, whatever the
-        // files do: the menus come back and no questionnaire stays current,
-        // so that no save writes the deleted one's questions over another's.
-        Finalement fin([this] {
-            Nouveauquestionnaire1->setEnabled(true);
-            NouveauQuestionnairepartirdunancien1->setEnabled(true);
-            Test1->setEnabled(true);
-            nomNB = Texte();
-            nomQ = Texte();
-            questionnaireCourant = 0;
-            listeModifiee = false;
-        });
-        fichiers = renumeroter(k, n);
-        tout = reconstruireTout();
-    }
-    montrerAvis(fichiers);
-    montrerAvis(tout);
+    montrerAvis(avis);
 }
 
 void TForm1::DcalerItemverslehaut1Click(TObject*) {

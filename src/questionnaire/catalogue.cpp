@@ -1,12 +1,13 @@
 #include "questionnaire/catalogue.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <limits>
-#include <system_error>
 
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
+#include "questionnaire/journal.h"
 #include "questionnaire/octets.h"
+#include "questionnaire/systeme.h"
 
 namespace dov {
 
@@ -20,96 +21,368 @@ void composerNoms(int k) {
     nomQ = nomQuestions(k);
 }
 
-void lireCatalogue() {
-    FluxLecture compte("NbItem");
-    // No "NbItem": the first start in this folder.
-    if (!compte.ouvert()) return;
+namespace {
+
+struct Memoire {
+    bool lu = false;
+    CatalogueDisque connu;
+};
+
+Memoire& memoire() {
+    static Memoire m;
+    return m;
+}
+
+int visibles(const CatalogueDisque& c) { return std::min<int>(c.nombre, kMaxQuestionnaires); }
+
+EntreeTest* slot(int k) {
+    return k >= 1 && k <= kMaxQuestionnaires ? itemsTest[static_cast<std::size_t>(k - 1)] : nullptr;
+}
+
+Texte titreDe(int k) {
+    EntreeTest* e = slot(k);
+    return e ? e->titre() : Texte();
+}
+
+// A title holds at most 255 characters: a longer one, which only a damaged
+// "Item" can hold, is cut, never inside a line break.
+void couperTitre(Texte& titre) {
+    if (titre.size() <= kLongueurTitreMax) return;
+    titre.octets().resize(kLongueurTitreMax);
+    while (!titre.empty() && titre.octets().back() == '\r') titre.octets().pop_back();
+    titre.octets().shrink_to_fit();
+}
+
+// The entry of catalogue d that bears this title, the one at number k first.
+int trouver(const CatalogueDisque& d, const Texte& titre, int k) {
+    const int n = visibles(d);
+    if (k >= 2 && k <= n && d.titres[static_cast<std::size_t>(k - 2)] == titre) return k;
+    for (int j = 2; j <= n; ++j)
+        if (d.titres[static_cast<std::size_t>(j - 2)] == titre) return j;
+    return 0;
+}
+
+// Whether d is c with entries appended.
+bool prolonge(const CatalogueDisque& c, const CatalogueDisque& d) {
+    return d.nombre > c.nombre && d.titres.size() >= c.titres.size() &&
+           std::equal(c.titres.begin(), c.titres.end(), d.titres.begin());
+}
+
+// Makes the Test menu show catalogue d, this station's entries not yet on
+// disk after it (as many as fit), and the current questionnaire follow its
+// title; d becomes the catalogue known. Returns the local entries' shift.
+int adopter(const CatalogueDisque& d) {
+    const CatalogueDisque ancien = memoire().connu;
+    const int m = visibles(ancien);
+    const int n = nbQuestionnaires;
+    const int dv = visibles(d);
+    const int decalage = dv - m;
+    std::vector<EntreeTest*> anciennes, locales;
+    for (int i = 2; i <= n; ++i) (i <= m ? anciennes : locales).push_back(slot(i));
+    const int k = questionnaireCourant;
+    const Texte titreCourant = titreDe(k);
+
+    int total = dv;
+    if (menuTest) {
+        while (menuTest->nombreEntrees() > 1) menuTest->retirerEntree(menuTest->nombreEntrees());
+        for (int i = 2; i <= dv; ++i) {
+            const Texte& t = d.titres[static_cast<std::size_t>(i - 2)];
+            const std::size_t r = static_cast<std::size_t>(i - 2);
+            EntreeTest* e = r < anciennes.size() && anciennes[r] ? anciennes[r] : menuTest->creerEntree(t);
+            e->changerTitre(t);
+            itemsTest[static_cast<std::size_t>(i - 1)] = e;
+            menuTest->ajouterEntree(e);
+        }
+        for (EntreeTest* e : locales) {
+            if (!e || total >= kMaxQuestionnaires) continue;
+            ++total;
+            itemsTest[static_cast<std::size_t>(total - 1)] = e;
+            menuTest->ajouterEntree(e);
+        }
+    }
+    for (int i = total + 1; i <= kMaxQuestionnaires; ++i) itemsTest[static_cast<std::size_t>(i - 1)] = nullptr;
+    nbQuestionnaires = total;
+
+    int suivi = k;
+    if (k > m) suivi = k + decalage <= total ? k + decalage : 0;
+    else if (k >= 2) suivi = trouver(d, titreCourant, k);
+    if (suivi != k) {
+        if (suivi == 0) {
+            questionnaireCourant = 0;
+            nomNB = Texte();
+            nomQ = Texte();
+            oublierEmpreinte();
+        } else {
+            questionnaireCourant = suivi;
+            composerNoms(suivi);
+            suivreEmpreinte(k, suivi);
+        }
+    }
+    memoire().connu = d;
+    return decalage;
+}
+
+}  // namespace
+
+CatalogueDisque lireCatalogueDisque(Avis* avis) {
+    CatalogueDisque c;
+    journal::GardeLecture garde;
+    FluxLecture compte("NbItem", kCompteMax);
+    if (!compte.ouvert()) {
+        // No "NbItem": the first start in this folder.
+        if (avis && !compte.erreur().empty()) avis->push_back(compte.erreur());
+        return c;
+    }
     std::int32_t n = lireNombre(compte);
     if (n < 1) n = 1;
-    // Only the first 49 entries fit in the menu; the files of any later ones
-    // stay on disk untouched.
-    if (n > kMaxQuestionnaires) n = kMaxQuestionnaires;
-    nbQuestionnaires = n;
-    if (!menuTest) return;
+    n = std::min(n, kEntreesGardees);
     // A missing "Item" reads as an empty one: every title is empty.
-    FluxLecture titres("Item");
+    FluxLecture titres("Item", kItemMax);
+    if (avis && !titres.erreur().empty()) avis->push_back(titres.erreur());
     Texte titre;
     // The first title is always "Tout", the caption of the first entry.
     lireTexte(titres, titre);
     for (std::int32_t i = 2; i <= n; ++i) {
+        // Beyond what the menu shows, only the entries "Item" names.
+        if (i > kMaxQuestionnaires && titres.fin()) break;
         lireTexte(titres, titre);
-        // A title holds at most 255 characters: a longer one, which only a
-        // damaged "Item" can hold, is cut, never inside a line break.
-        if (titre.size() > kLongueurTitreMax) {
-            titre.octets().resize(kLongueurTitreMax);
-            while (!titre.empty() && titre.octets().back() == '\r') titre.octets().pop_back();
-            titre.octets().shrink_to_fit();
-        }
-        EntreeTest* e = menuTest->creerEntree(titre);
+        couperTitre(titre);
+        c.titres.push_back(titre);
+    }
+    c.nombre = 1 + static_cast<std::int32_t>(c.titres.size());
+    return c;
+}
+
+Avis lireCatalogue() {
+    journal::recupererAuDemarrage();
+    Avis avis;
+    const CatalogueDisque c = lireCatalogueDisque(&avis);
+    memoire().lu = true;
+    memoire().connu = c;
+    nbQuestionnaires = visibles(c);
+    if (!menuTest) return avis;
+    for (std::int32_t i = 2; i <= nbQuestionnaires; ++i) {
+        EntreeTest* e = menuTest->creerEntree(c.titres[static_cast<std::size_t>(i - 2)]);
         itemsTest[static_cast<std::size_t>(i - 1)] = e;
         menuTest->ajouterEntree(e);
     }
+    if (c.nombre > kMaxQuestionnaires)
+        avis.push_back("Le catalogue compte "_t + enDecimal(c.nombre) +
+                       " questionnaires : le menu Test montre les 49 premiers. Les autres restent sur le disque, intacts, et viennent dans le menu à mesure que des questionnaires sont supprimés."_t);
+    return avis;
 }
 
-std::string octetsNbItem() { return octetsCompte(nbQuestionnaires); }
+std::string octetsNbItem(const CatalogueDisque& c) { return octetsCompte(c.nombre); }
 
-std::string octetsItem() {
+std::string octetsItem(const CatalogueDisque& c) {
     FluxEcriture f;
-    for (std::int32_t i = 1; i <= nbQuestionnaires; ++i) {
-        EntreeTest* e = (menuTest && i <= menuTest->nombreEntrees()) ? menuTest->entreeMenu(i) : nullptr;
-        f.ecrireChamp(e ? e->titre() : Texte(i == 1 ? "Tout" : ""));
-    }
+    f.ecrireChamp("Tout");
+    for (const Texte& t : c.titres) f.ecrireChamp(t);
     return std::move(f.surDisque());
 }
 
+std::string octetsNbItem() { return octetsNbItem(poste::catalogueDuMenu()); }
+std::string octetsItem() { return octetsItem(poste::catalogueDuMenu()); }
+
 Avis enregistrerCatalogue() {
-    EcritureGroupee g;
-    g.ajouter("NbItem", octetsNbItem());
-    g.ajouter("Item", octetsItem());
-    return g.valider();
+    const CatalogueDisque c = poste::catalogueDuMenu();
+    journal::Operation op("l'enregistrement n'est pas fait"_t);
+    op.ecrire("NbItem", octetsNbItem(c));
+    op.ecrire("Item", octetsItem(c));
+    Avis a = op.valider();
+    if (a.empty()) poste::catalogueEcrit(c);
+    return a;
+}
+
+std::int32_t construireTout(const std::vector<SourceTout>& sources, Avis& avis,
+                            const std::function<void(std::string_view)>& deverser) {
+    // The pieces handed out: large enough for few writes, small enough to
+    // stay in the processor's cache between being made and being written.
+    constexpr std::size_t kMorceau = std::size_t{1} << 18;
+    std::int64_t somme = 0;
+    journal::GardeLecture garde;
+    // One buffer read into for every entry.
+    std::string tampon, sortie, correctif;
+    sortie.reserve(2 * kMorceau + 64);
+    auto verser = [&] {
+        if (sortie.empty()) return;
+        deverser(sortie);
+        sortie.clear();
+    };
+    for (const SourceTout& s : sources) {
+        auto refus = [&](const Texte& pourquoi) {
+            avis.push_back("« Tout » est refait sans les questions de « "_t + s.titre + " » (entrée "_t +
+                           enDecimal(s.numero) + "). " + pourquoi);
+        };
+        const Texte nomQ = nomQuestions(s.numero);
+        std::int32_t n = s.compte;
+        if (n < 0) {
+            FluxLecture c(nomCompte(s.numero), kCompteMax);
+            if (!c.erreur().empty()) {
+                refus(c.erreur());
+                continue;
+            }
+            // An entry never saved has no files: it adds nothing.
+            if (!c.ouvert()) continue;
+            n = std::max(0, lireNombre(c));
+        }
+        // The question file as it is on disk (for the entry being saved, as
+        // this operation stages it).
+        std::string_view lus;
+        Texte erreur;
+        bool lu = false;
+        if (s.operation) {
+            const systeme::Lecture r = systeme::lire(s.operation->nomPrepare(nomQ.octets()), kFichierMax, tampon, lus);
+            lu = r == systeme::Lecture::Bonne;
+            if (!lu) erreur = messageEchecLecture(nomQ, static_cast<int>(r), kFichierMax);
+        } else {
+            lu = lireSurDisque(nomQ, kFichierMax, tampon, lus, &erreur);
+        }
+        if (!lu) {
+            if (!erreur.empty()) refus(erreur);
+            continue;
+        }
+        // Exactly the questions that the loader makes of this entry, an
+        // entry cut at the end of the file made whole, so that "dovNB1"
+        // always counts the entries of "dovQ1".
+        const char* apres = lus.data();
+        Texte pourquoi;
+        const std::int32_t lues =
+            passerCommeLeChargeur(lus.data(), lus.data() + lus.size(), n, &apres, correctif, pourquoi, nomQ);
+        if (lues < 0) {
+            refus(pourquoi);
+            continue;
+        }
+        // Read and written again in one pass, the two translations at once.
+        for (const char* p = lus.data(); p < apres;) {
+            const std::size_t k = std::min(static_cast<std::size_t>(apres - p), kMorceau);
+            octets::relire(std::string_view(p, k), sortie);
+            p += k;
+            if (sortie.size() >= kMorceau) verser();
+        }
+        sortie += correctif;
+        somme += lues;
+    }
+    verser();
+    return static_cast<std::int32_t>(std::min<std::int64_t>(somme, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::vector<SourceTout> sourcesDuMenu() {
+    std::vector<SourceTout> s;
+    for (int i = 2; i <= nbQuestionnaires; ++i) s.push_back(SourceTout{titreDe(i), i, nullptr, -1});
+    return s;
 }
 
 Avis reconstruireTout() {
-    FluxEcriture tout;
-    // Room for the copies at once; one buffer read into for every entry.
-    {
-        std::uintmax_t total = 0;
-        std::error_code ec;
-        for (std::int32_t i = 2; i <= nbQuestionnaires; ++i) {
-            const std::uintmax_t t = std::filesystem::file_size(nomQuestions(i).octets(), ec);
-            if (!ec) total += t;
-        }
-        if (total < (std::uintmax_t{1} << 32)) tout.surDisque().reserve(static_cast<std::size_t>(total + total / 16));
-    }
-    std::string tampon;
-    std::int64_t somme = 0;
-    for (std::int32_t i = 2; i <= nbQuestionnaires; ++i) {
-        // An entry never saved has no files: it adds nothing.
-        FluxLecture compte(nomCompte(i));
-        if (!compte.ouvert()) continue;
-        // The question file as it is on disk: its whole entries are read
-        // and written again in one pass, the two translations at once.
-        std::size_t debut = 0, taille = 0;
-        if (!lireSurDisque(nomQuestions(i), tampon, &debut, &taille)) continue;
-        std::int32_t n = lireNombre(compte);
-        if (n < 0) n = 0;
-        // Only the whole entries that the count announces are copied, so the
-        // combined count always matches the entries of "dovQ1".
-        const char* const octets = tampon.data() + debut;
-        const char* apres = octets;
-        somme += passerEntrees(octets, octets + taille, n, &apres);
-        octets::relire(std::string_view(octets, static_cast<std::size_t>(apres - octets)), tout.surDisque());
-    }
-    if (somme > std::numeric_limits<std::int32_t>::max()) somme = std::numeric_limits<std::int32_t>::max();
-    EcritureGroupee g;
-    g.ajouter("dovQ1", std::move(tout.surDisque()));
-    g.ajouter("dovNB1", octetsCompte(static_cast<std::int32_t>(somme)));
-    return g.valider();
+    const Texte pasFait = "« Tout » n'est pas refait"_t;
+    journal::GardeEcriture garde;
+    if (Avis a = garde.prendre(pasFait); !a.empty()) return a;
+    Avis avis;
+    // From the catalogue as it is on disk: one another station changed is
+    // shown first, and nothing is rebuilt from a menu that no longer holds.
+    if (poste::preparerEcriture(pasFait, avis) < 0) return avis;
+    const std::vector<SourceTout> sources = sourcesDuMenu();
+    std::int32_t nombre = 0;
+    journal::Operation op(pasFait);
+    op.ecrire("dovQ1", [&](const journal::Deverser& deverser) { nombre = construireTout(sources, avis, deverser); });
+    op.ecrire("dovNB1", [&](const journal::Deverser& deverser) { deverser(octetsCompte(nombre)); });
+    if (Avis e = op.valider(); !e.empty()) return e;
+    return avis;
 }
 
 std::int32_t lireNombreQuestions(int i) {
-    FluxLecture compte(nomCompte(i));
+    FluxLecture compte(nomCompte(i), kCompteMax);
     return compte.ouvert() ? lireNombre(compte) : 0;
 }
+
+int retrouverEntree(const EntreeTest* choisie, Avis& avis) {
+    int i = 0;
+    for (int s = 1; s <= nbQuestionnaires && s <= kMaxQuestionnaires; ++s)
+        if (choisie && slot(s) == choisie) {
+            i = s;
+            break;
+        }
+    if (!memoire().lu) return i == 0 ? -1 : i;
+    Avis lecture;
+    const CatalogueDisque d = lireCatalogueDisque(&lecture);
+    // A catalogue that cannot be read now (held a moment by another
+    // program) leaves the menu as it is.
+    if (!lecture.empty() || d == memoire().connu) return i == 0 ? -1 : i;
+    const int m = visibles(memoire().connu);
+    const Texte titre = i >= 2 ? choisie->titre() : Texte();
+    const int decalage = adopter(d);
+    if (i <= 1) return i == 0 ? -1 : 1;
+    int j = i > m ? i + decalage : trouver(d, titre, i);
+    if (j > nbQuestionnaires) j = 0;
+    if (j == 0)
+        avis.push_back("Le questionnaire « "_t + titre +
+                       " » n'est plus dans le catalogue : un autre poste l'a supprimé ou renommé. Le menu Test montre maintenant le catalogue tel qu'il est."_t);
+    return j;
+}
+
+namespace poste {
+
+bool catalogueLu() { return memoire().lu; }
+const CatalogueDisque& catalogueConnu() { return memoire().connu; }
+
+CatalogueDisque catalogueDuMenu() {
+    CatalogueDisque c;
+    for (int i = 2; i <= nbQuestionnaires; ++i) {
+        EntreeTest* e = (menuTest && i <= menuTest->nombreEntrees()) ? menuTest->entreeMenu(i) : nullptr;
+        c.titres.push_back(e ? e->titre() : Texte());
+    }
+    // The entries beyond the menu follow, as they were read.
+    const std::vector<Texte>& connus = memoire().connu.titres;
+    if (nbQuestionnaires == kMaxQuestionnaires && connus.size() > static_cast<std::size_t>(kMaxQuestionnaires - 1))
+        c.titres.insert(c.titres.end(), connus.begin() + (kMaxQuestionnaires - 1), connus.end());
+    c.nombre = 1 + static_cast<std::int32_t>(c.titres.size());
+    return c;
+}
+
+int preparerEcriture(const Texte& pasFait, Avis& avis) {
+    if (!memoire().lu) return 0;
+    Avis lecture;
+    const CatalogueDisque d = lireCatalogueDisque(&lecture);
+    if (!lecture.empty()) {
+        // Nothing can be compared with a catalogue that cannot be read: the
+        // message names the file and says that nothing is done.
+        Texte m = lecture.front();
+        if (!m.empty() && m.octets().back() == '.') m.octets().pop_back();
+        avis.push_back(m + " ; "_t + pasFait + ".");
+        return -2;
+    }
+    if (d == memoire().connu) return 0;
+    const bool ajouts = prolonge(memoire().connu, d);
+    const int k = questionnaireCourant;
+    const int decalage = adopter(d);
+    if (ajouts && (k == 0 || questionnaireCourant != 0)) return decalage;
+    avis.push_back(ajouts ? "Un autre poste a ajouté des questionnaires et le menu Test est plein : "_t + pasFait + "."
+                          : "Un autre poste a changé le catalogue (des questionnaires ont été déplacés, supprimés ou renommés) : "_t +
+                                pasFait + ". Le menu Test montre maintenant le catalogue tel qu'il est."_t);
+    return -1;
+}
+
+void catalogueEcrit(const CatalogueDisque& c) {
+    memoire().lu = true;
+    memoire().connu = c;
+}
+
+Texte verifierEntree(const Texte& nom) {
+    const int k = questionnaireCourant;
+    if (!memoire().lu || k < 2 || k > visibles(memoire().connu) || nom != nomCompte(k)) return {};
+    Avis lecture;
+    const CatalogueDisque d = lireCatalogueDisque(&lecture);
+    if (!lecture.empty()) return {};
+    if (k <= visibles(d) && d.titres[static_cast<std::size_t>(k - 2)] == memoire().connu.titres[static_cast<std::size_t>(k - 2)])
+        return {};
+    return "Le catalogue vient d'être changé par un autre poste : choisissez de nouveau le questionnaire dans le menu Test."_t;
+}
+
+void oublier() {
+    memoire() = Memoire{};
+    oublierEmpreinte();
+}
+
+}  // namespace poste
 
 }  // namespace dov

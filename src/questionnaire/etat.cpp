@@ -1,5 +1,7 @@
 #include "questionnaire/etat.h"
 
+#include "questionnaire/catalogue.h"
+
 namespace dov {
 
 std::int32_t numeroTest = 1;
@@ -46,6 +48,8 @@ void reinitialiserEtat() {
     numeroQuestion = 1;
     listeModifiee = false;
     catalogueIncomplet = false;
+    // What this station read of the catalogue goes with the rest.
+    poste::oublier();
     viderListe();
 }
 

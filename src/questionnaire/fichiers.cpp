@@ -1,14 +1,18 @@
 #include "questionnaire/fichiers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/interruption.h"
+#include "questionnaire/journal.h"
 #include "questionnaire/octets.h"
 #include "questionnaire/questions.h"
+#include "questionnaire/systeme.h"
 
 namespace dov {
 
@@ -27,20 +31,7 @@ int champsReponses(std::int32_t nbReponses) {
 }
 
 // A text as the file holds it, then its 0x00.
-void ecrireChamp(std::string& s, const Texte& t) {
-    // A 0x00 ends a field: one inside a text would cut the file's entries.
-    const std::string& o = t.octets();
-    if (std::memchr(o.data(), 0, o.size())) {
-        std::string sansNul;
-        sansNul.reserve(o.size());
-        for (char c : o)
-            if (c != '\0') sansNul += c;
-        octets::traduireEcriture(sansNul, s);
-    } else {
-        octets::traduireEcriture(o, s);
-    }
-    s += '\0';
-}
+void ecrireChamp(std::string& s, const Texte& t) { octets::ecrireChamp(t.octets(), s); }
 
 void ecrireChamp(std::string& s, const TexteFiche& t) {
     std::string_view surDisque;
@@ -136,10 +127,10 @@ std::size_t tailleProbable() {
 
 bool estBlanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// The count file's number: 0 when it cannot be opened, holds no number or a
+// The count file's number: 0 when it cannot be read, holds no number or a
 // negative one.
 std::int32_t lireCompte(const Texte& nomNB) {
-    FluxLecture compte(nomNB);
+    FluxLecture compte(nomNB, kCompteMax);
     const std::int32_t n = compte.ouvert() ? lireNombre(compte) : 0;
     return n < 0 ? 0 : n;
 }
@@ -251,7 +242,7 @@ std::string_view LecteurEntrees::champ(bool* termine) {
     return std::string_view(debut, static_cast<std::size_t>(bout - debut));
 }
 
-std::int32_t LecteurEntrees::nombre() {
+std::int32_t LecteurEntrees::nombre(bool* termine) {
     while (octetLa() && estBlanc(*p_)) ++p_;
     bool negatif = false;
     if (octetLa() && (*p_ == '+' || *p_ == '-')) negatif = *p_++ == '-';
@@ -264,7 +255,9 @@ std::int32_t LecteurEntrees::nombre() {
         if (v > kPlafond) v = kPlafond;
     }
     // The byte after the number: the field's 0x00.
-    if (octetLa()) ++p_;
+    const bool apres = octetLa();
+    if (apres) ++p_;
+    if (termine) *termine = apres;
     if (negatif) return static_cast<std::int32_t>(-v);
     return v > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
                                                         : static_cast<std::int32_t>(v);
@@ -308,6 +301,7 @@ bool LecteurEntrees::lireVite(EntreeLue& e) {
     e.aide = entre(n[3] + 1, n[4]);
     for (int k = 0; k < e.nombreReponses; ++k) e.reponses[k] = entre(n[4 + k] + 1, n[5 + k]);
     e.entiere = true;
+    e.ouverts = 0;
     p_ = n[champs - 1] + 1;
     prochainNul_ = i + champs;
     return true;
@@ -316,88 +310,268 @@ bool LecteurEntrees::lireVite(EntreeLue& e) {
 void LecteurEntrees::lire(EntreeLue& e) {
     // Most entries: digits for numbers, every 0x00 already found.
     if (lireVite(e)) return;
-    e.question = champ();
-    e.nbReponses = nombre();
-    e.codeJuste = nombre();
-    e.image = champ();
-    e.aide = champ();
+    bool termine = false;
+    int ouverts = 0;
+    auto compter = [&] { ouverts += termine ? 0 : 1; };
+    e.question = champ(&termine);
+    compter();
+    e.nbReponses = nombre(&termine);
+    compter();
+    e.codeJuste = nombre(&termine);
+    compter();
+    e.image = champ(&termine);
+    compter();
+    e.aide = champ(&termine);
+    compter();
     e.nombreReponses = champsReponses(e.nbReponses);
-    for (int i = 0; i < e.nombreReponses; ++i) e.reponses[i] = champ(&e.entiere);
+    for (int i = 0; i < e.nombreReponses; ++i) {
+        e.reponses[i] = champ(&termine);
+        compter();
+    }
+    e.entiere = termine;
+    e.ouverts = ouverts;
 }
 
-void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
+namespace {
+
+Texte messageTropDeQuestions(const Texte& nomQ) {
+    return "Le fichier "_t + nomQ + " compte plus de "_t + enDecimal(kQuestionsMax) +
+           " questions : ce n'est pas un questionnaire, il n'est pas chargé."_t;
+}
+
+Texte messageChampTropLong(const Texte& nomQ) {
+    return "Le fichier "_t + nomQ + " a un texte de plus de "_t + enDecimal(static_cast<long long>(kChampMax >> 20)) +
+           " Mo : il n'est pas chargé."_t;
+}
+
+// What this station loaded, as hashes of the files' readable content.
+struct Empreinte {
+    bool connue = false;
+    Texte nomNB;
+    std::uint64_t compte = 0, questions = 0;
+};
+
+Empreinte& empreinteChargee() {
+    static Empreinte e;
+    return e;
+}
+
+Empreinte empreinteSurDisque(int k) {
+    Empreinte e;
+    e.connue = true;
+    e.nomNB = nomCompte(k);
+    std::string tampon;
+    std::string_view o;
+    const systeme::Lecture c = journal::lireDonnee(nomCompte(k).octets(), kCompteMax, tampon, o);
+    e.compte = c == systeme::Lecture::Bonne ? systeme::empreinte(o) : 0;
+    const systeme::Lecture q = journal::lireDonnee(nomQuestions(k).octets(), kFichierMax, tampon, o);
+    e.questions = q == systeme::Lecture::Bonne ? systeme::empreinte(o) : 0;
+    // A file that cannot be read now (held by another program) tells
+    // nothing either way: the write that follows says what stops it.
+    auto lisible = [](systeme::Lecture r) { return r == systeme::Lecture::Bonne || r == systeme::Lecture::Absent; };
+    e.connue = lisible(c) && lisible(q);
+    return e;
+}
+
+// "Tout" is rebuilt by every save: what was loaded of it is never kept.
+bool estTout(const Texte& nomNB) { return nomNB == nomCompte(1); }
+
+}  // namespace
+
+namespace empreinte {
+
+bool inchangee(int k) {
+    Empreinte& e = empreinteChargee();
+    if (!e.connue || e.nomNB != nomCompte(k)) return true;
+    const Empreinte disque = empreinteSurDisque(k);
+    if (!disque.connue || (disque.compte == e.compte && disque.questions == e.questions)) return true;
+    e = disque;
+    return false;
+}
+
+void noter(const Texte& nomNB, std::uint64_t compte, std::uint64_t questions) {
+    Empreinte& e = empreinteChargee();
+    e.connue = !estTout(nomNB);
+    e.nomNB = nomNB;
+    e.compte = compte;
+    e.questions = questions;
+}
+
+}  // namespace empreinte
+
+void suivreEmpreinte(int ancien, int nouveau) {
+    Empreinte& e = empreinteChargee();
+    if (e.connue && e.nomNB == nomCompte(ancien)) e.nomNB = nomCompte(nouveau);
+    else if (e.connue && e.nomNB == nomCompte(nouveau)) e.nomNB = nomCompte(ancien);
+}
+
+namespace {
+struct LimitesMontrees {
+    std::vector<std::pair<Texte, unsigned>> deja;
+};
+LimitesMontrees& limitesMontrees() {
+    static LimitesMontrees l;
+    return l;
+}
+}  // namespace
+
+void oublierEmpreinte() {
+    empreinteChargee() = Empreinte{};
+    limitesMontrees().deja.clear();
+}
+
+Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
     // The former records, nodes and bytes make room for the new ones.
     std::string tampon = liste::viderPourCharger();
+    Avis avis;
+    Texte refus;
+    std::int32_t lues = 0;
+    empreinteChargee().connue = false;
     try {
-        const std::int32_t nombre = lireCompte(nomNB);
-        std::int32_t lues = 0;
-        std::size_t debut = 0, taille = 0;
+        journal::GardeLecture garde;
+        refus = poste::verifierEntree(nomNB);
+        const bool suivre = refus.empty() && !estTout(nomNB);
+        std::int32_t nombre = 0;
+        std::uint64_t empreinteCompte = 0;
+        if (refus.empty()) {
+            FluxLecture compte(nomNB, kCompteMax, suivre);
+            if (compte.ouvert()) nombre = lireNombre(compte);
+            else if (!compte.erreur().empty()) avis.push_back(compte.erreur());
+            empreinteCompte = compte.empreinte();
+        }
+        if (nombre < 0) nombre = 0;
+        std::string_view surDisque;
+        Texte erreur;
         // The question file's bytes as they are on disk: the texts of the
         // records refer to them, and the list keeps them until it is emptied.
-        if (lireSurDisque(nomQ, tampon, &debut, &taille)) {
-            liste::installer(std::move(tampon), debut, taille);
+        if (refus.empty() && lireSurDisque(nomQ, kFichierMax, tampon, surDisque, &erreur)) {
+            const std::size_t debut = static_cast<std::size_t>(surDisque.data() - tampon.data());
+            liste::installer(std::move(tampon), debut, surDisque.size());
             const std::string_view lus = liste::octetsCharges();
             LecteurEntrees lecteur(lus.data(), lus.data() + lus.size());
             EntreeLue e;
+            // A field's size in memory, counted only for a field long enough
+            // to pass the cap (each byte is held in at most three).
+            auto tropLong = [](const TexteFiche& t, std::string_view lu) {
+                return lu.size() > kChampMax / 3 && t.size() > kChampMax;
+            };
             // Each entry fills the record that creerDerniere() would have
             // linked blank after the previous one, made whole at once; each
-            // answer node hangs in the chain as soon as it is made.
-            auto remplir = [&e](Questions& q) {
+            // answer node hangs in the chain as soon as it is made, so that
+            // a load cut short finds it to release.
+            auto remplir = [&e, &tropLong](Questions& q) {
                 q.nbReponses = e.nbReponses;
                 q.codeJuste = e.codeJuste;
                 q.question = TexteFiche::lu(e.question);
                 q.image = TexteFiche::lu(e.image);
                 q.aide = TexteFiche::lu(e.aide);
+                bool long_ = tropLong(q.question, e.question) || tropLong(q.image, e.image) || tropLong(q.aide, e.aide);
                 Reponses** lien = &q.reponses;
                 for (int i = 0; i < e.nombreReponses; ++i) {
                     franchirEtape();
                     *lien = new Reponses{TexteFiche::lu(e.reponses[i]), nullptr};
+                    long_ = long_ || tropLong((*lien)->texte, e.reponses[i]);
                     lien = &(*lien)->suivante;
                 }
+                return long_;
             };
             // An entry past the end of the question file makes no record.
             for (; lues < nombre && lecteur.reste(); ++lues) {
-                lecteur.lire(e);
-                if (lues == 0) {
-                    remplir(premiereQuestion);
-                    continue;
+                if (lues == kQuestionsMax) {
+                    refus = messageTropDeQuestions(nomQ);
+                    break;
                 }
-                Questions* q = new Questions;
-                derniere->suivante = q;
-                derniere = q;
-                remplir(*q);
+                lecteur.lire(e);
+                Questions* q = &premiereQuestion;
+                if (lues > 0) {
+                    q = new Questions;
+                    derniere->suivante = q;
+                    derniere = q;
+                }
+                if (remplir(*q)) {
+                    refus = messageChampTropLong(nomQ);
+                    break;
+                }
             }
-            if (lues > 0) creerDerniere();
+            if (refus.empty() && lues > 0) creerDerniere();
+            if (refus.empty() && suivre) {
+                Empreinte& ch = empreinteChargee();
+                ch.connue = true;
+                ch.nomNB = nomNB;
+                ch.compte = empreinteCompte;
+                ch.questions = systeme::empreinte(lus);
+            }
+        } else if (!erreur.empty()) {
+            avis.push_back(erreur);
         }
-        nbQuestions = lues;
-        courante = derniere;
-        liste::rendreSurplus();
+    } catch (const std::bad_alloc&) {
+        refus = "La mémoire manque pour charger le fichier "_t + nomQ + " : le questionnaire n'est pas chargé."_t;
     } catch (...) {
-        // A load cut short (no memory left) releases what it made: the list
-        // is left empty and whole, never half a questionnaire that a save
-        // could write over the whole one.
+        // A load cut short releases what it made: the list is left empty and
+        // whole, never half a questionnaire that a save could write over the
+        // whole one.
         viderListe();
+        empreinteChargee().connue = false;
         throw;
     }
+    if (!refus.empty()) {
+        viderListe();
+        lues = 0;
+        empreinteChargee().connue = false;
+        avis.push_back(refus);
+    }
+    nbQuestions = lues;
+    courante = derniere;
+    liste::rendreSurplus();
+    return avis;
+}
+
+std::int32_t passerCommeLeChargeur(const char* debut, const char* fin, std::int32_t nombre, const char** apres,
+                                   std::string& correctif, Texte& erreur, const Texte& nomQ) {
+    correctif.clear();
+    *apres = debut;
+    LecteurEntrees lecteur(debut, fin);
+    EntreeLue e;
+    std::int32_t lues = 0;
+    for (; lues < nombre && lecteur.reste(); ++lues) {
+        if (lues == kQuestionsMax) {
+            erreur = messageTropDeQuestions(nomQ);
+            return -1;
+        }
+        lecteur.lire(e);
+        bool tropLong = champTropLong(e.question) || champTropLong(e.image) || champTropLong(e.aide);
+        for (int i = 0; i < e.nombreReponses; ++i) tropLong = tropLong || champTropLong(e.reponses[i]);
+        if (tropLong) {
+            erreur = messageChampTropLong(nomQ);
+            return -1;
+        }
+        // The fields the end of the content leaves without their 0x00, each
+        // read by the loader as what is left (then as empty).
+        correctif.assign(static_cast<std::size_t>(e.ouverts), '\0');
+        *apres = lecteur.position();
+    }
+    return lues;
 }
 
 std::vector<FicheQuestion> lireFiches(const Texte& nomNB, const Texte& nomQ) {
     std::vector<FicheQuestion> fiches;
     const std::int32_t nombre = lireCompte(nomNB);
-    std::string octets;
-    std::size_t debut = 0, taille = 0;
-    if (!lireSurDisque(nomQ, octets, &debut, &taille)) return fiches;
-    LecteurEntrees lecteur(octets.data() + debut, octets.data() + debut + taille);
+    std::string tampon;
+    std::string_view octets;
+    if (!lireSurDisque(nomQ, kFichierMax, tampon, octets)) return fiches;
+    LecteurEntrees lecteur(octets.data(), octets.data() + octets.size());
     EntreeLue e;
-    for (std::int32_t lues = 0; lues < nombre && lecteur.reste(); ++lues) {
+    // A field beyond the cap is read as empty, as lireTexte reads it.
+    auto texte = [](std::string_view lu) { return champTropLong(lu) ? Texte() : texteLu(lu); };
+    for (std::int32_t lues = 0; lues < nombre && lues < kQuestionsMax && lecteur.reste(); ++lues) {
         lecteur.lire(e);
         FicheQuestion& q = fiches.emplace_back();
         q.nbReponses = e.nbReponses;
         q.codeJuste = e.codeJuste;
-        q.question = texteLu(e.question);
-        q.image = texteLu(e.image);
-        q.aide = texteLu(e.aide);
-        for (int i = 0; i < e.nombreReponses; ++i) q.reponses.push_back(texteLu(e.reponses[i]));
+        q.question = texte(e.question);
+        q.image = texte(e.image);
+        q.aide = texte(e.aide);
+        for (int i = 0; i < e.nombreReponses; ++i) q.reponses.push_back(texte(e.reponses[i]));
     }
     return fiches;
 }
@@ -434,14 +608,160 @@ std::int32_t passerEntrees(FluxLecture& f, std::int32_t nombre) {
     return passees;
 }
 
-Avis enregistrerQuestionnaire() {
+namespace {
+
+// The earlier Windows program reads a field into 2000 bytes (each LF held as
+// CR CR LF), shuffles at most 499 questions, holds a title in 256 bytes.
+constexpr std::size_t kChampAncien = 1999;
+constexpr std::int32_t kQuestionsAnciennes = 499;
+
+std::size_t longueurRelue(const TexteFiche& t) {
+    // A text read from a file is read back by that program as it is held
+    // here: its size in memory, counted without making it. Each byte is
+    // held in at most three: only a long text needs counting.
+    std::string_view lu;
+    if (t.commeSurDisque(lu)) return lu.size() * 3 <= kChampAncien ? lu.size() * 3 : t.size();
+    const std::string& o = t.octets();
+    if (o.size() * 3 <= kChampAncien) return o.size() * 3;
+    const char* const fin = o.data() + o.size();
+    return o.size() - octets::compter(o.data(), fin, '\r') + 2 * octets::compter(o.data(), fin, '\n');
+}
+
+// Once per questionnaire and set of limits: which ones this save passes.
+Texte messageLimites(const Texte& titre) {
+    std::size_t champ = 0;
+    const Questions* q = &premiereQuestion;
+    for (std::int32_t i = 0; i < nbQuestions && q && q->reponses; ++i, q = q->suivante) {
+        champ = std::max({champ, longueurRelue(q->question), longueurRelue(q->image), longueurRelue(q->aide)});
+        const Reponses* r = q->reponses;
+        for (int j = 0, n = champsReponses(q->nbReponses); j < n && r; ++j, r = r->suivante)
+            champ = std::max(champ, longueurRelue(r->texte));
+    }
+    const unsigned limites = (nbQuestions > kQuestionsAnciennes ? 1u : 0u) | (champ > kChampAncien ? 2u : 0u) |
+                             (titre.size() > kLongueurTitreMax ? 4u : 0u);
+    auto& deja = limitesMontrees().deja;
+    auto vu = std::find_if(deja.begin(), deja.end(), [&](const auto& p) { return p.first == titre; });
+    const unsigned avant = vu == deja.end() ? 0u : vu->second;
+    if (vu == deja.end()) deja.emplace_back(titre, limites);
+    else vu->second = limites;
+    if (limites == 0 || limites == avant) return {};
+    std::vector<Texte> quoi;
+    if (limites & 1u)
+        quoi.push_back(enDecimal(nbQuestions) + " questions (il en mélange 499 au plus)"_t);
+    if (limites & 2u)
+        quoi.push_back("un texte de "_t + enDecimal(static_cast<long long>(champ)) + " octets (il en lit 1999 au plus)"_t);
+    if (limites & 4u)
+        quoi.push_back("un titre de "_t + enDecimal(static_cast<long long>(titre.size())) +
+                       " caractères (il en lit 255 au plus)"_t);
+    Texte liste;
+    for (std::size_t i = 0; i < quoi.size(); ++i) liste += (i == 0 ? Texte() : Texte(" ; ")) + quoi[i];
+    return "« "_t + titre + " » est enregistré en entier, mais dépasse ce que l'ancien programme Windows sait lire : "_t +
+           liste + ". Avec lui, ce questionnaire ne serait lu qu'en partie."_t;
+}
+
+}  // namespace
+
+std::string nomDansSupprimes(const Texte& titre, const std::string& suffixe) {
+    // A name any system accepts: no separator, no character Windows refuses,
+    // not too long; the title in UTF-8, the way file managers show names.
+    std::string t;
+    for (char c : titre.enUtf8()) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        t += (u < 0x20 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) ? '_' : c;
+    }
+    while (!t.empty() && (t.back() == ' ' || t.back() == '.')) t.pop_back();
+    while (!t.empty() && (t.front() == ' ' || t.front() == '.')) t.erase(t.begin());
+    if (t.size() > 120) {
+        t.resize(120);
+        // Never half of a UTF-8 character.
+        while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
+        if (!t.empty() && static_cast<unsigned char>(t.back()) >= 0xC0) t.pop_back();
+    }
+    if (t.empty()) t = "sans titre";
+    const std::string base = std::string(journal::kSupprimes) + "/" + t + " (" + systeme::dateLisible() + ") ";
+    std::string nom = base + suffixe;
+    for (int i = 2; systeme::existe(nom); ++i) nom = base + suffixe + " (" + std::to_string(i) + ")";
+    return nom;
+}
+
+Avis enregistrerQuestionnaire(bool* fait) {
+    if (fait) *fait = false;
     if (nomNB.empty()) return {};
-    EcritureGroupee g;
-    g.ajouter("NbItem", octetsNbItem());
-    g.ajouter("Item", octetsItem());
-    g.ajouter(nomNB, octetsCompte(nbQuestions));
-    g.ajouter(nomQ, octetsQuestions());
-    return g.valider();
+    const Texte pasFait = "rien n'est enregistré"_t;
+    journal::GardeEcriture garde;
+    if (Avis a = garde.prendre(pasFait); !a.empty()) return a;
+    Avis avis;
+    const int k0 = questionnaireCourant;
+    const Texte titre0 = k0 >= 1 && k0 <= kMaxQuestionnaires && itemsTest[static_cast<std::size_t>(k0 - 1)]
+                             ? itemsTest[static_cast<std::size_t>(k0 - 1)]->titre()
+                             : Texte();
+    const int preparation = poste::preparerEcriture(pasFait, avis);
+    if (preparation == -2) return avis;
+    if (preparation < 0) {
+        // The list stays as it is, and somewhere it can be saved.
+        if (questionnaireCourant == 0 && k0 >= 2 && menuTest && nbQuestionnaires < kMaxQuestionnaires) {
+            EntreeTest* e = menuTest->creerEntree(titre0);
+            ++nbQuestionnaires;
+            itemsTest[static_cast<std::size_t>(nbQuestionnaires - 1)] = e;
+            menuTest->ajouterEntree(e);
+            questionnaireCourant = nbQuestionnaires;
+            composerNoms(questionnaireCourant);
+            avis.push_back("Vos questions sont toujours là, sous « "_t + titre0 +
+                           " », ajouté en fin de menu Test : « Enregistrer sur Disque » les enregistrera comme un nouveau questionnaire."_t);
+        } else if (questionnaireCourant != 0) {
+            avis.push_back("Vos questions sont toujours là, sous « "_t + titre0 +
+                           " » : « Enregistrer sur Disque » une nouvelle fois les enregistrera."_t);
+        }
+        return avis;
+    }
+    const int k = questionnaireCourant;
+    const Texte titre = k >= 1 ? itemsTest[static_cast<std::size_t>(k - 1)]->titre() : Texte();
+    if (k >= 2 && !empreinte::inchangee(k))
+        return {"Un autre poste a enregistré « "_t + titre +
+                " » depuis que vous l'avez ouvert : rien n'est enregistré, pour ne pas effacer son travail. Vos questions sont toujours là ; « Enregistrer sur Disque » une nouvelle fois remplacera les siennes."_t};
+
+    const CatalogueDisque ecrit = poste::catalogueDuMenu();
+    journal::Operation op(pasFait);
+    op.ecrire("NbItem", octetsNbItem(ecrit));
+    op.ecrire("Item", octetsItem(ecrit));
+    std::vector<SourceTout> sources = sourcesDuMenu();
+    std::string compte = octetsCompte(nbQuestions);
+    const std::uint64_t empreinteCompte = systeme::empreinte(compte);
+    if (k >= 2) {
+        // A new entry's number may still hold the files of one the earlier
+        // program deleted: they are kept, not overwritten unseen.
+        const bool nouvelle = poste::catalogueLu() && k > std::min<int>(poste::catalogueConnu().nombre, kMaxQuestionnaires);
+        if (nouvelle) {
+            for (const auto& [nom, suffixe] : {std::pair{nomCompte(k), "dovNB"}, std::pair{nomQuestions(k), "dovQ"}})
+                if (systeme::existe(nom.octets()))
+                    op.copier(nomDansSupprimes("sans titre, trouvé sous "_t + nom, suffixe), nom.octets());
+        }
+        op.ecrire(nomNB.octets(), std::move(compte), empreinteCompte);
+        // The list's bytes go to their staged file as they are made, through
+        // one buffer kept from one save to the next; "Tout" then reads them
+        // there as it reads every other entry.
+        op.ecrire(nomQ.octets(), [](const journal::Deverser& deverser) {
+            static std::string tampon;
+            ecrireQuestions(tampon, deverser);
+        });
+        for (SourceTout& s : sources)
+            if (s.numero == k) {
+                s.operation = &op;
+                s.compte = nbQuestions;
+            }
+    }
+    Avis avisTout;
+    std::int32_t nombreTout = 0;
+    op.ecrire("dovQ1", [&](const journal::Deverser& deverser) { nombreTout = construireTout(sources, avisTout, deverser); });
+    op.ecrire("dovNB1", [&](const journal::Deverser& deverser) { deverser(octetsCompte(nombreTout)); });
+    if (Avis e = op.valider(); !e.empty()) return e;
+    poste::catalogueEcrit(ecrit);
+    if (k >= 2) empreinte::noter(nomNB, empreinteCompte, op.empreinteEcrite(nomQ.octets()));
+    if (fait) *fait = true;
+    if (k >= 2)
+        if (Texte l = messageLimites(titre); !l.empty()) avis.push_back(l);
+    for (Texte& m : avisTout) avis.push_back(std::move(m));
+    return avis;
 }
 
 }  // namespace dov

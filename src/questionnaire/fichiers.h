@@ -36,6 +36,9 @@ struct EntreeLue {
     std::string_view reponses[5];
     // The last answer field was ended by its 0x00.
     bool entiere = false;
+    // How many of its fields the end of the content left without their 0x00
+    // (or, for a number, without the byte after it).
+    int ouverts = 0;
 };
 
 // Reads the entries of a question file one after the other, as the loader
@@ -65,7 +68,7 @@ private:
     bool octetLa();
     void sauterCR();
     std::string_view champ(bool* termine = nullptr);
-    std::int32_t nombre();
+    std::int32_t nombre(bool* termine = nullptr);
 
     const char* p_;
     // Bytes before vu_ have been looked at; the content ends at fin_ (the
@@ -79,12 +82,20 @@ private:
     std::size_t prochainNul_ = 0;
 };
 
-// Loads the two files into the list (viderListe first). A count file that
-// cannot be opened, is negative or holds no number gives 0; no record is
-// made for an entry past the end of the question file, so nbQuestions is
-// the number of entries actually read. derniere and courante end on the
-// blank trailing record.
-void chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ);
+// More questions than any questionnaire holds (a "Tout" of 49 entries of 499
+// questions holds 24 000): a file that makes more is refused, so that memory
+// stays in proportion to the files whatever their counts say.
+inline constexpr std::int32_t kQuestionsMax = 100000;
+
+// Loads the two files into the list (viderListe first), under the folder's
+// shared lock, as the catalogue stands. A count file that cannot be opened,
+// is negative or holds no number gives 0; no record is made for an entry
+// past the end of the question file, so nbQuestions is the number of
+// entries actually read. derniere and courante end on the blank trailing
+// record. A file that cannot be read (not a regular file, too large, more
+// than kQuestionsMax questions, a field beyond kChampMax, no memory left)
+// leaves the list empty and the message names it.
+Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ);
 
 // One entry of a question file as a plain value, outside the list: for the
 // code that reads or writes a questionnaire other than the one loaded.
@@ -111,11 +122,41 @@ std::int32_t passerEntrees(FluxLecture& f, std::int32_t nombre);
 // The same over a question file's bytes as they are on disk (or already
 // translated) from debut: *apres is where the last whole entry passed ends.
 std::int32_t passerEntrees(const char* debut, const char* fin, std::int32_t nombre, const char** apres);
+// Passes exactly the entries the loader makes of a count of `nombre` over a
+// question file's bytes as they are on disk (or already translated), an
+// entry cut by the end of the content included, and returns how many;
+// *apres is where the bytes passed end, and `correctif` gets the 0x00s that
+// make a cut entry whole, so that the bytes passed followed by it load as
+// the same questions. -1 when the loader refuses the file (erreur says why,
+// naming nomQ).
+std::int32_t passerCommeLeChargeur(const char* debut, const char* fin, std::int32_t nombre, const char** apres,
+                                   std::string& correctif, Texte& erreur, const Texte& nomQ);
 
-// The disk part of "Enregistrer sur Disque": "NbItem", "Item", the count
-// file nomNB and the question file nomQ written as one group (either all
-// new or all as before). Nothing is written when nomNB is empty. The
-// combined questionnaire is rebuilt afterwards by reconstruireTout().
-Avis enregistrerQuestionnaire();
+// "Enregistrer sur Disque" on the disk: "NbItem", "Item", the count file
+// nomNB, the question file nomQ and the rebuilt "dovNB1" and "dovQ1", as one
+// operation (all new, or all as before). Nothing is written when nomNB is
+// empty. Refused when another station changed the catalogue or this
+// questionnaire since this one read them (the list stays as it is). `fait`
+// tells whether the save was made; the messages may then say what "Tout"
+// left out and which limits of the earlier Windows program are passed.
+Avis enregistrerQuestionnaire(bool* fait = nullptr);
+
+// What this station loaded of the questionnaire it works on, to tell whether
+// another station saved it since.
+namespace empreinte {
+// Whether entry k's files on disk still hold what was loaded (true when
+// nothing was loaded under k's names); otherwise what is loaded becomes
+// what is on disk, so that a second save is a choice.
+bool inchangee(int k);
+// The hashes (systeme::empreinte) of the files just written under nomNB's entry.
+void noter(const Texte& nomNB, std::uint64_t compte, std::uint64_t questions);
+}  // namespace empreinte
+// Entry `ancien`'s files now bear number `nouveau`.
+void suivreEmpreinte(int ancien, int nouveau);
+void oublierEmpreinte();
+
+// A name under "supprimes/" for a file of the questionnaire titled so:
+// "supprimes/<title> (<date and time>) <suffix>", made unique.
+std::string nomDansSupprimes(const Texte& titre, const std::string& suffixe);
 
 }  // namespace dov

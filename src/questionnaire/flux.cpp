@@ -1,28 +1,24 @@
 #include "questionnaire/flux.h"
 
+#include <algorithm>
+#include <charconv>
 #include <bit>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
 
 #include "questionnaire/interruption.h"
+#include "questionnaire/journal.h"
 #include "questionnaire/octets.h"
-#include "questionnaire/plateforme.h"
+#include "questionnaire/systeme.h"
 
 namespace dov {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-fs::path chemin(const Texte& nom) { return cheminFichier(nom); }
 
 // Read translation in place.
 void traduireEnPlace(std::string& s) { s.resize(octets::traduireLecture(s.data(), s.data(), s.size())); }
@@ -31,54 +27,28 @@ bool estBlanc(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 
 }  // namespace
 
-FluxLecture::FluxLecture(const Texte& nom) : FluxLecture(nom, std::string()) {}
+FluxLecture::FluxLecture(const Texte& nom, std::size_t plafond, bool avecEmpreinte)
+    : FluxLecture(nom, std::string(), plafond, avecEmpreinte) {}
 
-bool lireSurDisque(const Texte& nom, std::string& octets, std::size_t* debutLu, std::size_t* tailleLue) {
+bool lireSurDisque(const Texte& nom, std::size_t plafond, std::string& tampon, std::string_view& octets, Texte* erreur) {
     franchirEtape();
-    *debutLu = 0;
-    *tailleLue = 0;
-    const fs::path p = chemin(nom);
-    std::error_code ec;
-    if (fs::is_directory(p, ec)) return false;
-    std::FILE* f = ouvrirEnLecture(p);
-    if (!f) return false;
-    // The whole file in a few large reads, no stdio buffer in between.
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    std::uintmax_t taille = fs::file_size(p, ec);
-    if (ec || taille > (std::uintmax_t{1} << 40)) taille = 0;
-    // A buffer given back keeps its size: growing it clears only the bytes
-    // it did not have.
-    const std::size_t capacite = static_cast<std::size_t>(taille) + 1 + 64;
-    if (octets.size() < capacite) octets.resize(capacite);
-    // From a 64-byte boundary: the system's copy into memory that starts in
-    // the first half of a cache line is several times slower on some
-    // processors (AMD Zen), and a large allocation starts 16 bytes past one.
-    const std::size_t debut =
-        static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(octets.data()) % 64) % 64);
-    std::size_t lu = debut;
-    for (;;) {
-        const std::size_t n = std::fread(octets.data() + lu, 1, octets.size() - lu, f);
-        lu += n;
-        if (n == 0 || std::ferror(f)) break;
-        // A file that grew since its size was taken.
-        if (lu == octets.size()) octets.resize(octets.size() < (1u << 20) ? (1u << 20) : octets.size() * 2);
-    }
-    const bool erreur = std::ferror(f) != 0;
-    std::fclose(f);
-    if (erreur && lu == debut) return false;
-    *debutLu = debut;
-    *tailleLue = lu - debut;
-    return true;
+    journal::GardeLecture garde;
+    const systeme::Lecture r = journal::lireDonnee(nomSysteme(nom), plafond, tampon, octets);
+    if (r == systeme::Lecture::Bonne) return true;
+    if (erreur) *erreur = r == systeme::Lecture::Absent ? Texte() : messageEchecLecture(nom, static_cast<int>(r), plafond);
+    return false;
 }
 
-FluxLecture::FluxLecture(const Texte& nom, std::string&& tampon) : contenu_(std::move(tampon)) {
-    std::size_t debut = 0, taille = 0;
-    if (!lireSurDisque(nom, contenu_, &debut, &taille)) {
+FluxLecture::FluxLecture(const Texte& nom, std::string&& tampon, std::size_t plafond, bool avecEmpreinte)
+    : contenu_(std::move(tampon)) {
+    std::string_view lus;
+    if (!lireSurDisque(nom, plafond, contenu_, lus, &erreur_)) {
         contenu_.clear();
         return;
     }
+    if (avecEmpreinte) empreinte_ = systeme::empreinte(lus);
     // The translation moves the bytes to the front of the buffer as it goes.
-    contenu_.resize(octets::traduireLecture(contenu_.data(), contenu_.data() + debut, taille));
+    contenu_.resize(octets::traduireLecture(contenu_.data(), lus.data(), lus.size()));
     ouvert_ = true;
 }
 
@@ -152,11 +122,20 @@ void lireTexte(FluxLecture& f, Texte& tampon) {
             f.revenirA(static_cast<std::size_t>(q + 1 - c.data()));
             return;
         }
-        // Each LF is stored as CR CR LF; room for a few line breaks at once.
+        // Each LF is stored as CR CR LF: the field's size in memory is
+        // known before it grows, and a field beyond the cap is refused
+        // before it takes the memory.
         if (!reserve) {
             const void* nul = std::memchr(q, 0, static_cast<std::size_t>(fin - q));
             const char* bout = nul ? static_cast<const char*>(nul) : fin;
-            s.reserve(static_cast<std::size_t>(bout - c.data() - f.position()) + 16);
+            const std::string_view champ(c.data() + f.position(), static_cast<std::size_t>(bout - c.data()) - f.position());
+            if (champTropLong(champ)) {
+                s.clear();
+                f.marquerChampTropLong();
+                f.revenirA(nul ? static_cast<std::size_t>(bout + 1 - c.data()) : c.size());
+                return;
+            }
+            s.reserve(champ.size() + 2 * static_cast<std::size_t>(std::count(q, bout, '\n')) + 1);
             reserve = true;
         }
         s.append("\r\r\n", 3);
@@ -164,7 +143,15 @@ void lireTexte(FluxLecture& f, Texte& tampon) {
     }
 }
 
-std::int32_t lireNombre(FluxLecture& f) {
+bool champTropLong(std::string_view champ) {
+    // Each byte is held in at most three: only a long field needs counting.
+    if (champ.size() <= kChampMax / 3) return false;
+    const char* const fin = champ.data() + champ.size();
+    return champ.size() - octets::compter(champ.data(), fin, '\r') + 2 * octets::compter(champ.data(), fin, '\n') >
+           kChampMax;
+}
+
+std::int32_t lireNombre(FluxLecture& f, bool* termine) {
     while (f.regarder() != -1 && estBlanc(f.regarder())) f.lireOctet();
     bool negatif = false;
     if (f.regarder() == '+' || f.regarder() == '-') negatif = f.lireOctet() == '-';
@@ -175,7 +162,8 @@ std::int32_t lireNombre(FluxLecture& f) {
         if (v > kPlafond) v = kPlafond;
     }
     // The byte after the number: the field's 0x00.
-    f.lireOctet();
+    const int apres = f.lireOctet();
+    if (termine) *termine = apres != -1;
     if (negatif) return static_cast<std::int32_t>(-v);
     return v > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
                                                         : static_cast<std::int32_t>(v);
@@ -183,142 +171,61 @@ std::int32_t lireNombre(FluxLecture& f) {
 
 void FluxEcriture::ecrireNombre(std::int64_t n) {
     char tampon[24];
-    const int k = std::snprintf(tampon, sizeof tampon, "%lld", static_cast<long long>(n));
-    surDisque_.append(tampon, static_cast<std::size_t>(k));
+    const auto r = std::to_chars(tampon, tampon + sizeof tampon, n);
+    surDisque_.append(tampon, static_cast<std::size_t>(r.ptr - tampon));
 }
 
-void FluxEcriture::ecrireChamp(const Texte& t) {
-    // A 0x00 ends a field: one inside a text would cut the file's entries.
-    const std::string& o = t.octets();
-    if (std::memchr(o.data(), 0, o.size())) {
-        std::string sansNul;
-        sansNul.reserve(o.size());
-        for (char c : o)
-            if (c != '\0') sansNul += c;
-        ecrire(std::string_view(sansNul));
-    } else {
-        ecrire(std::string_view(o));
-    }
-    ecrireNul();
-}
+void FluxEcriture::ecrireChamp(const Texte& t) { octets::ecrireChamp(t.octets(), surDisque_); }
 
 Texte messageEchecEcriture(const Texte& nom) {
     return "Le fichier "_t + nom + " n'a pas pu être écrit : l'enregistrement n'est pas fait."_t;
+}
+
+Texte messageEchecLecture(const Texte& nom, int lecture, std::size_t plafond) {
+    switch (static_cast<systeme::Lecture>(lecture)) {
+        case systeme::Lecture::Dossier: return "Le fichier "_t + nom + " est un dossier : il n'est pas lu."_t;
+        case systeme::Lecture::PasOrdinaire:
+            return "Le fichier "_t + nom +
+                   " n'est pas un fichier ordinaire (c'est un tube, un périphérique ou une prise) : il n'est pas lu."_t;
+        case systeme::Lecture::TropGrand:
+            return "Le fichier "_t + nom + " est trop grand (plus de "_t +
+                   enDecimal(static_cast<long long>(plafond >> 20)) + " Mo) : il n'est pas lu."_t;
+        case systeme::Lecture::Memoire: return "La mémoire manque pour lire le fichier "_t + nom + "."_t;
+        default: return "Le fichier "_t + nom + " n'a pas pu être lu."_t;
+    }
 }
 
 void EcritureGroupee::ajouter(const Texte& nom, std::string surDisque) {
     fichiers_.push_back(Fichier{nom, std::move(surDisque)});
 }
 
-namespace {
-
-fs::path nomTemporaire(const fs::path& cible) {
-    fs::path t = cible;
-    t += ".ecriture";
-    return t;
-}
-
-// Writes the bytes whole to a new file and flushes them to the disk.
-bool ecrireEtSynchroniser(const fs::path& p, const std::string& octets) {
-    std::FILE* f = creerFichierNeuf(p);
-    if (!f && errno == EEXIST) {
-        // Left by a save that was cut short: the file it stood for is whole.
-        std::error_code ec;
-        fs::remove(p, ec);
-        f = creerFichierNeuf(p);
-    }
-    if (!f) return false;
-    const bool ecrit = std::fwrite(octets.data(), 1, octets.size(), f) == octets.size();
-    return fermerSurDisque(f) && ecrit;
-}
-
-}  // namespace
-
 Avis EcritureGroupee::valider() {
-    franchirEtape();
     std::vector<Fichier> fichiers = std::move(fichiers_);
     fichiers_.clear();
-    std::vector<fs::path> temporaires;
-    std::error_code ec;
-    auto echec = [&](const Texte& nom) {
-        for (const fs::path& t : temporaires) fs::remove(t, ec);
-        return Avis{messageEchecEcriture(nom)};
-    };
-    for (const Fichier& f : fichiers) {
-        const fs::path cible = chemin(f.nom);
-        if (fs::is_directory(cible, ec)) return echec(f.nom);
-        const fs::path t = nomTemporaire(cible);
-        temporaires.push_back(t);
-        if (!ecrireEtSynchroniser(t, f.surDisque)) return echec(f.nom);
-    }
-    // Each old file is kept under a second name (a hard link where the file
-    // system has them, a copy otherwise) until every new one is in place, so
-    // that a rename refused half-way puts the old ones back: the group is
-    // then as it was, and the message tells the truth.
-    std::vector<fs::path> anciens(fichiers.size());
-    auto oublierAnciens = [&] {
-        for (const fs::path& a : anciens)
-            if (!a.empty()) fs::remove(a, ec);
-    };
-    for (std::size_t i = 0; i < fichiers.size(); ++i) {
-        const fs::path cible = chemin(fichiers[i].nom);
-        if (!fs::exists(fs::symlink_status(cible, ec))) continue;
-        // A file that another program holds is found out before anything is
-        // renamed: its second name could not be removed afterwards either.
-        if (!estRemplacable(cible)) {
-            oublierAnciens();
-            return echec(fichiers[i].nom);
-        }
-        fs::path a = cible;
-        a += ".avant";
-        fs::remove(a, ec);
-        std::error_code lien;
-        fs::create_hard_link(cible, a, lien);
-        if (lien && !fs::copy_file(cible, a, fs::copy_options::overwrite_existing, lien)) {
-            oublierAnciens();
-            return echec(fichiers[i].nom);
-        }
-        anciens[i] = a;
-    }
-    for (std::size_t i = 0; i < fichiers.size(); ++i) {
-        if (!remplacerFichier(temporaires[i], chemin(fichiers[i].nom))) {
-            for (std::size_t j = 0; j < i; ++j) {
-                if (anciens[j].empty()) {
-                    fs::remove(chemin(fichiers[j].nom), ec);
-                } else {
-                    // Should this fail too, the old file stays under its
-                    // second name rather than be lost.
-                    remplacerFichier(anciens[j], chemin(fichiers[j].nom));
-                    anciens[j].clear();
-                }
-            }
-            temporaires.erase(temporaires.begin(), temporaires.begin() + static_cast<std::ptrdiff_t>(i));
-            oublierAnciens();
-            return echec(fichiers[i].nom);
-        }
-    }
-    oublierAnciens();
-    if (!fichiers.empty()) synchroniserDossier(chemin(fichiers.front().nom).parent_path());
-    return {};
+    journal::Operation op("l'enregistrement n'est pas fait"_t);
+    for (Fichier& f : fichiers) op.ecrire(nomSysteme(f.nom), std::move(f.surDisque));
+    return op.valider();
 }
 
-bool fichierExiste(const Texte& nom) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(chemin(nom), ec));
+std::string nomSysteme(const Texte& nom) {
+#ifdef _WIN32
+    return nom.enUtf8();
+#else
+    return nom.octets();
+#endif
 }
+
+bool fichierExiste(const Texte& nom) { return systeme::existe(nomSysteme(nom)); }
 
 bool supprimerFichier(const Texte& nom) {
     franchirEtape();
-    if (!fichierExiste(nom)) return true;
-    std::error_code ec;
-    fs::remove(chemin(nom), ec);
-    return !fichierExiste(nom);
+    return systeme::supprimer(nomSysteme(nom));
 }
 
 bool renommerFichier(const Texte& source, const Texte& cible) {
     franchirEtape();
     if (!fichierExiste(source)) return true;
-    return remplacerFichier(chemin(source), chemin(cible));
+    return systeme::renommer(nomSysteme(source), nomSysteme(cible));
 }
 
 }  // namespace dov

@@ -1,146 +1,133 @@
 #include "questionnaire/maintenance.h"
 
-#include <utility>
-#include <vector>
+#include <algorithm>
 
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
+#include "questionnaire/fichiers.h"
+#include "questionnaire/journal.h"
+#include "questionnaire/systeme.h"
 
 namespace dov {
 
 namespace {
 
-Texte messageSuppression(const Texte& nom) {
-    return "Le fichier "_t + nom + " n'a pas pu être supprimé : la suppression n'est pas terminée."_t;
+Texte titreDe(int k) {
+    EntreeTest* e = k >= 1 && k <= kMaxQuestionnaires ? itemsTest[static_cast<std::size_t>(k - 1)] : nullptr;
+    return e ? e->titre() : Texte();
 }
-
-Texte messageRenumerotation(const Texte& source, const Texte& cible) {
-    return "Le fichier "_t + source + " n'a pas pu être renommé en "_t + cible +
-           " : la suppression n'est pas terminée."_t;
-}
-
-// The first free name "nom.recupere1", "nom.recupere2", ...
-Texte nomLibreRecupere(const Texte& nom) {
-    for (int i = 1;; ++i) {
-        Texte n = nom + ".recupere" + enDecimal(i);
-        if (!fichierExiste(n)) return n;
-    }
-}
-
-// The renames of one move, in the order done, so that a failure can put the
-// files back where they were.
-class Deplacements {
-public:
-    // Renames when the source exists; false when it exists and stays.
-    bool renommer(const Texte& source, const Texte& cible) {
-        if (!fichierExiste(source)) return true;
-        if (!renommerFichier(source, cible)) return false;
-        faits_.emplace_back(source, cible);
-        return true;
-    }
-    // Undoes every rename in reverse order; the messages of those that fail.
-    Avis defaire() {
-        Avis avis;
-        for (auto it = faits_.rbegin(); it != faits_.rend(); ++it) {
-            if (!renommerFichier(it->second, it->first))
-                avis.push_back("Le fichier "_t + it->first + " n'a pas pu être remis en place : son questionnaire est dans le fichier "_t +
-                               it->second + ".");
-        }
-        faits_.clear();
-        return avis;
-    }
-
-private:
-    std::vector<std::pair<Texte, Texte>> faits_;
-};
 
 }  // namespace
 
-Avis renumeroter(int k, int n) {
+void renumeroter(journal::Operation& op, int k, int n) {
+    for (int i = k + 1; i <= n + 1; ++i) {
+        op.copier(nomCompte(i - 1).octets(), nomCompte(i).octets());
+        op.copier(nomQuestions(i - 1).octets(), nomQuestions(i).octets());
+    }
+    op.supprimer(nomCompte(n + 1).octets());
+    op.supprimer(nomQuestions(n + 1).octets());
+}
+
+Avis supprimerQuestionnaire(int k, bool* fait) {
+    if (fait) *fait = false;
+    if (k < 2 || k > nbQuestionnaires) return {};
+    const Texte pasFait = "la suppression n'est pas faite"_t;
+    journal::GardeEcriture garde;
+    if (Avis a = garde.prendre(pasFait); !a.empty()) return a;
     Avis avis;
+    const bool courant = questionnaireCourant == k;
+    if (poste::preparerEcriture(pasFait, avis) < 0) return avis;
+    if (courant) k = questionnaireCourant;
     if (k < 2) return avis;
-    // The slots follow the menu, whatever happens to the files.
+    const Texte titre = titreDe(k);
+    if (!empreinte::inchangee(k))
+        return {"Un autre poste a enregistré « "_t + titre +
+                " » depuis que vous l'avez ouvert : la suppression n'est pas faite. Choisissez-le de nouveau dans le menu Test pour voir ce qu'il contient."_t};
+
+    // The catalogue without entry k; the entries beyond the menu move up.
+    CatalogueDisque avant = poste::catalogueDuMenu();
+    CatalogueDisque apres = avant;
+    apres.titres.erase(apres.titres.begin() + (k - 2));
+    apres.nombre = avant.nombre - 1;
+
+    journal::Operation op(pasFait);
+    op.ecrire("NbItem", octetsNbItem(apres));
+    op.ecrire("Item", octetsItem(apres));
+    // Kept where the teacher can take them back.
+    for (const auto& [nom, suffixe] : {std::pair{nomCompte(k), "dovNB"}, std::pair{nomQuestions(k), "dovQ"}})
+        if (systeme::existe(nom.octets())) op.copier(nomDansSupprimes(titre, suffixe), nom.octets());
+    renumeroter(op, k, apres.nombre);
+    // "Tout" from the files as they are now, each under its number before
+    // the renumbering.
+    std::vector<SourceTout> sources;
+    for (int j = 2; j <= std::min<int>(apres.nombre, kMaxQuestionnaires); ++j)
+        sources.push_back(SourceTout{apres.titres[static_cast<std::size_t>(j - 2)], j < k ? j : j + 1, nullptr, -1});
+    Avis avisTout;
+    std::int32_t nombreTout = 0;
+    op.ecrire("dovQ1", [&](const journal::Deverser& deverser) { nombreTout = construireTout(sources, avisTout, deverser); });
+    op.ecrire("dovNB1", [&](const journal::Deverser& deverser) { deverser(octetsCompte(nombreTout)); });
+    if (Avis e = op.valider(); !e.empty()) return e;
+
+    // The menu follows the disk.
+    if (menuTest) menuTest->retirerEntree(k);
+    const int n = nbQuestionnaires - 1;
     for (int i = k + 1; i <= n + 1 && i <= kMaxQuestionnaires; ++i)
         itemsTest[static_cast<std::size_t>(i - 2)] = itemsTest[static_cast<std::size_t>(i - 1)];
-    if (k > n) {
-        // The last entry: no later one takes its number, so its files go, and a
-        // questionnaire created later under that number starts empty.
-        for (const Texte& nom : {nomCompte(k), nomQuestions(k)})
-            if (!supprimerFichier(nom)) avis.push_back(messageSuppression(nom));
-        return avis;
+    nbQuestionnaires = n;
+    if (menuTest && apres.nombre > n && n < kMaxQuestionnaires) {
+        EntreeTest* e = menuTest->creerEntree(apres.titres[static_cast<std::size_t>(n - 1)]);
+        itemsTest[static_cast<std::size_t>(n)] = e;
+        menuTest->ajouterEntree(e);
+        ++nbQuestionnaires;
     }
-    for (int i = k + 1; i <= n + 1; ++i) {
-        const Texte sourceNB = nomCompte(i), sourceQ = nomQuestions(i);
-        const Texte cibleNB = nomCompte(i - 1), cibleQ = nomQuestions(i - 1);
-        if (!supprimerFichier(cibleNB)) return {messageSuppression(cibleNB)};
-        const bool compteDeplace = fichierExiste(sourceNB);
-        if (!renommerFichier(sourceNB, cibleNB)) return {messageRenumerotation(sourceNB, cibleNB)};
-        Texte echec;
-        if (!supprimerFichier(cibleQ)) echec = messageSuppression(cibleQ);
-        else if (!renommerFichier(sourceQ, cibleQ)) echec = messageRenumerotation(sourceQ, cibleQ);
-        if (!echec.empty()) {
-            // The count file goes back beside its question file.
-            if (compteDeplace) renommerFichier(cibleNB, sourceNB);
-            return {echec};
-        }
-    }
-    return avis;
+    poste::catalogueEcrit(apres);
+    if (courant) oublierEmpreinte();
+    if (fait) *fait = true;
+    // Done, but "Tout" left an entry out: both are said.
+    if (!avisTout.empty())
+        avisTout.insert(avisTout.begin(), "Le questionnaire « "_t + titre +
+                                              " » est supprimé ; ses fichiers sont gardés dans le dossier supprimes."_t);
+    return avisTout;
 }
 
 Avis echangerQuestionnaires(int k, int voisin) {
-    Avis avis;
     if (k < 2 || voisin < 2 || k > nbQuestionnaires || voisin > nbQuestionnaires || (voisin != k - 1 && voisin != k + 1))
+        return {};
+    if (!itemsTest[static_cast<std::size_t>(k - 1)] || !itemsTest[static_cast<std::size_t>(voisin - 1)]) return {};
+    const Texte pasFait = "le déplacement n'est pas fait"_t;
+    journal::GardeEcriture garde;
+    if (Avis a = garde.prendre(pasFait); !a.empty()) return a;
+    Avis avis;
+    const int decalage = poste::preparerEcriture(pasFait, avis);
+    if (decalage < 0) return avis;
+    // Entries another station appended have joined the menu: the move stands
+    // only if it concerns the same two entries as before.
+    if (decalage != 0 && (k > nbQuestionnaires - decalage || voisin > nbQuestionnaires - decalage)) {
+        avis.push_back("Un autre poste a ajouté des questionnaires : "_t + pasFait +
+                       ". Le menu Test les montre maintenant ; refaites le déplacement si c'est toujours ce que vous voulez."_t);
         return avis;
+    }
     EntreeTest* entreeK = itemsTest[static_cast<std::size_t>(k - 1)];
     EntreeTest* entreeVoisin = itemsTest[static_cast<std::size_t>(voisin - 1)];
-    if (!entreeK || !entreeVoisin) return avis;
+    CatalogueDisque apres = poste::catalogueDuMenu();
+    std::swap(apres.titres[static_cast<std::size_t>(k - 2)], apres.titres[static_cast<std::size_t>(voisin - 2)]);
 
-    // A "tempoQ" or "tempoNB" that is already there was left by a move cut
-    // short: it holds a questionnaire, which is kept under a new name.
-    Texte gardes;
-    for (const Texte& tempo : {Texte("tempoQ"), Texte("tempoNB")}) {
-        if (!fichierExiste(tempo)) continue;
-        const Texte nouveau = nomLibreRecupere(tempo);
-        if (!renommerFichier(tempo, nouveau)) {
-            avis.push_back("Le fichier "_t + tempo + " n'a pas pu être renommé : le déplacement n'est pas fait."_t);
-            return avis;
-        }
-        if (!gardes.empty()) gardes += Texte(", ");
-        gardes += tempo + " sous le nom " + nouveau;
-    }
-    if (!gardes.empty())
-        avis.push_back("Un questionnaire laissé par un déplacement interrompu a été gardé : "_t + gardes + ".");
-
-    const Texte nbK = nomCompte(k), qK = nomQuestions(k);
-    const Texte nbV = nomCompte(voisin), qV = nomQuestions(voisin);
-    Deplacements d;
-    // Entry k's files into the temporary names, the neighbour's into entry
-    // k's names, then the temporary files into the neighbour's names.
-    const std::pair<Texte, Texte> etapes[] = {
-        {qK, "tempoQ"}, {nbK, "tempoNB"}, {qV, qK}, {nbV, nbK}, {"tempoQ", qV}, {"tempoNB", nbV},
-    };
-    for (const auto& [source, cible] : etapes) {
-        if (!d.renommer(source, cible)) {
-            avis.push_back("Le fichier "_t + source + " n'a pas pu être renommé : le déplacement n'est pas fait."_t);
-            for (Texte& m : d.defaire()) avis.push_back(std::move(m));
-            return avis;
-        }
-    }
+    // Each entry's files are staged under the other's names: done twice,
+    // the exchange never undoes itself.
+    journal::Operation op(pasFait);
+    op.copier(nomCompte(voisin).octets(), nomCompte(k).octets());
+    op.copier(nomQuestions(voisin).octets(), nomQuestions(k).octets());
+    op.copier(nomCompte(k).octets(), nomCompte(voisin).octets());
+    op.copier(nomQuestions(k).octets(), nomQuestions(voisin).octets());
+    op.ecrire("NbItem", octetsNbItem(apres));
+    op.ecrire("Item", octetsItem(apres));
+    if (Avis e = op.valider(); !e.empty()) return e;
 
     const Texte titreK = entreeK->titre();
-    const Texte titreVoisin = entreeVoisin->titre();
-    entreeK->changerTitre(titreVoisin);
+    entreeK->changerTitre(entreeVoisin->titre());
     entreeVoisin->changerTitre(titreK);
-    Avis ecriture = enregistrerCatalogue();
-    if (!ecriture.empty()) {
-        // Titles and files go back together, as the catalogue on disk still
-        // lists them.
-        entreeK->changerTitre(titreK);
-        entreeVoisin->changerTitre(titreVoisin);
-        for (Texte& m : ecriture) avis.push_back(std::move(m));
-        for (Texte& m : d.defaire()) avis.push_back(std::move(m));
-        return avis;
-    }
+    poste::catalogueEcrit(apres);
+    suivreEmpreinte(k, voisin);
     questionnaireCourant = voisin;
     composerNoms(voisin);
     return avis;

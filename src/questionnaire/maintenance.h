@@ -1,22 +1,35 @@
 #pragma once
-// Catalogue maintenance on disk: the files of later entries moved down after
-// a deletion, and two neighbouring entries exchanged by a move.
+// Catalogue maintenance on disk: deleting a questionnaire (its files kept in
+// "supprimes/", the later entries moved down, "Tout" rebuilt) and exchanging
+// two neighbouring entries, each as one operation (journal.h).
 #include "questionnaire/flux.h"
 
 namespace dov {
 
-// After entry k was deleted (n entries remain): the files of entries k+1 to
-// n+1 move down one number, and so do their itemsTest slots. When k was the
-// last entry, its two files are removed, so a questionnaire created later
-// under that number starts empty.
-Avis renumeroter(int k, int n);
+namespace journal {
+class Operation;
+}
+
+// Adds to `op` the renames that move the files of entries k+1 to n+1 down
+// one number, after entry k was deleted (n entries remain); the last
+// entry's number is left without files.
+void renumeroter(journal::Operation& op, int k, int n);
+
+// "Supprimer un questionnaire" on the disk, for entry k: its two files go
+// into "supprimes/" under names with its title and the date, the later
+// entries' files move down one number, the catalogue loses its title and
+// "Tout" is rebuilt, all as one operation. When done (`fait`), the Test menu
+// has lost the entry (an entry beyond the 49 shown comes into it) and the
+// slots of itemsTest follow. Refused, with nothing changed, when another
+// station changed the catalogue or this questionnaire since this one read
+// them. The messages may say what "Tout" left out.
+Avis supprimerQuestionnaire(int k, bool* fait = nullptr);
 
 // Exchanges the titles (on their Test menu entries) and the files of entries
-// k and voisin (k - 1 or k + 1) through "tempoQ" and "tempoNB";
-// questionnaireCourant becomes voisin, nomNB and nomQ name it, and the
-// catalogue is written. A "tempoQ" or "tempoNB" left by a crash in an earlier
-// move is kept under a new name ("tempoQ.recupere1", ...) and the message
-// says so. A file that does not exist is not moved.
+// k and voisin (k - 1 or k + 1), and writes the catalogue, as one
+// operation; questionnaireCourant becomes voisin, nomNB and nomQ name it. A
+// file that does not exist is not moved. "tempoQ" and "tempoNB" are not
+// used: one left by the earlier program stays as it is.
 Avis echangerQuestionnaires(int k, int voisin);
 
 }  // namespace dov

@@ -228,6 +228,18 @@ const char* noterNuls(const char* p, const char* fin, const char** nuls, std::si
 
 void traduireEcriture(std::string_view octets, std::string& sortie) { avantChaqueSaut(octets, 1, sortie); }
 
+void ecrireChamp(std::string_view t, std::string& sortie) {
+    const char* p = t.data();
+    const char* const fin = p + t.size();
+    for (;;) {
+        const char* nul = static_cast<const char*>(std::memchr(p, 0, static_cast<std::size_t>(fin - p)));
+        avantChaqueSaut(std::string_view(p, static_cast<std::size_t>((nul ? nul : fin) - p)), 1, sortie);
+        if (!nul) break;
+        p = nul + 1;
+    }
+    sortie += '\0';
+}
+
 namespace {
 
 // Appends o with every CR left out and every LF written as `saut`.

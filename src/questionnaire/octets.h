@@ -65,6 +65,10 @@ const char* noterNuls(const char* p, const char* fin, const char** nuls, std::si
 
 // Write translation, appended to `sortie`: every LF becomes CR LF.
 void traduireEcriture(std::string_view octets, std::string& sortie);
+// A text written as a field: the write translation, a 0x00 inside the text
+// left out (it would end the field and cut the file's entries), then the
+// field's 0x00.
+void ecrireChamp(std::string_view texte, std::string& sortie);
 // Both translations at once: appends what bytes as on disk become once read
 // and written again (CRs dropped, each LF written as CR LF).
 void relire(std::string_view surDisque, std::string& sortie);

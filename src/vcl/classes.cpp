@@ -1,5 +1,9 @@
 #include "vcl/classes.h"
 
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
 #include <algorithm>
 
 #include "vcl/formes.h"
@@ -37,8 +41,16 @@ void executer(const std::function<void()>& handler) noexcept {
             if (handler) handler();
         } catch (const Exception& e) {
             boiteErreur(e.Message);
-        } catch (const std::exception& e) {
+        } catch (const std::bad_alloc&) {
+            // The standard library's own exceptions speak English
+            // ("std::bad_alloc", "vector::_M_range_check"): never shown.
+            boiteErreur(Texte::depuisUtf8("La mémoire manque : la commande n'a pas pu aller jusqu'au bout."));
+        } catch (const std::system_error&) {
+            boiteErreur(Texte::depuisUtf8("Le système a refusé une opération : la commande n'a pas pu aller jusqu'au bout."));
+        } catch (const std::runtime_error& e) {
             boiteErreur(Texte::depuisUtf8(e.what()));
+        } catch (const std::exception&) {
+            boiteErreur(Texte::depuisUtf8("Erreur inattendue : la commande n'a pas pu aller jusqu'au bout."));
         } catch (...) {
             boiteErreur("Erreur inattendue");
         }

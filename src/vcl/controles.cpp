@@ -1,4 +1,7 @@
 #include "vcl/controles.h"
+
+#include "questionnaire/flux.h"
+#include "questionnaire/systeme.h"
 #include <algorithm>
 #include <new>
 #include <utility>
@@ -498,17 +501,22 @@ void TImage::LoadFromFile(const Texte& nom) {
         throw EInvalidGraphic("Extension de fichier graphique inconnue (."_t + extension + ")");
 
     const QString chemin = versQt(trouverFichier(nom));
-    QFile fichier(chemin);
-    if (chemin.isEmpty() || QFileInfo(chemin).isDir() || !fichier.open(QIODevice::ReadOnly))
+    // Only a regular file, opened without blocking (a FIFO would hang the
+    // test, a device would never end), at most 256 MB: no picture of a
+    // questionnaire comes near that.
+    constexpr std::size_t kTailleMax = std::size_t{256} << 20;
+    std::string tampon;
+    std::string_view octetsLus;
+    const dov::systeme::Lecture lu = chemin.isEmpty() ? dov::systeme::Lecture::Absent
+                                                      : dov::systeme::lire(chemin.toUtf8().toStdString(), kTailleMax, tampon, octetsLus);
+    if (lu == dov::systeme::Lecture::Absent || lu == dov::systeme::Lecture::Erreur || lu == dov::systeme::Lecture::Dossier)
         throw EFOpenError("Impossible d'ouvrir le fichier "_t + nom);
-    // No picture of a questionnaire comes near this; a bigger file is not one.
-    constexpr qint64 kTailleMax = qint64{256} << 20;
+    if (lu != dov::systeme::Lecture::Bonne) throw EFOpenError(dov::messageEchecLecture(nom, static_cast<int>(lu), kTailleMax));
     const Texte nonValide = "Image bitmap non valide ("_t + nom + ")";
-    if (fichier.size() > kTailleMax) throw EInvalidGraphic(nonValide);
 
     QImage image;
     try {
-        const QByteArray contenu = fichier.readAll();
+        const QByteArray contenu = QByteArray::fromRawData(octetsLus.data(), static_cast<qsizetype>(octetsLus.size()));
         if (bitmaps.contains(ext)) {
             dov::bmp::Image lue;
             if (dov::bmp::decoder(std::string_view(contenu.constData(), static_cast<std::size_t>(contenu.size())), lue)) {

@@ -2,6 +2,15 @@
 // questionnaires, and a save.
 #include "fenetres/programme.h"
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "questionnaire/fichiers.h"
+#include "questionnaire/maintenance.h"
+#include "questionnaire/menu_memoire.h"
+
 namespace dov::essais {
 namespace {
 
@@ -84,15 +93,16 @@ TEST_F(Catalogue, DeplacementsQuiNeFontRien) {
     EXPECT_TRUE(informations().empty());
 }
 
+// A move goes through no fixed temporary name: a "tempoQ" left by the
+// earlier program stays as it was.
 TEST_F(Catalogue, UnTempoQLaisseParUnAccidentEstGarde) {
     cinqEntrees();
     ecrireOctets("tempoQ", "questions sauvees");
     entreeTest(4)->Click();
     f->DcalerItemverslehaut1->Click();
-    EXPECT_EQ(lireOctets("tempoQ.recupere1"), "questions sauvees");
-    EXPECT_EQ(informations().size(), 1u);
+    EXPECT_EQ(lireOctets("tempoQ"), "questions sauvees");
+    EXPECT_TRUE(informations().empty());
     EXPECT_EQ(titresMenu(), (std::vector<std::string>{"Tout", "A", "C", "B", "D"}));
-    EXPECT_FALSE(std::filesystem::exists("tempoQ"));
 }
 
 TEST_F(Catalogue, SupprimerB) {
@@ -116,10 +126,12 @@ TEST_F(Catalogue, SupprimerB) {
     EXPECT_TRUE(nomNB.empty());
     EXPECT_EQ(itemsTest[2], dynamic_cast<EntreeTest*>(entreeTest(3)));
     // A save now does nothing.
+    const std::string nbItem = lireOctets("NbItem");
     std::filesystem::remove("NbItem");
     f->fprintf1->Click();
     EXPECT_FALSE(std::filesystem::exists("NbItem"));
     EXPECT_EQ(fichiers(2), a);
+    ecrireOctets("NbItem", nbItem);
     // The renumbered entries load their own questions.
     entreeTest(3)->Click();
     EXPECT_EQ(premiereQuestion.question, "C1");
@@ -310,6 +322,40 @@ TEST_F(Catalogue, SessionDeProfesseurDeBoutEnBout) {
     EXPECT_TRUE(f->Button2->Visible());
     EXPECT_EQ(nbQuestions, 3);
 }
+
+#ifndef _WIN32
+// Another station deletes B while this one's Test menu still lists it:
+// choosing B says so and loads nothing; the menu then shows the catalogue as
+// it is, and each title opens its own questions.
+TEST_F(Catalogue, UnMenuTestPerimeEstReluAvantLeChoix) {
+    cinqEntrees();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        dov::reinitialiserEtat();
+        dov::MenuEnMemoire m;
+        dov::menuTest = &m;
+        dov::itemsTest[0] = m.tout();
+        dov::lireCatalogue();
+        dov::composerNoms(3);
+        dov::questionnaireCourant = 3;
+        dov::chargerQuestionnaire(dov::nomNB, dov::nomQ);
+        ::_exit(dov::supprimerQuestionnaire(3).empty() ? 0 : 1);
+    }
+    int statut = 0;
+    ::waitpid(pid, &statut, 0);
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0);
+    vcl::essai::vider();
+    entreeTest(3)->Click();
+    EXPECT_EQ(informations(), (std::vector<std::string>{
+                                  "Le questionnaire « B » n'est plus dans le catalogue : un autre poste l'a supprimé ou renommé. Le menu Test montre maintenant le catalogue tel qu'il est."_t.octets()}));
+    EXPECT_EQ(titresMenu(), (std::vector<std::string>{"Tout", "A", "C", "D"}));
+    EXPECT_EQ(nbQuestions, 0);
+    entreeTest(3)->Click();
+    EXPECT_EQ(premiereQuestion.question, "C1");
+    EXPECT_EQ(nbQuestions, 3);
+}
+#endif
 
 }  // namespace
 }  // namespace dov::essais

@@ -179,9 +179,9 @@ TEST_F(Interruptions, LaSuppressionAChaqueEtape) {
         }
         if (!coupe) break;
     }
-    // The catalogue, the two renames of C down to 3 with their removals, the
-    // rebuild's four reads and its write.
-    EXPECT_EQ(etape, 11);
+    // The catalogue read again under the lock (two reads), the rebuild's four
+    // reads, then the one operation that writes everything.
+    EXPECT_EQ(etape, 8);
 }
 
 TEST_F(Interruptions, UnChargementAChaqueEtape) {
@@ -206,6 +206,13 @@ TEST_F(Interruptions, UnChargementAChaqueEtape) {
             break;
         }
         EXPECT_EQ(erreurs(), std::vector<std::string>{Texte::depuisUtf8(kMessage).octets()});
+        if (etape <= 2) {
+            // Cut while the catalogue is read again, before anything is
+            // replaced: A stays loaded and current.
+            EXPECT_EQ(questionsEnMemoire(), (std::vector<std::string>{"A1", "A2", "A3"}));
+            EXPECT_EQ(questionnaireCourant, 2);
+            continue;
+        }
         // An empty list that belongs to no questionnaire: a save writes
         // nothing, and the commands on questions ask for a choice.
         EXPECT_EQ(nbQuestions, 0);
@@ -217,8 +224,10 @@ TEST_F(Interruptions, UnChargementAChaqueEtape) {
         entreeTest(2)->Click();
         EXPECT_EQ(questionsEnMemoire(), (std::vector<std::string>{"A1", "A2", "A3"}));
     }
-    // The count file, the question file, then each answer of B's ten.
-    EXPECT_EQ(etape, 13);
+    // The catalogue read again before the choice (two reads) and before the
+    // load (two more), the count file, the question file, then each answer
+    // of B's ten.
+    EXPECT_EQ(etape, 17);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "outils_questionnaire.h"
 #include "questionnaire/fichiers.h"
+#include "questionnaire/maintenance.h"
 
 namespace dov::essais {
 namespace {
@@ -35,6 +36,15 @@ std::string sauverEntree(int k, int n, const std::string& prefixe) {
     EXPECT_TRUE(g.valider().empty());
     viderListe();
     return q;
+}
+
+// One question, as its entry's file holds it.
+std::string octetsQuestionUnique(const std::string& texte) {
+    viderListe();
+    ajouterSimple(Texte(texte), 2);
+    std::string s = octetsQuestions();
+    viderListe();
+    return s;
 }
 
 // CR CR LF as saved becomes CR LF once copied into "dovQ1".
@@ -203,6 +213,83 @@ TEST_F(Catalogue, ACatalogueWrittenByTheOldWindowsProgramLoads) {
     EXPECT_TRUE(enregistrerCatalogue().empty());
     EXPECT_EQ(lireOctets("Item"), item);
     EXPECT_EQ(lireOctets("NbItem"), octets({'3', 0}));
+}
+
+}  // namespace
+}  // namespace dov::essais
+
+namespace dov::essais {
+namespace {
+
+// A catalogue of 55 entries: the menu shows 49; a save keeps the six
+// others in "NbItem" and "Item" and never touches their files; a deletion
+// brings entry 50 into the menu and moves every later file down.
+TEST_F(Catalogue, MoreThan49EntriesLoseNothingAtASaveNorAtADeletion) {
+    DossierTemporaire d;
+    std::string item = std::string("Tout") + '\0';
+    for (int i = 2; i <= 55; ++i) {
+        item += "T" + std::to_string(i) + '\0';
+        ecrireOctets(nomCompte(i).octets(), octets({'1', 0}));
+        ecrireOctets(nomQuestions(i).octets(), octetsQuestionUnique("q" + std::to_string(i)));
+    }
+    ecrireOctets("NbItem", std::string("55") + '\0');
+    ecrireOctets("Item", item);
+    const Avis debut = lireCatalogue();
+    ASSERT_EQ(debut.size(), 1u);
+    EXPECT_NE(debut[0].octets().find("55 questionnaires"), std::string::npos);
+    ASSERT_EQ(nbQuestionnaires, 49);
+    composerNoms(2);
+    questionnaireCourant = 2;
+    chargerQuestionnaire(nomNB, nomQ);
+    ajouterSimple("ajoutée", 2);
+    EXPECT_EQ(enregistrerQuestionnaire(), Avis{});
+    EXPECT_EQ(lireOctets("NbItem"), std::string("55") + '\0');
+    EXPECT_EQ(lireOctets("Item"), item);
+    for (int i = 50; i <= 55; ++i) EXPECT_EQ(lireOctets(nomQuestions(i).octets()), octetsQuestionUnique("q" + std::to_string(i)));
+    // "Tout" combines the 48 entries the menu shows.
+    EXPECT_EQ(lireNombreQuestions(1), 49);
+
+    composerNoms(10);
+    questionnaireCourant = 10;
+    chargerQuestionnaire(nomNB, nomQ);
+    bool fait = false;
+    EXPECT_EQ(supprimerQuestionnaire(10, &fait), Avis{});
+    EXPECT_TRUE(fait);
+    EXPECT_EQ(lireOctets("NbItem"), std::string("54") + '\0');
+    ASSERT_EQ(nbQuestionnaires, 49);
+    EXPECT_EQ(menu.entreeMenu(49)->titre(), "T50");
+    for (int i = 10; i <= 54; ++i)
+        EXPECT_EQ(lireOctets(nomQuestions(i).octets()), octetsQuestionUnique("q" + std::to_string(i + 1))) << i;
+    EXPECT_FALSE(fichierExiste("dovQ55"));
+    EXPECT_EQ(lireNombreQuestions(1), 49);
+}
+
+// A question file cut inside its last field (a 0x1A, or the end of the
+// file, where the field's 0x00 should be): the entry loads that question,
+// and "Tout" holds it too, counted.
+TEST_F(Catalogue, ToutHoldsEveryQuestionItsEntriesLoadACutLastFieldIncluded) {
+    for (const std::string& fin : {std::string(), std::string("\x1A" "apres", 6)}) {
+        DossierTemporaire d;
+        ajouterEntrees(menu, {"coupé"_t, "entier"});
+        sauverEntree(3, 2, "e");
+        sauverEntree(2, 3, "c");
+        chargerQuestionnaire("dovNB3", "dovQ3");
+        const std::string entier = octetsQuestions();
+        // The third question of entry 2 loses its last answer's 0x00 and
+        // what follows.
+        std::string q = lireOctets("dovQ2");
+        q.resize(q.size() - 3);
+        ecrireOctets("dovQ2", q + fin);
+        chargerQuestionnaire("dovNB2", "dovQ2");
+        ASSERT_EQ(nbQuestions, 3);
+        const std::string charge = octetsQuestions();
+        EXPECT_EQ(reconstruireTout(), Avis{});
+        EXPECT_EQ(lireNombreQuestions(1), 5);
+        chargerQuestionnaire("dovNB1", "dovQ1");
+        ASSERT_EQ(nbQuestions, 5);
+        EXPECT_EQ(octetsQuestions(), charge + entier);
+        viderListe();
+    }
 }
 
 }  // namespace

@@ -1,143 +1,105 @@
-// A save cut short by a kill: another process saves a large questionnaire
-// over and over, alternating two versions, as "Enregistrer sur Disque" does
-// (the catalogue, the count file and the question file as one group write,
-// then the rebuild of the combined questionnaire), and is killed at a random
-// moment: a forked child killed with SIGKILL, or on Windows the test
-// executable started again and ended by TerminateProcess. After every kill each data file is whole,
-// byte for byte one of the two versions, and loads; the temporary files of
-// the cut save are never read as data and do not stop the next save.
+// The proof by stopping after every step (atomicite_test) checked once more
+// with real kills: a child process saves a questionnaire and moves another
+// up and down, over and over, and is killed with SIGKILL at a random moment;
+// a fresh start-up then always finds one of the catalogues the sequence
+// passes through, whole. The names an interrupted operation leaves are never
+// read as data, and start-up removes them while keeping every file it cannot
+// account for.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
 
-#include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <map>
 #include <random>
 #include <thread>
 
 #include "outils_questionnaire.h"
-#include "questionnaire/fichiers.h"
-#include "questionnaire/flux.h"
-#include "support/processus.h"
+#include "questionnaire/maintenance.h"
+#include "temoin.h"
 
 namespace dov::essais {
 namespace {
 
-namespace fs = std::filesystem;
-
-const char* const kFichiers[] = {"NbItem", "Item", "dovNB2", "dovQ2", "dovNB1", "dovQ1"};
-
-// Version v of the questionnaire of entry 2: 499 or 498 questions of two
-// lines and five answers, and its own title in the Test menu.
-void preparerVersion(int v, EntreeTest* entree2) {
-    entree2->changerTitre(v == 0 ? "Électricité (ancienne)"_t : "Électricité (nouvelle)"_t);
+// Alpha in version v: 499 or 498 questions of two lines and five answers.
+void versionAlpha(int v) {
     viderListe();
-    const int n = v == 0 ? 499 : 498;
-    for (int i = 1; i <= n; ++i) {
+    for (int i = 1; i <= 499 - v; ++i) {
         const std::string s = std::to_string(i);
         ajouterQuestion(v == 0 ? 1 : 10100, Texte("Question " + s + (v == 0 ? " ancienne" : " nouvelle") + "\r\nligne 2"),
-                        "V.bmp", Texte("Relisez la leçon " + s + " avant de répondre."), {"un " + s, "deux", "trois", "quatre", "cinq " + s});
+                        "V.bmp", Texte("Relisez la leçon " + s + " avant de répondre."),
+                        {"un " + s, "deux", "trois", "quatre", "cinq " + s});
     }
 }
 
-// The save command's disk part.
-Avis sauver() {
-    Avis a = enregistrerQuestionnaire();
-    if (!a.empty()) return a;
-    return reconstruireTout();
+int numeroDe(Station& s, const char* titre) {
+    for (int i = 2; i <= nbQuestionnaires; ++i)
+        if (s.menu.entreeMenu(i)->titre() == titre) return i;
+    return 0;
 }
 
-// Entry 2 of the Test menu, empty, current; "Tout" is entry 1.
-EntreeTest* preparerCatalogue(MenuFactice& menu) {
-    EntreeTest* entree2 = menu.creerEntree("");
-    menu.ajouterEntree(entree2);
-    itemsTest[1] = entree2;
-    nbQuestionnaires = 2;
-    questionnaireCourant = 2;
-    composerNoms(2);
-    return entree2;
-}
-
-// Saves the two versions in turn from version v on, for ever: only a kill
-// ends it (or a failed save, with status 2).
-int sauverSansFin(EntreeTest* entree2, int v) {
-    for (;; v ^= 1) {
-        preparerVersion(v, entree2);
-        if (!sauver().empty()) return 2;
+// One turn of the sequence: Alpha saved in version v, then Beta moved to
+// the other place and back. Returns false when an operation failed.
+bool tour(int v) {
+    {
+        Station s;
+        s.choisir(numeroDe(s, "Alpha"));
+        versionAlpha(v);
+        if (!enregistrerQuestionnaire().empty()) return false;
     }
+    for (int fois = 0; fois < 2; ++fois) {
+        Station t;
+        const int b = numeroDe(t, "Beta");
+        t.choisir(b);
+        if (!echangerQuestionnaires(b, b == 2 ? 3 : 2).empty()) return false;
+    }
+    return true;
 }
 
-#ifdef _WIN32
-// The process that the kill test ends on Windows: a program of its own on
-// the test's folder, which says "pret" and saves.
-int roleSauverSansFin(const std::vector<std::wstring>& arguments) {
-    reinitialiserEtat();
-    MenuFactice menu;
-    menuTest = &menu;
-    itemsTest[0] = menu.tout();
-    EntreeTest* entree2 = preparerCatalogue(menu);
-    direPret();
-    return sauverSansFin(entree2, arguments.size() == 1 && arguments[0] == L"1" ? 1 : 0);
+// What the sequence can leave: Beta and Gamma as they were, Alpha in one of
+// its versions, Alpha and Beta in either order, and "Tout" holding the three
+// (in the order of the last save, which a move does not change).
+std::string verifierSequence(const Photo& p, const std::vector<std::string>& alphas, const Photo& depart) {
+    const bool ab = p.titres == std::vector<Texte>{"Tout", "Alpha", "Beta", "Gamma"};
+    const bool ba = p.titres == std::vector<Texte>{"Tout", "Beta", "Alpha", "Gamma"};
+    if ((!ab && !ba) || p.questions.size() != 4) return "titres inattendus : " + ::testing::PrintToString(p);
+    const std::string& alpha = p.questions[ab ? 1 : 2];
+    const std::string& beta = p.questions[ab ? 2 : 1];
+    if (std::find(alphas.begin(), alphas.end(), alpha) == alphas.end()) return "Alpha n'est aucune de ses versions";
+    if (beta != depart.questions[2] || p.questions[3] != depart.questions[3]) return "Beta ou Gamma a changé";
+    Photo dansLOrdre = p, echange = p;
+    std::swap(echange.questions[1], echange.questions[2]);
+    if (!toutEstLaSomme(dansLOrdre) && !toutEstLaSomme(echange)) return "Tout ne réunit pas les trois questionnaires";
+    return {};
 }
 
-const bool kRoleDeclare = declarerRole("sauver-sans-fin", roleSauverSansFin);
-#endif
-
-std::map<std::string, std::string> photographierDisque() {
-    std::map<std::string, std::string> m;
-    for (const char* nom : kFichiers) m[nom] = lireOctets(nom);
-    return m;
-}
-
-class Coupure : public EtatNeuf {
-protected:
-    Coupure() : entree2(preparerCatalogue(menu)) {}
-    EntreeTest* entree2;
-    DossierTemporaire d_;
-};
-
-TEST_F(Coupure, AKillDuringRepeatedSavesLeavesEveryFileWholeOldOrNew) {
-    // The two versions on disk, as the save writes them.
-    std::map<std::string, std::string> versions[2];
+TEST(Coupure, AKillAtAnyMomentLeavesOneOfTheCataloguesOfTheSequence) {
+    DossierTemporaire d;
+    ecrireTemoin();
+    const Photo depart = photographier(true);
+    std::vector<std::string> alphas{depart.questions[1]};
     for (int v : {1, 0}) {
-        preparerVersion(v, entree2);
-        ASSERT_EQ(sauver(), Avis{});
-        versions[v] = photographierDisque();
+        ASSERT_TRUE(tour(v));
+        const Photo p = photographier(true);
+        ASSERT_EQ(p.titres, depart.titres);
+        alphas.push_back(p.questions[1]);
+        ASSERT_EQ(verifierSequence(p, alphas, depart), "");
     }
-    // Every file but "NbItem" (two entries in both) differs between them.
-    for (const char* nom : kFichiers)
-        if (std::string(nom) != "NbItem") {
-            ASSERT_NE(versions[0][nom], versions[1][nom]) << nom;
-        }
-    ASSERT_GT(versions[0]["dovQ2"].size(), 50000u);
 
-    // How long one save takes here, to spread the kills over a few saves.
     const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(sauver(), Avis{});
+    ASSERT_TRUE(tour(1));
     const auto duree = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
-    const long fenetre = std::clamp<long>(3 * duree.count(), 2000, 100000);
+    const long fenetre = std::clamp<long>(2 * duree.count(), 2000, 200000);
 
     const unsigned graine = std::random_device{}();
     SCOPED_TRACE("graine " + std::to_string(graine));
     std::mt19937 alea(graine);
     std::uniform_int_distribution<long> delai(0, fenetre);
-    int vus[2] = {0, 0};
-    int temporairesLaisses = 0;
-    for (int coup = 0; coup < 100; ++coup) {
+    int avecJournal = 0, ordres[2] = {0, 0};
+    for (int coup = 0; coup < 60; ++coup) {
         SCOPED_TRACE("coupure " + std::to_string(coup + 1));
-#ifdef _WIN32
-        AutreProcessus enregistreur("sauver-sans-fin", {std::to_wstring(coup % 2)});
-        ASSERT_EQ(enregistreur.erreur(), "");
-        std::this_thread::sleep_for(std::chrono::microseconds(delai(alea)));
-        // It never stops by itself: a failed save would end it.
-        ASSERT_TRUE(enregistreur.tuer()) << "il s'est arrêté seul, statut " << enregistreur.statut();
-#else
         int tube[2];
         ASSERT_EQ(::pipe(tube), 0);
         const pid_t pid = ::fork();
@@ -146,7 +108,8 @@ TEST_F(Coupure, AKillDuringRepeatedSavesLeavesEveryFileWholeOldOrNew) {
             ::close(tube[0]);
             const char pret = 1;
             if (::write(tube[1], &pret, 1) != 1) ::_exit(3);
-            ::_exit(sauverSansFin(entree2, coup % 2));
+            for (int v = coup % 2;; v ^= 1)
+                if (!tour(v)) ::_exit(2);
         }
         ::close(tube[1]);
         char pret = 0;
@@ -156,89 +119,67 @@ TEST_F(Coupure, AKillDuringRepeatedSavesLeavesEveryFileWholeOldOrNew) {
         ::kill(pid, SIGKILL);
         int statut = 0;
         ASSERT_EQ(::waitpid(pid, &statut, 0), pid);
-        // The child never stops by itself: a failed save would end it.
+        // The child never stops by itself: a failed operation would end it.
         ASSERT_TRUE(WIFSIGNALED(statut)) << "le fils s'est arrêté seul, statut " << WEXITSTATUS(statut);
-#endif
 
-        // Every data file is one version whole.
-        for (const char* nom : kFichiers) {
-            const std::string o = lireOctets(nom);
-            const int v = o == versions[0][nom] ? 0 : o == versions[1][nom] ? 1 : -1;
-            ASSERT_NE(v, -1) << nom << " n'est aucune des deux versions (" << o.size() << " octets)";
-            if (std::string(nom) == "dovQ2") ++vus[v];
-        }
-        for (const auto& e : fs::directory_iterator(d_.chemin()))
-            if (e.path().extension() == ".ecriture") ++temporairesLaisses;
-
-        // What is on disk loads, whatever temporary file lies beside it.
-        // A count and a question file of different versions load as the
-        // shorter of the two.
-        for (int k : {2, 1}) {
-            chargerQuestionnaire(nomCompte(k), nomQuestions(k));
-            ASSERT_EQ(verifierListe(), "") << k;
-            const bool ancien = lireOctets(nomQuestions(k).octets()) == versions[0][nomQuestions(k).octets()];
-            ASSERT_EQ(nbQuestions, std::min(ancien ? 499 : 498, lireNombreQuestions(k))) << k;
-            ASSERT_EQ(premiereQuestion.question.octets().find(ancien ? "ancienne" : "nouvelle"), 11u) << k;
-        }
-        MenuFactice relu;
-        reinitialiserEtat();
-        menuTest = &relu;
-        itemsTest[0] = relu.tout();
-        lireCatalogue();
-        ASSERT_EQ(relu.nombreEntrees(), 2);
-        ASSERT_TRUE(relu.titres()[1] == "Électricité (ancienne)"_t || relu.titres()[1] == "Électricité (nouvelle)"_t);
-        // Back to the program of this test.
-        reinitialiserEtat();
-        menuTest = &menu;
-        itemsTest[0] = menu.tout();
-        itemsTest[1] = entree2;
-        nbQuestionnaires = 2;
-        questionnaireCourant = 2;
-        composerNoms(2);
+        avecJournal += lireOctets(journal::kJournal).rfind("DOV", 0) == 0;
+        ASSERT_EQ(verifierSequence(photographier(false), alphas, depart), "") << "lecteur sans reprise";
+        const Photo p = photographier(true);
+        ASSERT_EQ(verifierSequence(p, alphas, depart), "");
+        ++ordres[p.titres[1] == "Beta"];
+        ASSERT_EQ(restesDOperation(), std::vector<std::string>{});
     }
-    // The kills fell at many moments: both versions were found on disk.
-    EXPECT_GT(vus[0], 0);
-    EXPECT_GT(vus[1], 0);
-    std::printf("[ coupure ] dovQ2 ancien %d fois, nouveau %d fois ; %d fichiers temporaires laissés\n", vus[0],
-                vus[1], temporairesLaisses);
-
-    // A save after the last kill writes every file whole and leaves no
-    // temporary file, stale ones included.
-    preparerVersion(0, entree2);
-    ASSERT_EQ(sauver(), Avis{});
-    EXPECT_EQ(photographierDisque(), versions[0]);
-    for (const auto& e : fs::directory_iterator(d_.chemin()))
-        EXPECT_NE(e.path().extension(), ".ecriture") << e.path();
+    std::printf("[ coupure ] 60 coupures : %d avec un journal en cours ; Alpha en tête %d fois, Beta %d fois\n", avecJournal,
+                ordres[0], ordres[1]);
 }
 
-// A temporary file left by a cut save, even one that looks like a whole
-// data file, is never what a load or the catalogue reads.
-TEST_F(Coupure, ALeftoverTemporaryFileIsNeverReadAsData) {
-    preparerVersion(0, entree2);
-    ASSERT_EQ(sauver(), Avis{});
-    const auto disque = photographierDisque();
-    for (const char* nom : kFichiers) ecrireOctets(std::string(nom) + ".ecriture", nom[0] == 'd' && nom[3] == 'N'
-                                                                                       ? octets({'7', 0})
-                                                                                       : std::string("X\0Y\0", 4));
-    chargerQuestionnaire("dovNB2", "dovQ2");
-    EXPECT_EQ(verifierListe(), "");
-    EXPECT_EQ(nbQuestions, 499);
-    MenuFactice relu;
-    reinitialiserEtat();
-    menuTest = &relu;
-    itemsTest[0] = relu.tout();
-    lireCatalogue();
-    EXPECT_EQ(relu.titres(), (std::vector<Texte>{"Tout", "Électricité (ancienne)"_t}));
-    menuTest = &menu;
-    itemsTest[0] = menu.tout();
-    itemsTest[1] = entree2;
-    nbQuestionnaires = 2;
-    composerNoms(2);
-    preparerVersion(0, entree2);
-    ASSERT_EQ(sauver(), Avis{});
-    EXPECT_EQ(photographierDisque(), disque);
-    for (const auto& e : fs::directory_iterator(d_.chemin())) EXPECT_NE(e.path().extension(), ".ecriture") << e.path();
+TEST(Coupure, ALeftoverOfAnInterruptedOperationIsNeverReadAsDataAndGoesAtStartUp) {
+    DossierTemporaire d;
+    ecrireTemoin();
+    const Photo avant = photographier(true);
+    // What a cut operation leaves: staged and second names, under the names
+    // of every data file; and an older program's leftovers, which are not
+    // this program's to remove.
+    for (const char* nom : {"NbItem", "Item", "dovNB2", "dovQ2", "dovNB1", "dovQ1"}) {
+        ecrireOctets(std::string(nom) + ".dov-1f2e-0123456789ab.n", std::string("X\0Y\0", 4));
+        ecrireOctets(std::string(nom) + ".dov-1f2e-0123456789ab.a", octets({'7', 0}));
+    }
+    ecrireOctets("dovQ2.ecriture", "gardé");
+    ecrireOctets("tempoQ", "gardé aussi");
+    ecrireOctets("dov.journal", "DOV journal 1\nR 00 coupé");
+    EXPECT_EQ(photographier(false), avant);
+    EXPECT_EQ(photographier(true), avant);
+    EXPECT_EQ(restesDOperation(), std::vector<std::string>{});
+    EXPECT_EQ(lireOctets("dovQ2.ecriture"), "gardé");
+    EXPECT_EQ(lireOctets("tempoQ"), "gardé aussi");
+}
+
+// A journal is input like any other file: one that names files outside the
+// folder is not followed, it is dropped.
+TEST(Coupure, AJournalNamingFilesOutsideTheFolderIsDropped) {
+    DossierTemporaire d;
+    ecrireTemoin();
+    const Photo avant = photographier(true);
+    auto hexa = [](const std::string& s) {
+        std::string h;
+        char b[3];
+        for (unsigned char c : s) {
+            std::snprintf(b, sizeof b, "%02x", c);
+            h += b;
+        }
+        return h;
+    };
+    ecrireOctets("../precieux-dov", "à garder");
+    std::string j = std::string("DOV journal 1\n") + "S " + hexa("../precieux-dov") + " - 1\n";
+    char fin[40];
+    std::snprintf(fin, sizeof fin, "fin %016llx\n", static_cast<unsigned long long>(systeme::empreinte(j)));
+    ecrireOctets("dov.journal", j + fin);
+    EXPECT_EQ(photographier(true), avant);
+    EXPECT_EQ(lireOctets("../precieux-dov"), "à garder");
+    EXPECT_EQ(restesDOperation(), std::vector<std::string>{});
+    std::filesystem::remove("../precieux-dov");
 }
 
 }  // namespace
 }  // namespace dov::essais
+#endif

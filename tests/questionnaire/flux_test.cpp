@@ -1,6 +1,7 @@
 // The data-file streams: the text-mode translation, the field and number
 // readers, and the group write that never leaves half a file.
 #include "questionnaire/flux.h"
+#include "questionnaire/journal.h"
 
 #include <algorithm>
 #include <climits>
@@ -159,9 +160,13 @@ TEST(EcritureGroupee, WritesEveryFileWholeAndLeavesNoTemporaryFile) {
     EXPECT_TRUE(g.valider().empty());
     EXPECT_EQ(lireOctets("un"), "nouveau");
     EXPECT_EQ(lireOctets("deux"), std::string("a\0b", 3));
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(d.chemin())) ++n;
-    EXPECT_EQ(n, 2);
+    // Nothing of the write is left but the folder's lock file and its
+    // journal, marked done.
+    std::vector<std::string> noms;
+    for (const auto& e : fs::directory_iterator(d.chemin())) noms.push_back(e.path().filename().string());
+    std::sort(noms.begin(), noms.end());
+    EXPECT_EQ(noms, (std::vector<std::string>{"deux", "dov.journal", "dov.verrou", "un"}));
+    EXPECT_EQ(lireOctets("dov.journal").substr(0, 4), "XOV ");
 }
 
 TEST(EcritureGroupee, ATargetThatIsADirectoryStopsTheWholeGroup) {
@@ -175,7 +180,8 @@ TEST(EcritureGroupee, ATargetThatIsADirectoryStopsTheWholeGroup) {
     ASSERT_EQ(avis.size(), 1u);
     EXPECT_EQ(avis[0], messageEchecEcriture("deux"));
     EXPECT_EQ(lireOctets("un"), "ancien");
-    EXPECT_FALSE(fichierExiste("un.ecriture"));
+    for (const auto& e : fs::directory_iterator(d.chemin()))
+        EXPECT_FALSE(journal::estNomDOperation(e.path().filename().string())) << e.path();
 }
 
 #ifdef __linux__
@@ -221,14 +227,20 @@ TEST(EcritureGroupee, ARenameRefusedHalfWayPutsTheOldFilesBack) {
     rendreImmuable("trois", false);
 #endif
     ASSERT_EQ(avis.size(), 1u);
-    EXPECT_EQ(avis[0], messageEchecEcriture("trois"));
+#ifdef _WIN32
+    // Found out before anything is made.
+    EXPECT_EQ(avis[0], "Le fichier trois est ouvert par un autre programme qui ne le laisse pas remplacer : l'enregistrement n'est pas fait. Fermez ce programme, puis recommencez."_t);
+#else
+    EXPECT_EQ(avis[0], "Le fichier trois n'a pas pu être remplacé : l'enregistrement n'est pas fait."_t);
+#endif
     EXPECT_EQ(lireOctets("un"), "ancien un");
     EXPECT_FALSE(fichierExiste("deux"));
     EXPECT_EQ(lireOctets("trois"), "ancien trois");
     std::vector<std::string> restes;
     for (const auto& e : fs::directory_iterator(d.chemin())) restes.push_back(e.path().filename().string());
     std::sort(restes.begin(), restes.end());
-    EXPECT_EQ(restes, (std::vector<std::string>{"trois", "un"}));
+    // The folder's lock file stays; nothing else of the write.
+    EXPECT_EQ(restes, (std::vector<std::string>{"dov.verrou", "trois", "un"}));
 }
 
 TEST(EcritureGroupee, TheMessageNamesTheFile) {
@@ -304,20 +316,6 @@ TEST(EcritureGroupee, AFileSizeLimitKeepsEveryOldFileWhole) {
     EXPECT_FALSE(fichierExiste("dovQ3.ecriture"));
     EXPECT_FALSE(fichierExiste("dovNB3.ecriture"));
 #endif
-}
-
-TEST(OperationsFichiers, AMissingFileIsNeitherMovedNorAFailure) {
-    DossierTemporaire d;
-    EXPECT_TRUE(supprimerFichier("absent"));
-    EXPECT_TRUE(renommerFichier("absent", "cible"));
-    EXPECT_FALSE(fichierExiste("cible"));
-    ecrireOctets("a", "A");
-    ecrireOctets("b", "B");
-    EXPECT_TRUE(renommerFichier("a", "b"));
-    EXPECT_FALSE(fichierExiste("a"));
-    EXPECT_EQ(lireOctets("b"), "A");
-    EXPECT_TRUE(supprimerFichier("b"));
-    EXPECT_FALSE(fichierExiste("b"));
 }
 
 }  // namespace

@@ -55,16 +55,13 @@ protected:
     Avis supprimer() {
         const int k = questionnaireCourant;
         if (nomNB.empty() || k <= 1) return {};
-        menu.retirerEntree(k);
-        --nbQuestionnaires;
-        Avis avis = enregistrerCatalogue();
-        if (!avis.empty()) return avis;
-        avis = renumeroter(k, nbQuestionnaires);
-        Avis tout = reconstruireTout();
-        avis.insert(avis.end(), tout.begin(), tout.end());
-        nomNB = Texte();
-        nomQ = Texte();
-        questionnaireCourant = 0;
+        bool fait = false;
+        Avis avis = supprimerQuestionnaire(k, &fait);
+        if (fait) {
+            nomNB = Texte();
+            nomQ = Texte();
+            questionnaireCourant = 0;
+        }
         return avis;
     }
     void choisir(int k) {
@@ -190,20 +187,15 @@ TEST_F(Maintenance, AnEntryNeverSavedMovesWithoutFiles) {
     EXPECT_FALSE(fichierExiste("tempoQ"));
 }
 
+// A move no longer goes through "tempoQ" and "tempoNB": one left by the
+// earlier program's interrupted move stays exactly as it was.
 TEST_F(Maintenance, ALeftoverTempoFileIsKeptNotDeleted) {
     ecrireOctets("tempoQ", "questions d'un déplacement interrompu");
-    ecrireOctets("tempoQ.recupere1", "plus ancien encore");
     ecrireOctets("tempoNB", octets({'7', 0}));
     choisir(4);
-    const Avis avis = monter();
-    ASSERT_EQ(avis.size(), 1u);
-    EXPECT_NE(avis[0].octets().find("tempoQ.recupere2"), std::string::npos) << avis[0].enUtf8();
-    EXPECT_NE(avis[0].octets().find("tempoNB.recupere1"), std::string::npos) << avis[0].enUtf8();
-    EXPECT_EQ(lireOctets("tempoQ.recupere2"), "questions d'un déplacement interrompu");
-    EXPECT_EQ(lireOctets("tempoQ.recupere1"), "plus ancien encore");
-    EXPECT_EQ(lireOctets("tempoNB.recupere1"), octets({'7', 0}));
-    EXPECT_FALSE(fichierExiste("tempoQ"));
-    EXPECT_FALSE(fichierExiste("tempoNB"));
+    EXPECT_EQ(monter(), Avis{});
+    EXPECT_EQ(lireOctets("tempoQ"), "questions d'un déplacement interrompu");
+    EXPECT_EQ(lireOctets("tempoNB"), octets({'7', 0}));
     // The move itself is done.
     verifierFichiers(3, "C");
     verifierFichiers(4, "B");
@@ -216,7 +208,8 @@ TEST_F(Maintenance, ACatalogueThatCannotBeWrittenUndoesTheMove) {
     choisir(4);
     const Avis avis = monter();
     ASSERT_FALSE(avis.empty());
-    EXPECT_EQ(avis[0], messageEchecEcriture("Item"));
+    // The catalogue cannot even be read again before the move.
+    EXPECT_EQ(avis, (Avis{"Le fichier Item est un dossier : il n'est pas lu ; le déplacement n'est pas fait."_t}));
     EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "A", "B", "C", "D"}));
     for (auto [k, t] : {std::pair{2, "A"}, {3, "B"}, {4, "C"}, {5, "D"}}) verifierFichiers(k, t);
     EXPECT_EQ(questionnaireCourant, 4);
@@ -243,19 +236,93 @@ TEST_F(Maintenance, AReadOnlyFolderMovesNothingAndSaysSo) {
     choisir(4);
     const Avis haut = monter();
     choisir(3);
-    const Avis suppression = renumeroter(3, 4);
+    const Avis suppression = supprimer();
 #ifdef _WIN32
     tenuQ4.reset();
     tenuNB3.reset();
 #else
     fs::permissions(d_.chemin(), fs::perms::owner_all);
 #endif
+    // The first file each command cannot replace is named.
+#ifdef _WIN32
+    const char* const refuses[] = {"Le fichier dovNB3 est ouvert par un autre programme", "Le fichier dovNB3 est ouvert par un autre programme"};
+#else
+    const char* const refuses[] = {"Le fichier dovNB4 n'a pas pu être copié", "Le fichier NbItem n'a pas pu être écrit"};
+#endif
     ASSERT_EQ(haut.size(), 1u);
-    EXPECT_NE(haut[0].octets().find("dovQ4"), std::string::npos);
+    EXPECT_EQ(haut[0].octets().rfind(Texte::depuisUtf8(refuses[0]).octets(), 0), 0u) << haut[0].enUtf8();
     ASSERT_EQ(suppression.size(), 1u);
-    EXPECT_NE(suppression[0].octets().find("dovNB3"), std::string::npos);
+    EXPECT_EQ(suppression[0].octets().rfind(Texte::depuisUtf8(refuses[1]).octets(), 0), 0u) << suppression[0].enUtf8();
     for (auto [k, t] : {std::pair{2, "A"}, {3, "B"}, {4, "C"}, {5, "D"}}) verifierFichiers(k, t);
     EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "A", "B", "C", "D"}));
+}
+
+}  // namespace
+}  // namespace dov::essais
+
+namespace dov::essais {
+namespace {
+
+// A deleted questionnaire's two files are kept in "supprimes/", under names
+// with its title and the date; a teacher can bring it back by hand.
+TEST_F(Maintenance, ADeletedQuestionnaireIsKeptInSupprimes) {
+    choisir(3);
+    EXPECT_EQ(supprimer(), Avis{});
+    std::vector<std::string> noms;
+    for (const auto& e : fs::directory_iterator("supprimes")) noms.push_back(e.path().filename().string());
+    std::sort(noms.begin(), noms.end());
+    ASSERT_EQ(noms.size(), 2u);
+    EXPECT_EQ(noms[0].rfind("B (20", 0), 0u) << noms[0];
+    EXPECT_EQ(noms[0].substr(noms[0].size() - 6), " dovNB");
+    EXPECT_EQ(noms[1].substr(noms[1].size() - 5), " dovQ");
+    EXPECT_EQ(lireOctets(fs::path("supprimes") / noms[1]), q_["B"]);
+    EXPECT_EQ(lireOctets(fs::path("supprimes") / noms[0]), octets({'2', 0}));
+    // The last entry too, and a second deletion of the same title the same
+    // second keeps both.
+    choisir(4);
+    EXPECT_EQ(supprimer(), Avis{});
+    EXPECT_FALSE(fichierExiste("dovQ4"));
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("supprimes")) ++n;
+    EXPECT_EQ(n, 4);
+}
+
+// A new questionnaire's number may still hold the files of one the earlier
+// program deleted: the first save keeps them in "supprimes/".
+TEST_F(Maintenance, AFirstSaveKeepsTheFilesItsNumberStillHeld) {
+    ecrireOctets("dovQ6", "ancien orphelin");
+    ecrireOctets("dovNB6", octets({'1', 0}));
+    EntreeTest* e = menu.creerEntree("E");
+    menu.ajouterEntree(e);
+    itemsTest[5] = e;
+    nbQuestionnaires = 6;
+    choisir(6);
+    viderListe();
+    ajouterSimple("question de E", 2);
+    EXPECT_EQ(enregistrerQuestionnaire(), Avis{});
+    bool garde = false;
+    for (const auto& f : fs::directory_iterator("supprimes")) garde = garde || lireOctets(f.path()) == "ancien orphelin";
+    EXPECT_TRUE(garde);
+    EXPECT_NE(lireOctets("dovQ6"), "ancien orphelin");
+}
+
+// Past the earlier Windows program's limits the save goes ahead, and one
+// message says which questionnaire passes which limit, once.
+TEST_F(Maintenance, PastTheOldProgramsLimitsTheSaveGoesAheadAndSaysSoOnce) {
+    choisir(2);
+    chargerQuestionnaire(nomNB, nomQ);
+    EXPECT_EQ(enregistrerQuestionnaire(), Avis{});
+    for (int i = 0; i < 500; ++i) ajouterSimple(Texte("q") + enDecimal(i), 2);
+    ajouterSimple(Texte(std::string(1000, 'x') + std::string(400, '\n')), 2);
+    bool fait = false;
+    const Avis avis = enregistrerQuestionnaire(&fait);
+    EXPECT_TRUE(fait);
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_EQ(avis[0], "« A » est enregistré en entier, mais dépasse ce que l'ancien programme Windows sait lire : 503 questions (il en mélange 499 au plus) ; un texte de 2200 octets (il en lit 1999 au plus). Avec lui, ce questionnaire ne serait lu qu'en partie."_t);
+    // Saved whole.
+    chargerQuestionnaire(nomNB, nomQ);
+    EXPECT_EQ(nbQuestions, 503);
+    EXPECT_EQ(enregistrerQuestionnaire(), Avis{});
 }
 
 }  // namespace

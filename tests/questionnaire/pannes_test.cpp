@@ -84,31 +84,15 @@ protected:
         if (!a.empty()) return a;
         return reconstruireTout();
     }
-    // The delete command's steps, the Test menu entry put back when the
-    // catalogue cannot be written.
+    // The delete command's steps around its disk part.
     Avis supprimer() {
-        const int k = questionnaireCourant;
-        EntreeTest* e = itemsTest[static_cast<std::size_t>(k - 1)];
-        menu.retirerEntree(k);
-        --nbQuestionnaires;
-        Avis avis = enregistrerCatalogue();
-        if (!avis.empty()) {
-            std::vector<EntreeTest*> suivantes;
-            while (menu.nombreEntrees() >= k) {
-                suivantes.push_back(menu.entreeMenu(k));
-                menu.retirerEntree(k);
-            }
-            menu.ajouterEntree(e);
-            for (EntreeTest* s : suivantes) menu.ajouterEntree(s);
-            ++nbQuestionnaires;
-            return avis;
+        bool fait = false;
+        Avis avis = supprimerQuestionnaire(questionnaireCourant, &fait);
+        if (fait) {
+            nomNB = Texte();
+            nomQ = Texte();
+            questionnaireCourant = 0;
         }
-        avis = renumeroter(k, nbQuestionnaires);
-        const Avis tout = reconstruireTout();
-        avis.insert(avis.end(), tout.begin(), tout.end());
-        nomNB = Texte();
-        nomQ = Texte();
-        questionnaireCourant = 0;
         return avis;
     }
     Avis monter() { return echangerQuestionnaires(questionnaireCourant, questionnaireCourant - 1); }

@@ -33,8 +33,10 @@ TEST(Plateforme, ANameWithWindows1252CharactersIsThatNameOnDisk) {
     EcritureGroupee g;
     g.ajouter(nom, "contenu");
     ASSERT_EQ(g.valider(), Avis{});
+    // Beside the folder's lock file and journal.
     std::vector<fs::path> noms;
-    for (const auto& e : fs::directory_iterator(d.chemin())) noms.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(d.chemin()))
+        if (e.path().filename() != "dov.verrou" && e.path().filename() != "dov.journal") noms.push_back(e.path().filename());
     ASSERT_EQ(noms.size(), 1u);
 #ifdef _WIN32
     EXPECT_EQ(noms[0].wstring(), L"Le\u00e7on d'\u0153nologie \u00e0 5 \u20ac");
@@ -50,7 +52,7 @@ TEST(Plateforme, ANameWithWindows1252CharactersIsThatNameOnDisk) {
     EXPECT_FALSE(fichierExiste(nom));
     EXPECT_EQ(lireOctets(cheminFichier(autre)), "contenu");
     EXPECT_TRUE(supprimerFichier(autre));
-    EXPECT_TRUE(fs::is_empty(d.chemin()));
+    EXPECT_FALSE(fichierExiste(autre));
 }
 
 // "Tout" and two questionnaires of two questions each, saved as the save
@@ -151,7 +153,9 @@ TEST_P(EnregistrementTenuAilleurs, ASaveRefusedByAFileHeldElsewhereChangesNothin
         ASSERT_EQ(autre.erreur(), "");
         avis = sauver();
     }
-    EXPECT_EQ(avis, Avis{messageEchecEcriture(tenu)});
+    // One message, naming the file; nothing changed.
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_EQ(avis[0].octets().rfind("Le fichier " + tenu.octets() + " ", 0), 0u) << avis[0].enUtf8();
     EXPECT_EQ(differences(avant, fichiersDuDossier()), "");
 
     ASSERT_EQ(sauver(), Avis{});
@@ -159,7 +163,8 @@ TEST_P(EnregistrementTenuAilleurs, ASaveRefusedByAFileHeldElsewhereChangesNothin
     EXPECT_EQ(enHexa(lireOctets("dovNB2")), "33 00");
     EXPECT_EQ(enHexa(lireOctets("dovNB1")), "35 00");
     auto apres = fichiersDuDossier();
-    for (const char* nom : {"NbItem", "Item", "dovNB1", "dovQ1", "dovNB2", "dovQ2", "dovNB3", "dovQ3"}) apres.erase(nom);
+    for (const char* nom : {"NbItem", "Item", "dovNB1", "dovQ1", "dovNB2", "dovQ2", "dovNB3", "dovQ3", "dov.verrou", "dov.journal"})
+        apres.erase(nom);
     EXPECT_EQ(differences({}, apres), "");
 #endif
 }
@@ -169,6 +174,8 @@ TEST_P(EnregistrementTenuAilleurs, ASaveRefusedByAFileHeldElsewhereChangesNothin
 // questionnaire itself is saved.
 INSTANTIATE_TEST_SUITE_P(Fichiers, EnregistrementTenuAilleurs, ::testing::Values("NbItem", "Item", "dovNB2", "dovQ2"));
 
+// The save and the rebuild of "Tout" are one operation: a "Tout" that
+// another program holds refuses the whole save, which changes nothing.
 TEST_F(CatalogueSurDisque, ARebuildRefusedByAFileHeldElsewhereKeepsTheOldCombinedQuestionnaire) {
 #ifndef _WIN32
     GTEST_SKIP() << "POSIX has no sharing modes: a file held open by another program stops no write, rename or delete";
@@ -183,19 +190,9 @@ TEST_F(CatalogueSurDisque, ARebuildRefusedByAFileHeldElsewhereKeepsTheOldCombine
         ASSERT_EQ(autre.erreur(), "");
         avis = sauver();
     }
-    EXPECT_EQ(avis, Avis{messageEchecEcriture("dovQ1")});
-    // The questionnaire is saved; "Tout" is the old one, whole, its count
-    // matching its entries.
-    EXPECT_EQ(lireOctets("dovQ2"), octetsQuestions());
-    EXPECT_EQ(lireOctets("dovQ1"), avant.at("dovQ1"));
-    EXPECT_EQ(lireOctets("dovNB1"), avant.at("dovNB1"));
-    auto apres = fichiersDuDossier();
-    apres.erase("dovQ2");
-    apres.erase("dovNB2");
-    auto attendu = avant;
-    attendu.erase("dovQ2");
-    attendu.erase("dovNB2");
-    EXPECT_EQ(differences(attendu, apres), "");
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_EQ(avis[0].octets().rfind("Le fichier dovQ1 ", 0), 0u) << avis[0].enUtf8();
+    EXPECT_EQ(differences(avant, fichiersDuDossier()), "");
 #endif
 }
 

@@ -31,6 +31,7 @@ const Cible kCibles[] = {
     {"compte", fuzz::verifierCompte},
     {"catalogue", fuzz::verifierCatalogue},
     {"traduction", fuzz::verifierTraduction},
+    {"dossier", fuzz::verifierDossier},
 };
 
 // Replays every file of fuzz/<dossier>/<target>/; returns how many.

@@ -247,17 +247,24 @@ TEST(LectureSurDisque, ABufferGivenBackIsReusedWhateverItsSize) {
     ecrireOctets("f", contenu);
     for (std::size_t taille : {std::size_t{0}, std::size_t{10}, std::size_t{100000}}) {
         std::string tampon(taille, 'z');
-        std::size_t debut = 0, lus = 0;
-        ASSERT_TRUE(lireSurDisque("f", tampon, &debut, &lus));
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(tampon.data() + debut) % 64, 0u);
-        EXPECT_EQ(std::string_view(tampon).substr(debut, lus), contenu);
+        const char* const avant = tampon.data();
+        std::string_view lus;
+        ASSERT_TRUE(lireSurDisque("f", kFichierMax, tampon, lus));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(lus.data()) % 64, 0u);
+        EXPECT_EQ(lus, contenu);
+        // Large enough already: the same memory, not made again.
+        if (taille >= contenu.size() + 64 + 1) {
+            EXPECT_EQ(tampon.data(), avant);
+        }
         FluxLecture f("f", std::move(tampon));
         EXPECT_EQ(f.contenu(), traduireLecture(contenu));
     }
     std::string tampon;
-    std::size_t debut = 1, lus = 1;
-    EXPECT_FALSE(lireSurDisque("absent", tampon, &debut, &lus));
-    EXPECT_EQ(lus, 0u);
+    std::string_view lus = "x";
+    Texte erreur = "x";
+    EXPECT_FALSE(lireSurDisque("absent", kFichierMax, tampon, lus, &erreur));
+    EXPECT_TRUE(lus.empty());
+    EXPECT_TRUE(erreur.empty()) << "a missing file is no error";
 }
 
 }  // namespace

@@ -213,13 +213,14 @@ inline void PrintTo(const Cas& c, std::ostream* os) {
 
 inline constexpr CasPanne kLectureSeule{"lecture_seule", Panne::LectureSeule, 0};
 inline constexpr CasPanne kDisquePlein{"disque_plein", Panne::DisquePlein, 0};
-inline constexpr CasPanne kDeuxPages{"disque_presque_plein", Panne::DisquePlein, 8192};
+inline constexpr CasPanne kDeuxPages{"disque_presque_plein", Panne::DisquePlein, 3 * 4096};
 inline constexpr CasPanne kTailleMini{"taille_limitee_a_50", Panne::TailleLimitee, 50};
 inline constexpr CasPanne kTaille2000{"taille_limitee_a_2000", Panne::TailleLimitee, 2000};
 
-// Every fault on every command. Two free pages leave room for the catalogue,
-// not for a question file nor for the combined questionnaire, so a move (which
-// writes the catalogue only) goes through; so does it under a 2000-byte limit.
+// Every fault on every command. Three free pages leave room for the catalogue
+// and the journal of its operation, not for a question file nor for the
+// combined questionnaire, so a move (which writes the catalogue only) goes
+// through; so does it under a 2000-byte limit.
 inline std::vector<Cas> casDePanne() {
     std::vector<Cas> v;
     for (const CasPanne& p : {kLectureSeule, kDisquePlein, kDeuxPages, kTailleMini, kTaille2000})

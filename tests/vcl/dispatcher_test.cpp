@@ -2,7 +2,9 @@
 // and shows in the error box; the program goes on.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "vcl/essai.h"
 #include "vcl/formes.h"
@@ -30,6 +32,11 @@ TEST_F(Dispatcher, UneExceptionVaDansLaBoiteDErreurEtLeResteContinue) {
         {[] { throw vcl::Exception("Problème œuvre"_t); }, "Problème œuvre"_t},
         {[] { throw std::runtime_error("d\xC3\xA9""faut"); }, "défaut"_t},
         {[] { throw 42; }, "Erreur inattendue"},
+        // The standard library's English never reaches the user.
+        {[] { throw std::bad_alloc(); }, "La mémoire manque : la commande n'a pas pu aller jusqu'au bout."_t},
+        {[] { throw std::out_of_range("vector::_M_range_check"); }, "Erreur inattendue : la commande n'a pas pu aller jusqu'au bout."_t},
+        {[] { throw std::system_error(std::make_error_code(std::errc::io_error)); },
+         "Le système a refusé une opération : la commande n'a pas pu aller jusqu'au bout."_t},
     };
     for (const Cas& c : cas) {
         vcl::essai::vider();

@@ -1,0 +1,889 @@
+#include "questionnaire/systeme.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <random>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace dov::systeme {
+
+#if defined(__GLIBC__)
+namespace {
+// Every save and load makes buffers of a questionnaire's size. The C library
+// would give each back to the system when freed and fault it in again, page
+// by page, at the next save (a third of a small save's time): freed memory
+// is kept for reuse instead, up to 128 MB, and buffers below 64 MB come from
+// it.
+[[maybe_unused]] const bool memoireReglee = [] {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    return true;
+}();
+}  // namespace
+#endif
+
+// ---------------------------------------------------------------------------
+// The seam
+
+namespace {
+
+struct Couture {
+    long faits = 0;
+    long couperApres = -1;
+    long echouerApres = -1;
+    bool coupe = false;
+    bool synchroniser = true;
+};
+
+Couture& couture() {
+    static Couture c;
+    return c;
+}
+
+// The table of held locks, so that a cut can drop them all at once.
+#ifdef _WIN32
+using Poignee = HANDLE;
+#else
+using Poignee = int;
+#endif
+std::vector<Poignee>& verrousTenus() {
+    static std::vector<Poignee> v;
+    return v;
+}
+
+void fermerPoignee(Poignee p);
+
+void lacherVerrous() {
+    for (Poignee& p : verrousTenus()) {
+#ifdef _WIN32
+        if (p) fermerPoignee(p);
+        p = nullptr;
+#else
+        if (p >= 0) fermerPoignee(p);
+        p = -1;
+#endif
+    }
+}
+
+// What a step does: Faire (really), Couper (the cut step: its first half),
+// Rien (the process is "dead"), Echouer (refused).
+enum class Pas { Faire, Couper, Rien, Echouer };
+
+Pas pas() {
+    Couture& c = couture();
+    if (c.coupe) return Pas::Rien;
+    const long n = c.faits++;
+    if (c.couperApres >= 0 && n >= c.couperApres) {
+        c.coupe = true;
+        lacherVerrous();
+        return Pas::Couper;
+    }
+    if (c.echouerApres >= 0 && n == c.echouerApres) return Pas::Echouer;
+    return Pas::Faire;
+}
+
+}  // namespace
+
+namespace essai {
+void couperApres(long k) {
+    couture().couperApres = k;
+    couture().coupe = false;
+    couture().faits = 0;
+}
+void echouerApres(long k) {
+    couture().echouerApres = k;
+    couture().faits = 0;
+}
+void reprendre() {
+    const bool s = couture().synchroniser;
+    couture() = Couture{};
+    couture().synchroniser = s;
+}
+long pas() { return couture().faits; }
+bool coupe() { return couture().coupe; }
+void synchronisationReelle(bool oui) { couture().synchroniser = oui; }
+}  // namespace essai
+
+// ---------------------------------------------------------------------------
+// Common to both systems
+
+namespace {
+constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xBF58476D1CE4E5B9ull, k3 = 0x94D049BB133111EBull;
+inline std::uint64_t tourner(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+}  // namespace
+
+// Four independent lanes of multiply-and-rotate over blocks of 32 bytes,
+// folded at the end with the length: a few bytes per cycle, so that
+// comparing contents costs little beside reading them.
+void Empreinte::blocs(const char* p, std::size_t n) {
+    std::uint64_t a = v_[0], b = v_[1], c = v_[2], d = v_[3];
+    for (; n >= 32; p += 32, n -= 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p, 32);
+        a = tourner(a + w[0] * k2, 31) * k1;
+        b = tourner(b + w[1] * k2, 31) * k1;
+        c = tourner(c + w[2] * k2, 31) * k1;
+        d = tourner(d + w[3] * k2, 31) * k1;
+    }
+    v_[0] = a;
+    v_[1] = b;
+    v_[2] = c;
+    v_[3] = d;
+}
+
+void Empreinte::ajouter(std::string_view o) {
+    const char* p = o.data();
+    std::size_t n = o.size();
+    taille_ += n;
+    if (nReste_ > 0) {
+        const std::size_t k = std::min(n, sizeof reste_ - nReste_);
+        std::memcpy(reste_ + nReste_, p, k);
+        nReste_ += k;
+        p += k;
+        n -= k;
+        if (nReste_ < sizeof reste_) return;
+        blocs(reste_, sizeof reste_);
+        nReste_ = 0;
+    }
+    const std::size_t entiers = n & ~std::size_t{31};
+    blocs(p, entiers);
+    std::memcpy(reste_, p + entiers, n - entiers);
+    nReste_ = n - entiers;
+}
+
+std::uint64_t Empreinte::valeur() const {
+    std::uint64_t h = tourner(v_[0], 1) + tourner(v_[1], 7) + tourner(v_[2], 12) + tourner(v_[3], 18);
+    h ^= taille_ * k3;
+    const char* p = reste_;
+    std::size_t n = nReste_;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = tourner(h ^ (w * k2), 27) * k1 + k3;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h ^= (w ^ (std::uint64_t{n} << 56)) * k2;
+    h ^= h >> 31;
+    h *= k3;
+    h ^= h >> 29;
+    return h;
+}
+
+std::uint64_t empreinte(std::string_view o) {
+    Empreinte e;
+    e.ajouter(o);
+    return e.valeur();
+}
+
+std::string dateLisible() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    char s[40];
+    std::strftime(s, sizeof s, "%Y-%m-%d %Hh%Mm%S", &tm);
+    return s;
+}
+
+namespace {
+
+unsigned long numeroDuProcessus() {
+#ifdef _WIN32
+    return static_cast<unsigned long>(GetCurrentProcessId());
+#else
+    return static_cast<unsigned long>(::getpid());
+#endif
+}
+
+}  // namespace
+
+std::string identifiantUnique() {
+    // Some C runtimes make random_device deterministic: the clock and a
+    // counter are mixed in, and the pid comes first in any case.
+    static std::atomic<std::uint64_t> compteur{0};
+    std::uint64_t alea = 0;
+    try {
+        std::random_device r;
+        alea = (std::uint64_t{r()} << 32) ^ r();
+    } catch (...) {
+    }
+    alea ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull;
+    alea ^= ++compteur << 48;
+    char s[48];
+    std::snprintf(s, sizeof s, "%lx-%012llx", numeroDuProcessus(),
+                  static_cast<unsigned long long>(alea & 0xFFFFFFFFFFFFull));
+    return s;
+}
+
+namespace {
+
+// The read loop of both systems, over an open regular file that announced
+// `annonce` bytes: `morceau(p, n)` reads at most n bytes to p and returns
+// how many (0 at the end, -1 on an error).
+template <class Morceau>
+Lecture lireOuvert(std::uint64_t annonce, std::size_t plafond, std::string& tampon, std::string_view& octets,
+                   Morceau&& morceau) {
+    octets = {};
+    Lecture r = Lecture::Bonne;
+    std::size_t debut = 0, lu = 0;
+    try {
+        // The size announced only sizes the buffer; the cap is on the bytes
+        // actually read, one more than the cap telling a file too large.
+        const std::size_t prevu = annonce > plafond ? plafond + 1 : static_cast<std::size_t>(annonce);
+        if (tampon.size() < prevu + 1 + 64) tampon.resize(prevu + 1 + 64);
+        debut = static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(tampon.data()) % 64) % 64);
+        lu = debut;
+        for (;;) {
+            if (lu == tampon.size()) {
+                if (lu - debut > plafond) {
+                    r = Lecture::TropGrand;
+                    break;
+                }
+                // A file that grew since its size was taken, or a device:
+                // the data go on where they are, whatever the new start.
+                const std::size_t avant = tampon.size();
+                tampon.resize(std::min(debut + plafond + 1, avant * 2 + 65536));
+                const std::size_t nouveau =
+                    static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(tampon.data()) % 64) % 64);
+                if (nouveau != debut) {
+                    std::memmove(tampon.data() + nouveau, tampon.data() + debut, lu - debut);
+                    lu = lu - debut + nouveau;
+                    debut = nouveau;
+                }
+            }
+            const long long n = morceau(tampon.data() + lu, tampon.size() - lu);
+            if (n < 0) {
+                r = Lecture::Erreur;
+                break;
+            }
+            if (n == 0) break;
+            lu += static_cast<std::size_t>(n);
+        }
+        if (r == Lecture::Bonne && lu - debut > plafond) r = Lecture::TropGrand;
+    } catch (const std::bad_alloc&) {
+        r = Lecture::Memoire;
+    }
+    if (r == Lecture::Bonne) {
+        octets = std::string_view(tampon.data() + debut, lu - debut);
+    } else if (r == Lecture::TropGrand || r == Lecture::Memoire) {
+        std::string().swap(tampon);
+    }
+    return r;
+}
+
+}  // namespace
+
+bool existe(const std::string& chemin);
+
+#ifdef _WIN32
+// ---------------------------------------------------------------------------
+// Windows: wide-character paths, no stdio in between.
+
+namespace {
+
+std::wstring large(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+    for (wchar_t& c : w)
+        if (c == L'/') c = L'\\';
+    return w;
+}
+
+std::string etroit(const wchar_t* w) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return std::string();
+    std::string s(static_cast<std::size_t>(n - 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+void fermerPoignee(Poignee p) { CloseHandle(p); }
+
+// A file another program has open without sharing its deletion (the earlier
+// Windows program, an antivirus) is let go within moments.
+template <class F>
+bool avecPatience(F&& f) {
+    for (int essai = 0;; ++essai) {
+        if (f()) return true;
+        const DWORD e = GetLastError();
+        if ((e != ERROR_SHARING_VIOLATION && e != ERROR_ACCESS_DENIED && e != ERROR_LOCK_VIOLATION) || essai >= 50)
+            return false;
+        Sleep(20);
+    }
+}
+
+}  // namespace
+
+Genre genre(const std::string& chemin) {
+    const DWORD a = GetFileAttributesW(large(chemin).c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return Genre::Absent;
+    if (a & FILE_ATTRIBUTE_DIRECTORY) return Genre::Dossier;
+    HANDLE h = CreateFileW(large(chemin).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Genre::Ordinaire;
+    const DWORD t = GetFileType(h);
+    CloseHandle(h);
+    return t == FILE_TYPE_DISK ? Genre::Ordinaire : Genre::Autre;
+}
+
+bool existe(const std::string& chemin) { return GetFileAttributesW(large(chemin).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+Lecture lire(const std::string& chemin, std::size_t plafond, std::string& tampon, std::string_view& octets) {
+    octets = {};
+    const std::wstring w = large(chemin);
+    const DWORD a = GetFileAttributesW(w.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) {
+        const DWORD e = GetLastError();
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? Lecture::Absent : Lecture::Erreur;
+    }
+    if (a & FILE_ATTRIBUTE_DIRECTORY) return Lecture::Dossier;
+    // Shared for deletion, so that a save on another station can rename
+    // over the file while it is read here.
+    HANDLE h = CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? Lecture::Absent : Lecture::Erreur;
+    }
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return Lecture::PasOrdinaire;
+    }
+    LARGE_INTEGER taille{};
+    const std::uint64_t annonce =
+        GetFileSizeEx(h, &taille) && taille.QuadPart > 0 ? static_cast<std::uint64_t>(taille.QuadPart) : 0;
+    const Lecture r = lireOuvert(annonce, plafond, tampon, octets, [h](char* p, std::size_t n) -> long long {
+        DWORD lus = 0;
+        if (!ReadFile(h, p, static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30)), &lus, nullptr)) return -1;
+        return lus;
+    });
+    CloseHandle(h);
+    return r;
+}
+
+Ecriture::~Ecriture() { fermer(); }
+
+bool Ecriture::creer(const std::string& chemin, bool reutiliser) {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    const std::wstring w = large(chemin);
+    h_ = CreateFileW(w.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                     reutiliser ? OPEN_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // One left by another account, that this one may not write: made anew.
+    if (h_ == INVALID_HANDLE_VALUE && reutiliser && GetLastError() == ERROR_ACCESS_DENIED && DeleteFileW(w.c_str()))
+        h_ = CreateFileW(w.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h_ == INVALID_HANDLE_VALUE) h_ = nullptr;
+    LARGE_INTEGER taille{};
+    if (h_ && GetFileSizeEx(static_cast<HANDLE>(h_), &taille)) tailleInitiale_ = static_cast<std::uint64_t>(taille.QuadPart);
+    ecrits_ = 0;
+    return h_ != nullptr;
+}
+
+bool Ecriture::ecrire(std::string_view o) {
+    const Pas p = pas();
+    if (p == Pas::Rien) return true;
+    if (p == Pas::Echouer) return false;
+    if (p == Pas::Couper) o = o.substr(0, o.size() / 2);
+    if (!h_) return p == Pas::Couper;
+    while (!o.empty()) {
+        DWORD n = 0;
+        const DWORD voulu = static_cast<DWORD>(std::min<std::size_t>(o.size(), 1u << 30));
+        if (!WriteFile(static_cast<HANDLE>(h_), o.data(), voulu, &n, nullptr) || n == 0) return false;
+        o.remove_prefix(n);
+        ecrits_ += n;
+    }
+    return true;
+}
+
+bool Ecriture::synchroniser() {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    if (!h_) return false;
+    return !couture().synchroniser || FlushFileBuffers(static_cast<HANDLE>(h_)) != 0;
+}
+
+bool Ecriture::ajuster() {
+    if (tailleInitiale_ <= ecrits_) return true;
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    if (!h_) return false;
+    return SetEndOfFile(static_cast<HANDLE>(h_)) != 0;
+}
+
+bool Ecriture::ecrireAuDebut(std::string_view o) {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    if (!h_) return false;
+    LARGE_INTEGER zero{};
+    DWORD n = 0;
+    return SetFilePointerEx(static_cast<HANDLE>(h_), zero, nullptr, FILE_BEGIN) &&
+           WriteFile(static_cast<HANDLE>(h_), o.data(), static_cast<DWORD>(o.size()), &n, nullptr) && n == o.size();
+}
+
+bool Ecriture::fermer() {
+    if (!h_) return true;
+    const bool bon = CloseHandle(static_cast<HANDLE>(h_)) != 0;
+    h_ = nullptr;
+    return bon;
+}
+
+bool remplacable(const std::string& chemin) {
+    // Replacing a file needs the right to delete it: asked for alone, with
+    // every sharing allowed, it is refused exactly when another program
+    // holds the file without FILE_SHARE_DELETE.
+    const HANDLE h = CreateFileW(large(chemin).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_SHARING_VIOLATION;
+    CloseHandle(h);
+    return true;
+}
+
+bool renommer(const std::string& source, const std::string& cible) {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    const std::wstring s = large(source), c = large(cible);
+    return avecPatience([&] { return MoveFileExW(s.c_str(), c.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0; });
+}
+
+bool supprimer(const std::string& chemin) {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    const std::wstring w = large(chemin);
+    if (GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    if (avecPatience([&] { return DeleteFileW(w.c_str()) != 0; })) return true;
+    return GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+bool lier(const std::string& source, const std::string& cible) {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    const std::wstring s = large(source), c = large(cible);
+    if (CreateHardLinkW(c.c_str(), s.c_str(), nullptr)) return true;
+    // FAT, some network shares: a copy, flushed.
+    if (!CopyFileW(s.c_str(), c.c_str(), TRUE)) return false;
+    HANDLE h = CreateFileW(c.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool bon = !couture().synchroniser || FlushFileBuffers(h) != 0;
+    CloseHandle(h);
+    return bon;
+}
+
+bool creerDossier(const std::string& chemin) {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    const std::wstring w = large(chemin);
+    if (CreateDirectoryW(w.c_str(), nullptr)) return true;
+    const DWORD a = GetFileAttributesW(w.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool synchroniserDossier(const std::string&) {
+    // Renames are written through (MOVEFILE_WRITE_THROUGH); a folder cannot
+    // be flushed by itself. Still a step, so that both systems count alike.
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    return true;
+}
+
+std::vector<std::string> lister(const std::string& dossier) {
+    std::vector<std::string> noms;
+    WIN32_FIND_DATAW d;
+    HANDLE h = FindFirstFileW(large(dossier + "/*").c_str(), &d);
+    if (h == INVALID_HANDLE_VALUE) return noms;
+    do {
+        if (std::wcscmp(d.cFileName, L".") != 0 && std::wcscmp(d.cFileName, L"..") != 0)
+            noms.push_back(etroit(d.cFileName));
+    } while (FindNextFileW(h, &d));
+    FindClose(h);
+    return noms;
+}
+
+bool dossierInscriptible(const std::string& dossier) {
+    const DWORD a = GetFileAttributesW(large(dossier).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+Verrou::Issue Verrou::prendre(const std::string& chemin, Mode mode, int attenteMs) {
+    rendre();
+    if (couture().coupe) return Issue::Pris;
+    const std::wstring w = large(chemin);
+    const DWORD partage = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE h = CreateFileW(w.c_str(), GENERIC_READ | GENERIC_WRITE, partage, nullptr,
+                           mode == Mode::Exclusif ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && mode == Mode::Partage)
+        h = CreateFileW(w.c_str(), GENERIC_READ, partage, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Issue::Impossible;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(attenteMs);
+    for (;;) {
+        OVERLAPPED ov{};
+        const DWORD drapeaux = LOCKFILE_FAIL_IMMEDIATELY | (mode == Mode::Exclusif ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+        if (LockFileEx(h, drapeaux, 0, 1, 0, &ov)) break;
+        if (std::chrono::steady_clock::now() >= limite) {
+            CloseHandle(h);
+            return Issue::Occupe;
+        }
+        Sleep(2);
+    }
+    verrousTenus().push_back(h);
+    poignee_ = static_cast<int>(verrousTenus().size() - 1);
+    return Issue::Pris;
+}
+
+void Verrou::rendre() {
+    if (poignee_ < 0) return;
+    HANDLE& h = verrousTenus()[static_cast<std::size_t>(poignee_)];
+    if (h) {
+        OVERLAPPED ov{};
+        UnlockFileEx(h, 0, 1, 0, &ov);
+        CloseHandle(h);
+        h = nullptr;
+    }
+    poignee_ = -1;
+    while (!verrousTenus().empty() && !verrousTenus().back()) verrousTenus().pop_back();
+}
+
+#else
+// ---------------------------------------------------------------------------
+// POSIX
+
+namespace {
+
+void fermerPoignee(Poignee p) { ::close(p); }
+
+bool copierFichier(const std::string& source, const std::string& cible) {
+    std::string tampon;
+    std::string_view octets;
+    if (lire(source, std::size_t{1} << 40, tampon, octets) != Lecture::Bonne) return false;
+    const int fd = ::open(cible.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    std::string_view o = octets;
+    bool bon = true;
+    while (bon && !o.empty()) {
+        const ssize_t n = ::write(fd, o.data(), o.size());
+        if (n <= 0) bon = false;
+        else o.remove_prefix(static_cast<std::size_t>(n));
+    }
+    bon = bon && (!couture().synchroniser || ::fsync(fd) == 0);
+    bon = ::close(fd) == 0 && bon;
+    if (!bon) ::unlink(cible.c_str());
+    return bon;
+}
+
+}  // namespace
+
+Genre genre(const std::string& chemin) {
+    struct stat st;
+    if (::stat(chemin.c_str(), &st) != 0) return Genre::Absent;
+    if (S_ISREG(st.st_mode)) return Genre::Ordinaire;
+    if (S_ISDIR(st.st_mode)) return Genre::Dossier;
+    return Genre::Autre;
+}
+
+bool existe(const std::string& chemin) {
+    struct stat st;
+    return ::lstat(chemin.c_str(), &st) == 0;
+}
+
+Lecture lire(const std::string& chemin, std::size_t plafond, std::string& tampon, std::string_view& octets) {
+    octets = {};
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return Lecture::Absent;
+        // A socket cannot be opened at all.
+        if (errno == ENXIO || errno == EOPNOTSUPP) return Lecture::PasOrdinaire;
+        return Lecture::Erreur;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return Lecture::Erreur;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? Lecture::Dossier : Lecture::PasOrdinaire;
+    }
+    const std::uint64_t annonce = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    const Lecture r = lireOuvert(annonce, plafond, tampon, octets, [fd](char* p, std::size_t n) -> long long {
+        for (;;) {
+            const ssize_t k = ::read(fd, p, n);
+            if (k >= 0) return k;
+            if (errno != EINTR) return -1;
+        }
+    });
+    ::close(fd);
+    return r;
+}
+
+Ecriture::~Ecriture() { fermer(); }
+
+bool Ecriture::creer(const std::string& chemin, bool reutiliser) {
+    const int drapeaux = O_WRONLY | O_CREAT | O_CLOEXEC | (reutiliser ? 0 : O_EXCL);
+    ecrits_ = 0;
+    tailleInitiale_ = 0;
+    switch (pas()) {
+        case Pas::Rien: return true;
+        case Pas::Echouer: return false;
+        case Pas::Couper: {
+            // Died right after the file came to be: an empty file is left.
+            const int fd = ::open(chemin.c_str(), drapeaux, 0666);
+            if (fd >= 0) ::close(fd);
+            return true;
+        }
+        case Pas::Faire: break;
+    }
+    fd_ = ::open(chemin.c_str(), drapeaux, 0666);
+    // One left by another account, that this one may not write: made anew.
+    if (fd_ < 0 && reutiliser && (errno == EACCES || errno == EPERM) && ::unlink(chemin.c_str()) == 0)
+        fd_ = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    struct stat st;
+    if (fd_ >= 0 && reutiliser && ::fstat(fd_, &st) == 0) tailleInitiale_ = static_cast<std::uint64_t>(st.st_size);
+    return fd_ >= 0;
+}
+
+bool Ecriture::ajuster() {
+    if (tailleInitiale_ <= ecrits_) return true;
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(ecrits_)) == 0;
+}
+
+bool Ecriture::ecrireAuDebut(std::string_view o) {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    return fd_ >= 0 && ::pwrite(fd_, o.data(), o.size(), 0) == static_cast<ssize_t>(o.size());
+}
+
+bool Ecriture::ecrire(std::string_view o) {
+    const Pas p = pas();
+    if (p == Pas::Rien) return true;
+    if (p == Pas::Echouer) return false;
+    if (p == Pas::Couper) o = o.substr(0, o.size() / 2);
+    if (fd_ < 0) return p == Pas::Couper;
+    while (!o.empty()) {
+        const ssize_t n = ::write(fd_, o.data(), o.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        o.remove_prefix(static_cast<std::size_t>(n));
+        ecrits_ += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+bool Ecriture::synchroniser() {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    if (fd_ < 0) return false;
+    return !couture().synchroniser || ::fsync(fd_) == 0;
+}
+
+bool Ecriture::fermer() {
+    if (fd_ < 0) return true;
+    const bool bon = ::close(fd_) == 0;
+    fd_ = -1;
+    return bon;
+}
+
+bool remplacable(const std::string&) { return true; }
+
+bool renommer(const std::string& source, const std::string& cible) {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    return ::rename(source.c_str(), cible.c_str()) == 0;
+}
+
+bool supprimer(const std::string& chemin) {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    return ::unlink(chemin.c_str()) == 0 || errno == ENOENT;
+}
+
+bool lier(const std::string& source, const std::string& cible) {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    // linkat without AT_SYMLINK_FOLLOW: a link is linked itself.
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, cible.c_str(), 0) == 0) return true;
+    if (errno == EEXIST || errno == ENOENT || errno == EACCES || errno == ENOSPC || errno == EROFS) return false;
+    return copierFichier(source, cible);
+}
+
+bool creerDossier(const std::string& chemin) {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    if (::mkdir(chemin.c_str(), 0777) == 0) return true;
+    return errno == EEXIST && genre(chemin) == Genre::Dossier;
+}
+
+bool synchroniserDossier(const std::string& chemin) {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    if (!couture().synchroniser) return true;
+    const int fd = ::open(chemin.empty() ? "." : chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool bon = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return bon;
+}
+
+std::vector<std::string> lister(const std::string& dossier) {
+    std::vector<std::string> noms;
+    DIR* d = ::opendir(dossier.empty() ? "." : dossier.c_str());
+    if (!d) return noms;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) noms.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    return noms;
+}
+
+bool dossierInscriptible(const std::string& dossier) { return ::access(dossier.empty() ? "." : dossier.c_str(), W_OK) == 0; }
+
+namespace {
+
+bool poser(int fd, short type) {
+    struct flock f;
+    std::memset(&f, 0, sizeof f);
+    f.l_type = type;
+    f.l_whence = SEEK_SET;
+    f.l_start = 0;
+    f.l_len = 1;
+#ifdef F_OFD_SETLK
+    if (::fcntl(fd, F_OFD_SETLK, &f) == 0) return true;
+    if (errno != EINVAL) return false;
+    std::memset(&f, 0, sizeof f);
+    f.l_type = type;
+    f.l_whence = SEEK_SET;
+    f.l_len = 1;
+#endif
+    return ::fcntl(fd, F_SETLK, &f) == 0;
+}
+
+}  // namespace
+
+Verrou::Issue Verrou::prendre(const std::string& chemin, Mode mode, int attenteMs) {
+    rendre();
+    if (couture().coupe) return Issue::Pris;
+    int fd = -1;
+    // Opened without blocking, then checked: a FIFO under the lock file's
+    // name would otherwise hold the open for ever.
+    if (mode == Mode::Exclusif) {
+        fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
+        // Every account that writes the catalogue locks the same file.
+        if (fd >= 0) ::fchmod(fd, 0666);
+        else fd = ::open(chemin.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } else {
+        fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    }
+    if (fd < 0) return Issue::Impossible;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Issue::Impossible;
+    }
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(attenteMs);
+    const short type = mode == Mode::Exclusif ? F_WRLCK : F_RDLCK;
+    while (!poser(fd, type)) {
+        const int e = errno;
+        if ((e != EAGAIN && e != EACCES && e != EINTR) || std::chrono::steady_clock::now() >= limite) {
+            ::close(fd);
+            return e == EAGAIN || e == EACCES || e == EINTR ? Issue::Occupe : Issue::Impossible;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    verrousTenus().push_back(fd);
+    poignee_ = static_cast<int>(verrousTenus().size() - 1);
+    return Issue::Pris;
+}
+
+void Verrou::rendre() {
+    if (poignee_ < 0) return;
+    int& fd = verrousTenus()[static_cast<std::size_t>(poignee_)];
+    // Closing the descriptor releases its lock.
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    poignee_ = -1;
+    while (!verrousTenus().empty() && verrousTenus().back() < 0) verrousTenus().pop_back();
+}
+
+#endif
+
+}  // namespace dov::systeme

@@ -1,0 +1,200 @@
+// Every operation that writes several files is all or nothing: stopped after
+// each single step of its write sequence (the process "dies" there: that
+// step is cut, the later ones never happen, its lock goes), the folder reads,
+// for a fresh start-up and for a reader that cannot recover (a read-only
+// share, another station holding the lock), exactly as the catalogue before
+// or exactly as after: titles in order, each entry's questions, "Tout"
+// holding the questions of the entries it combines. The same when the
+// start-up's own recovery is stopped after each of its steps, and when one
+// step fails instead (the operation then says so, and nothing changed).
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "outils_questionnaire.h"
+#include "questionnaire/maintenance.h"
+#include "questionnaire/systeme.h"
+#include "temoin.h"
+
+namespace dov::essais {
+namespace {
+
+namespace essai = systeme::essai;
+
+struct Operation {
+    const char* nom;
+    // Runs in a station on the catalogue; the steps count from `depart()`.
+    std::function<Avis(Station&, const std::function<void()>& depart)> faire;
+};
+
+void PrintTo(const Operation& o, std::ostream* os) { *os << o.nom; }
+
+const Operation kOperations[] = {
+    {"enregistrer",
+     [](Station& s, const std::function<void()>& depart) {
+         s.choisir(2);
+         ajouterSimple("Une question de plus\r\nsur deux lignes", 3);
+         depart();
+         return enregistrerQuestionnaire();
+     }},
+    {"monter",
+     [](Station& s, const std::function<void()>& depart) {
+         s.choisir(3);
+         depart();
+         return echangerQuestionnaires(3, 2);
+     }},
+    {"descendre",
+     [](Station& s, const std::function<void()>& depart) {
+         s.choisir(3);
+         depart();
+         return echangerQuestionnaires(3, 4);
+     }},
+    {"supprimer",
+     [](Station& s, const std::function<void()>& depart) {
+         s.choisir(3);
+         depart();
+         return supprimerQuestionnaire(3);
+     }},
+    {"premier_enregistrement",
+     [](Station& s, const std::function<void()>& depart) {
+         s.nouveau("Delta");
+         for (int i = 1; i <= 10; ++i) ajouterSimple(Texte("Delta ") + enDecimal(i), 2 + i % 4);
+         depart();
+         return enregistrerQuestionnaire();
+     }},
+};
+
+class Atomicite : public ::testing::TestWithParam<Operation> {
+protected:
+    void SetUp() override { essai::synchronisationReelle(false); }
+    void TearDown() override {
+        essai::reprendre();
+        essai::synchronisationReelle(true);
+    }
+
+    // Runs the operation on a fresh catalogue, cut after k steps (-1: never)
+    // or with step k failing; returns its messages and, for an uncut run,
+    // the number of steps it made.
+    Avis lancer(long couperApres, long echouerApres = -1, long* pas = nullptr) {
+        ecrireTemoin();
+        Avis avis;
+        {
+            Station s;
+            avis = GetParam().faire(s, [&] {
+                if (couperApres >= 0) essai::couperApres(couperApres);
+                else essai::echouerApres(echouerApres);
+            });
+            if (pas) *pas = essai::pas();
+            essai::reprendre();
+        }
+        return avis;
+    }
+
+    std::string etat(const Photo& p) {
+        if (p == avant_) return "avant";
+        if (p == apres_) return "apres";
+        return "NI AVANT NI APRES";
+    }
+
+    Photo avant_, apres_;
+    long pas_ = 0;
+};
+
+TEST_P(Atomicite, EveryStopLeavesTheCatalogueBeforeOrAfter) {
+    {
+        DossierTemporaire d;
+        ecrireTemoin();
+        avant_ = photographier(true);
+    }
+    {
+        DossierTemporaire d;
+        ASSERT_EQ(lancer(-1, -1, &pas_), Avis{});
+        apres_ = photographier(true);
+        EXPECT_EQ(restesDOperation(), std::vector<std::string>{});
+    }
+    ASSERT_NE(avant_, apres_);
+    ASSERT_TRUE(toutEstLaSomme(avant_));
+    // A move does not rebuild "Tout": its questions keep their former order.
+    if (std::string(GetParam().nom) == "monter" || std::string(GetParam().nom) == "descendre")
+        EXPECT_EQ(apres_.questions[0], avant_.questions[0]);
+    else
+        EXPECT_TRUE(toutEstLaSomme(apres_));
+    ASSERT_GT(pas_, 10);
+
+    int vus[2] = {0, 0};
+    for (long k = 0; k <= pas_; ++k) {
+        SCOPED_TRACE("coupé après " + std::to_string(k) + " pas sur " + std::to_string(pas_));
+        // The recovery's own steps, with this cut: counted once.
+        long pasRecuperation = 0;
+        {
+            DossierTemporaire d;
+            lancer(k);
+            const std::string lu = etat(photographier(false));
+            ASSERT_NE(lu, "NI AVANT NI APRES") << "lecteur sans reprise";
+            essai::couperApres(-1);
+            const std::string repris = etat(photographier(true));
+            pasRecuperation = essai::pas();
+            essai::reprendre();
+            ASSERT_NE(repris, "NI AVANT NI APRES") << "après la reprise";
+            ++vus[repris == "apres"];
+            ASSERT_EQ(restesDOperation(), std::vector<std::string>{});
+            // Started again, the folder stays as the first start left it.
+            ASSERT_EQ(etat(photographier(true)), repris);
+        }
+        // A second stop, during the recovery. Under Wine, where each step is
+        // slow, only where the recovery has a journal to finish or undo (the
+        // other recoveries only remove staged files).
+        bool journalEnCours = true;
+#ifdef _WIN32
+        {
+            DossierTemporaire d;
+            lancer(k);
+            journalEnCours = lireOctets(journal::kJournal).rfind("DOV", 0) == 0 || fichierExiste(journal::kAnnulation);
+        }
+#endif
+        for (long j = 0; journalEnCours && j < pasRecuperation; ++j) {
+            SCOPED_TRACE("reprise coupée après " + std::to_string(j));
+            DossierTemporaire d;
+            lancer(k);
+            essai::couperApres(j);
+            photographier(true);
+            essai::reprendre();
+            ASSERT_NE(etat(photographier(false)), "NI AVANT NI APRES") << "lecteur sans reprise";
+            ASSERT_NE(etat(photographier(true)), "NI AVANT NI APRES");
+            ASSERT_EQ(restesDOperation(), std::vector<std::string>{});
+        }
+    }
+    // The stops fell on both sides of the moment the operation is done.
+    EXPECT_GT(vus[0], 0);
+    EXPECT_GT(vus[1], 0);
+}
+
+TEST_P(Atomicite, AStepThatFailsChangesNothingAndSaysSo) {
+    {
+        DossierTemporaire d;
+        ecrireTemoin();
+        avant_ = photographier(true);
+    }
+    {
+        DossierTemporaire d;
+        ASSERT_EQ(lancer(-1, -1, &pas_), Avis{});
+        apres_ = photographier(true);
+    }
+    for (long k = 0; k < pas_; ++k) {
+        SCOPED_TRACE("pas " + std::to_string(k) + " refusé sur " + std::to_string(pas_));
+        DossierTemporaire d;
+        const Avis avis = lancer(-1, k);
+        // Whatever was refused, the messages tell the truth: no message, the
+        // operation is done; a message, nothing changed.
+        const std::string lu = etat(photographier(true));
+        ASSERT_EQ(lu, avis.empty() ? "apres" : "avant") << (avis.empty() ? std::string() : avis[0].enUtf8());
+        ASSERT_EQ(restesDOperation(), std::vector<std::string>{});
+        for (const Texte& m : avis) EXPECT_EQ(m.octets().rfind("Le ", 0), 0u) << m.enUtf8();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, Atomicite, ::testing::ValuesIn(kOperations),
+                         [](const ::testing::TestParamInfo<Operation>& i) { return std::string(i.param.nom); });
+
+}  // namespace
+}  // namespace dov::essais

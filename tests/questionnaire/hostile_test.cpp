@@ -1,0 +1,172 @@
+// Hostile folders: a FIFO, a link to a device, a folder in place of a file, a
+// count of 2147483647 over 30 MB of zero bytes, a 100 MB field of line
+// feeds. Each case runs in a child process (a hang is stopped by its alarm)
+// that loads the hostile entry and measures what the load took: a clear
+// French message naming the file, memory in proportion to the file, and
+// every other questionnaire still usable (loaded, saved, "Tout" rebuilt
+// without the hostile one, which the message names).
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "outils_questionnaire.h"
+#include "questionnaire/maintenance.h"
+#include "support/pannes.h"
+#include "temoin.h"
+
+namespace dov::essais {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CasHostile {
+    const char* nom;
+    const char* fichier;                  // the data file made hostile
+    void (*preparer)();                   // makes it so
+    const char* message;                  // what the message says of it
+    std::size_t tailleFichier;            // bytes on disk, for the memory bound
+};
+
+void PrintTo(const CasHostile& c, std::ostream* os) { *os << c.nom; }
+
+void ecrireGros(const char* nom, std::size_t n, char c) {
+    std::ofstream f(nom, std::ios::binary | std::ios::trunc);
+    const std::string bloc(1 << 20, c);
+    for (std::size_t fait = 0; fait < n; fait += bloc.size()) f.write(bloc.data(), static_cast<std::streamsize>(std::min(bloc.size(), n - fait)));
+}
+
+const CasHostile kCas[] = {
+    {"fifo", "dovQ2", [] { fs::remove("dovQ2"); ::mkfifo("dovQ2", 0644); }, "n'est pas un fichier ordinaire", 0},
+    {"lien_vers_un_peripherique", "dovQ2", [] { fs::remove("dovQ2"); fs::create_symlink("/dev/zero", "dovQ2"); },
+     "n'est pas un fichier ordinaire", 0},
+    {"compte_lien_vers_un_peripherique", "dovNB2", [] { fs::remove("dovNB2"); fs::create_symlink("/dev/zero", "dovNB2"); },
+     "n'est pas un fichier ordinaire", 0},
+    {"dossier", "dovQ2", [] { fs::remove("dovQ2"); fs::create_directory("dovQ2"); }, "est un dossier", 0},
+    {"compte_enorme_sur_30_Mo_de_zeros", "dovQ2",
+     [] {
+         ecrireOctets("dovNB2", std::string("2147483647") + '\0');
+         ecrireGros("dovQ2", 30u << 20, '\0');
+     },
+     "compte plus de 100000 questions", 30u << 20},
+    {"champ_de_100_Mo_de_sauts_de_ligne", "dovQ2",
+     [] {
+         ecrireOctets("dovNB2", std::string("1") + '\0');
+         ecrireGros("dovQ2", 100u << 20, '\n');
+     },
+     "a un texte de plus de 256 Mo", 100u << 20},
+};
+
+class Hostile : public ::testing::TestWithParam<CasHostile> {
+protected:
+    DossierTemporaire d_;
+};
+
+TEST_P(Hostile, AClearMessageBoundedMemoryAndEveryOtherQuestionnaireUsable) {
+    const CasHostile c = GetParam();
+    ecrireTemoin();
+    c.preparer();
+    const std::string r = dansUnFils([&]() -> std::string {
+        std::string e;
+        struct rusage avant{}, apres{};
+        ::getrusage(RUSAGE_SELF, &avant);
+        const auto t0 = std::chrono::steady_clock::now();
+        Station s;
+        const Avis avis = s.choisir(2);
+        const auto duree = std::chrono::steady_clock::now() - t0;
+        ::getrusage(RUSAGE_SELF, &apres);
+        if (avis.size() != 1) return "attendu un message, reçu " + std::to_string(avis.size());
+        const std::string m = avis[0].enUtf8();
+        if (m.rfind(std::string("Le fichier ") + c.fichier + " ", 0) != 0 || m.find(c.message) == std::string::npos)
+            e += "message : " + m + "\n";
+        if (m.find("std::") != std::string::npos || m.find("bad_alloc") != std::string::npos) e += "texte anglais\n";
+        if (nbQuestions != 0 || verifierListe() != "") e += "la liste n'est pas vide et bien formée\n";
+        // Peak memory (kB) beyond what the process held before: a few times
+        // the file, plus a floor.
+        const long pris = (apres.ru_maxrss - avant.ru_maxrss) * 1024L;
+        const long borne = static_cast<long>(3 * c.tailleFichier) + (64L << 20);
+        if (pris > borne) e += "mémoire : " + std::to_string(pris >> 20) + " Mo pour un fichier de " + std::to_string(c.tailleFichier >> 20) + " Mo\n";
+        if (duree > std::chrono::seconds(20)) e += "trop long\n";
+        // The others load, save, and "Tout" is rebuilt without the hostile
+        // entry, whose name the message gives.
+        if (!s.choisir(3).empty() || nbQuestions != 40) e += "Beta ne se charge plus\n";
+        ajouterSimple("ajoutée à Beta", 2);
+        bool fait = false;
+        const Avis sauve = enregistrerQuestionnaire(&fait);
+        if (!fait) e += "Beta ne s'enregistre plus\n";
+        bool nomme = false;
+        for (const Texte& a : sauve) nomme = nomme || a.enUtf8().find("« Alpha » (entrée 2)") != std::string::npos;
+        if (!nomme) e += "le message de « Tout » ne nomme pas Alpha\n";
+        if (!s.choisir(1).empty() || nbQuestions != 41 + 20) e += "Tout n'a pas Beta et Gamma : " + std::to_string(nbQuestions) + "\n";
+        // A deletion done, whose "Tout" leaves the hostile entry out, says
+        // both.
+        s.choisir(4);
+        const Avis suppression = supprimerQuestionnaire(4, &fait);
+        if (!fait || suppression.size() != 2 ||
+            suppression[0].enUtf8() != "Le questionnaire « Gamma » est supprimé ; ses fichiers sont gardés dans le dossier supprimes." ||
+            suppression[1].enUtf8().find("« Alpha » (entrée 2)") == std::string::npos)
+            e += "la suppression ne dit pas ce qui est fait et ce que « Tout » laisse\n";
+        return e;
+    });
+    EXPECT_EQ(r, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dossiers, Hostile, ::testing::ValuesIn(kCas),
+                         [](const ::testing::TestParamInfo<CasHostile>& i) { return std::string(i.param.nom); });
+
+// The catalogue files themselves: start-up never blocks nor reads a device.
+TEST(HostileCatalogue, AFifoOrDeviceInPlaceOfTheCatalogueNeverBlocksStartUp) {
+    for (const char* nom : {"NbItem", "Item"}) {
+        for (bool fifo : {true, false}) {
+            DossierTemporaire d;
+            ecrireTemoin();
+            fs::remove(nom);
+            if (fifo) ::mkfifo(nom, 0644);
+            else fs::create_symlink("/dev/zero", nom);
+            const std::string r = dansUnFils([&]() -> std::string {
+                reinitialiserEtat();
+                MenuEnMemoire m;
+                menuTest = &m;
+                itemsTest[0] = m.tout();
+                const Avis avis = lireCatalogue();
+                menuTest = nullptr;
+                if (avis.size() != 1 || avis[0].enUtf8().rfind(std::string("Le fichier ") + nom + " n'est pas un fichier ordinaire", 0) != 0)
+                    return "message attendu pour " + std::string(nom);
+                return {};
+            });
+            EXPECT_EQ(r, "") << nom << (fifo ? " fifo" : " périphérique");
+        }
+    }
+}
+
+// A link to a regular file is read (a picture kept elsewhere, a file of
+// another folder); a save never writes through it: the link is replaced by
+// the new file and the file it pointed to is left as it was.
+TEST(HostileCatalogue, ASaveNeverWritesThroughALink) {
+    DossierTemporaire d;
+    ecrireTemoin();
+    const std::string ailleurs = (d.chemin().parent_path() / ("dov-ailleurs-" + std::to_string(::getpid()))).string();
+    fs::rename("dovQ3", ailleurs);
+    fs::create_symlink(ailleurs, "dovQ3");
+    const std::string avant = lireOctets(ailleurs);
+    {
+        Station s;
+        EXPECT_EQ(s.choisir(3), Avis{});
+        EXPECT_EQ(nbQuestions, 40);
+        ajouterSimple("ajoutée", 2);
+        EXPECT_EQ(enregistrerQuestionnaire(), Avis{});
+    }
+    EXPECT_EQ(lireOctets(ailleurs), avant);
+    EXPECT_FALSE(fs::is_symlink("dovQ3"));
+    EXPECT_NE(lireOctets("dovQ3"), avant);
+    fs::remove(ailleurs);
+}
+
+}  // namespace
+}  // namespace dov::essais
+#endif

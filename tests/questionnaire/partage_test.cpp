@@ -1,0 +1,405 @@
+// Two stations on one folder (two classroom PCs on the school's share, or two
+// windows on one PC): the other station is a child process working on the
+// same folder. A write never silently undoes what the other saved since
+// this station read the catalogue; entries the other only appended are
+// kept; a refused save keeps the teacher's list; a stale Test menu is read
+// again before a choice; many saves from two processes at once never fail
+// for nothing and leave the folder as the last reported success left it.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+
+#include "outils_questionnaire.h"
+#include "questionnaire/maintenance.h"
+#include "questionnaire/systeme.h"
+#include "support/pannes.h"
+#include "temoin.h"
+
+namespace dov::essais {
+namespace {
+
+// What the other station does, in a process of its own; true when it went
+// as the test expects.
+bool autrePoste(const std::function<bool(Station&)>& f) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        bool bon = false;
+        {
+            Station s;
+            bon = f(s);
+        }
+        ::_exit(bon ? 0 : 1);
+    }
+    int statut = 0;
+    ::waitpid(pid, &statut, 0);
+    return WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+}
+
+std::vector<std::string> textes() { return textesDeLaListe(); }
+
+class Partage : public ::testing::Test {
+protected:
+    void SetUp() override { ecrireTemoin(); }
+    DossierTemporaire d_;
+};
+
+TEST_F(Partage, EntriesAnotherStationAppendedAreKept) {
+    Station ici;
+    ici.nouveau("Epsilon");
+    ajouterSimple("question d'Epsilon", 3);
+    ASSERT_TRUE(autrePoste([](Station& s) {
+        s.nouveau("Delta");
+        ajouterSimple("question de Delta", 2);
+        return enregistrerQuestionnaire().empty();
+    }));
+    bool fait = false;
+    EXPECT_EQ(enregistrerQuestionnaire(&fait), Avis{});
+    EXPECT_TRUE(fait);
+    // Epsilon comes after Delta, under the next number.
+    EXPECT_EQ(ici.menu.titres(), (std::vector<Texte>{"Tout", "Alpha", "Beta", "Gamma", "Delta", "Epsilon"}));
+    EXPECT_EQ(questionnaireCourant, 6);
+    EXPECT_EQ(nomQ, "dovQ6");
+    const Photo p = photographierAilleurs(true);
+    EXPECT_EQ(p.titres, (std::vector<Texte>{"Tout", "Alpha", "Beta", "Gamma", "Delta", "Epsilon"}));
+    EXPECT_NE(p.questions[4].find("question de Delta"), std::string::npos);
+    EXPECT_NE(p.questions[5].find("question d'Epsilon"), std::string::npos);
+    EXPECT_TRUE(toutEstLaSomme(p));
+}
+
+TEST_F(Partage, AnotherStationsSaveOfTheSameQuestionnaireIsNeverUndoneUnseen) {
+    Station ici;
+    ici.choisir(2);
+    ajouterSimple("ajoutée ici", 2);
+    ASSERT_TRUE(autrePoste([](Station& s) {
+        s.choisir(2);
+        ajouterSimple("ajoutée là-bas", 2);
+        return enregistrerQuestionnaire().empty();
+    }));
+    const std::vector<std::string> liste = textes();
+    bool fait = true;
+    const Avis avis = enregistrerQuestionnaire(&fait);
+    EXPECT_FALSE(fait);
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_EQ(avis[0].octets().rfind("Un autre poste a enregistré « Alpha »"_t.octets(), 0), 0u) << avis[0].enUtf8();
+    // Nothing typed is lost; the other station's save is on disk.
+    EXPECT_EQ(textes(), liste);
+    EXPECT_NE(photographierAilleurs(false).questions[1].find("ajoutée là-bas"), std::string::npos);
+    // Saving again, once told, is the teacher's choice.
+    EXPECT_EQ(enregistrerQuestionnaire(&fait), Avis{});
+    EXPECT_TRUE(fait);
+    const Photo p = photographierAilleurs(false);
+    EXPECT_NE(p.questions[1].find("ajoutée ici"), std::string::npos);
+    EXPECT_TRUE(toutEstLaSomme(p));
+}
+
+TEST_F(Partage, AMoveElsewhereRefusesTheSaveAndTheMenuShowsTheCatalogueAsItIs) {
+    Station ici;
+    ici.choisir(2);
+    ajouterSimple("ajoutée à Alpha", 2);
+    ASSERT_TRUE(autrePoste([](Station& s) {
+        s.choisir(3);
+        return echangerQuestionnaires(3, 2).empty();
+    }));
+    const std::string beta = photographierAilleurs(false).questions[1];
+    bool fait = true;
+    const Avis avis = enregistrerQuestionnaire(&fait);
+    EXPECT_FALSE(fait);
+    ASSERT_EQ(avis.size(), 2u);
+    EXPECT_EQ(avis[0].octets().rfind("Un autre poste a changé le catalogue"_t.octets(), 0), 0u);
+    EXPECT_EQ(ici.menu.titres(), (std::vector<Texte>{"Tout", "Beta", "Alpha", "Gamma"}));
+    // The current questionnaire followed its title.
+    EXPECT_EQ(questionnaireCourant, 3);
+    EXPECT_EQ(nomQ, "dovQ3");
+    EXPECT_EQ(enregistrerQuestionnaire(&fait), Avis{});
+    EXPECT_TRUE(fait);
+    const Photo p = photographierAilleurs(false);
+    EXPECT_EQ(p.titres, (std::vector<Texte>{"Tout", "Beta", "Alpha", "Gamma"}));
+    EXPECT_EQ(p.questions[1], beta);
+    EXPECT_NE(p.questions[2].find("ajoutée à Alpha"), std::string::npos);
+    EXPECT_TRUE(toutEstLaSomme(p));
+}
+
+TEST_F(Partage, AQuestionnaireDeletedElsewhereKeepsTheTeachersQuestions) {
+    Station ici;
+    ici.choisir(2);
+    ajouterSimple("à ne pas perdre", 2);
+    ASSERT_TRUE(autrePoste([](Station& s) {
+        s.choisir(2);
+        return supprimerQuestionnaire(2).empty();
+    }));
+    bool fait = true;
+    const Avis avis = enregistrerQuestionnaire(&fait);
+    EXPECT_FALSE(fait);
+    ASSERT_EQ(avis.size(), 2u);
+    EXPECT_NE(avis[1].octets().find("comme un nouveau questionnaire"), std::string::npos) << avis[1].enUtf8();
+    EXPECT_EQ(ici.menu.titres(), (std::vector<Texte>{"Tout", "Beta", "Gamma", "Alpha"}));
+    EXPECT_EQ(questionnaireCourant, 4);
+    EXPECT_EQ(enregistrerQuestionnaire(&fait), Avis{});
+    EXPECT_TRUE(fait);
+    const Photo p = photographierAilleurs(false);
+    EXPECT_EQ(p.titres, (std::vector<Texte>{"Tout", "Beta", "Gamma", "Alpha"}));
+    EXPECT_NE(p.questions[3].find("à ne pas perdre"), std::string::npos);
+}
+
+TEST_F(Partage, ADeleteOrMoveOnAStaleCatalogueIsRefused) {
+    Station ici;
+    ici.choisir(4);
+    ASSERT_TRUE(autrePoste([](Station& s) {
+        s.choisir(3);
+        return echangerQuestionnaires(3, 2).empty();
+    }));
+    const Photo avant = photographierAilleurs(false);
+    bool fait = true;
+    EXPECT_FALSE(supprimerQuestionnaire(4, &fait).empty());
+    EXPECT_FALSE(fait);
+    EXPECT_EQ(photographierAilleurs(false), avant);
+    // The menu now shows the catalogue: the same command goes.
+    EXPECT_EQ(ici.menu.titres(), (std::vector<Texte>{"Tout", "Beta", "Alpha", "Gamma"}));
+    EXPECT_EQ(supprimerQuestionnaire(4, &fait), Avis{});
+    EXPECT_TRUE(fait);
+    EXPECT_EQ(photographierAilleurs(false).titres, (std::vector<Texte>{"Tout", "Beta", "Alpha"}));
+}
+
+TEST_F(Partage, AStaleTestMenuIsReadAgainBeforeAChoice) {
+    {
+        Station ici;
+        EntreeTest* beta = ici.menu.entreeMenu(3);
+        ASSERT_TRUE(autrePoste([](Station& s) {
+            s.choisir(3);
+            return echangerQuestionnaires(3, 2).empty();
+        }));
+        const Photo disque = photographierAilleurs(false);
+        // "Beta" as the stale menu showed it: its own questions, not Alpha's.
+        Avis avis;
+        EXPECT_EQ(retrouverEntree(beta, avis), 2);
+        EXPECT_EQ(avis, Avis{});
+        EXPECT_EQ(ici.menu.titres(), (std::vector<Texte>{"Tout", "Beta", "Alpha", "Gamma"}));
+        composerNoms(2);
+        questionnaireCourant = 2;
+        EXPECT_EQ(chargerQuestionnaire(nomNB, nomQ), Avis{});
+        EXPECT_EQ(std::to_string(nbQuestions) + ":" + octetsQuestions(), disque.questions[1]);
+    }
+    Station ici;
+    EntreeTest* gamma = ici.menu.entreeMenu(4);
+    ASSERT_TRUE(autrePoste([](Station& s) {
+        s.choisir(4);
+        return supprimerQuestionnaire(4).empty();
+    }));
+    // "Gamma", deleted meanwhile: said so, nothing to load.
+    Avis avis;
+    EXPECT_EQ(retrouverEntree(gamma, avis), 0);
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_EQ(avis[0], "Le questionnaire « Gamma » n'est plus dans le catalogue : un autre poste l'a supprimé ou renommé. Le menu Test montre maintenant le catalogue tel qu'il est."_t);
+    EXPECT_EQ(ici.menu.titres(), (std::vector<Texte>{"Tout", "Beta", "Alpha"}));
+}
+
+// A load waits for a write in progress (which takes milliseconds), never
+// writes, and sees the catalogue before or after.
+TEST_F(Partage, ALoadWaitsForAWriteInProgressAndWritesNothing) {
+    {
+        systeme::Verrou fait;
+        ASSERT_EQ(fait.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 0), systeme::Verrou::Issue::Pris);
+    }
+    const auto avant = fichiersDuDossierEtSousDossiers();
+    int tube[2];
+    ASSERT_EQ(::pipe(tube), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(tube[0]);
+        systeme::Verrou v;
+        if (v.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 1000) != systeme::Verrou::Issue::Pris) ::_exit(1);
+        const char pret = 1;
+        if (::write(tube[1], &pret, 1) != 1) ::_exit(3);
+        ::usleep(300000);
+        ::_exit(0);
+    }
+    ::close(tube[1]);
+    char pret = 0;
+    ASSERT_EQ(::read(tube[0], &pret, 1), 1);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(chargerQuestionnaire("dovNB2", "dovQ2"), Avis{});
+    const auto attente = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(nbQuestions, 60);
+    EXPECT_GE(attente, std::chrono::milliseconds(150));
+    EXPECT_LT(attente, std::chrono::seconds(3));
+    int statut = 0;
+    ::waitpid(pid, &statut, 0);
+    viderListe();
+    // Nothing changed on disk.
+    EXPECT_EQ(fichiersDuDossierEtSousDossiers(), avant);
+}
+
+// Many saves from two processes at once: the lock makes them take turns,
+// each process's temporary names are its own, none fails for nothing.
+TEST_F(Partage, TwoProcessesSavingManyTimesNeverFailForNothing) {
+    constexpr int kTours = 40;
+    auto poste = [](int entree, const char* nom) {
+        return [entree, nom](Station& s) {
+            for (int i = 0; i < kTours; ++i) {
+                s.choisir(entree);
+                viderListe();
+                for (int j = 0; j <= i % 5; ++j) ajouterSimple(Texte(std::string(nom) + " tour " + std::to_string(i)), 3);
+                if (!enregistrerQuestionnaire().empty()) return false;
+            }
+            return true;
+        };
+    };
+    std::fflush(nullptr);
+    const pid_t a = ::fork();
+    if (a == 0) ::_exit(autrePoste(poste(2, "Alpha")) ? 0 : 1);
+    const pid_t b = ::fork();
+    if (b == 0) ::_exit(autrePoste(poste(3, "Beta")) ? 0 : 1);
+    int sa = 0, sb = 0;
+    ::waitpid(a, &sa, 0);
+    ::waitpid(b, &sb, 0);
+    EXPECT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0);
+    EXPECT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0);
+    const Photo p = photographierAilleurs(false);
+    EXPECT_NE(p.questions[1].find("Alpha tour 39"), std::string::npos);
+    EXPECT_NE(p.questions[2].find("Beta tour 39"), std::string::npos);
+    EXPECT_TRUE(toutEstLaSomme(p));
+    EXPECT_EQ(restesDOperation(), std::vector<std::string>{});
+}
+
+// Both on the same questionnaire: each adds a question of its own to what
+// it loaded and saves; refused (the other saved in between), it loads again
+// and adds it again, as a teacher told so would. No question reported saved
+// is ever missing at the end, and none reported refused is there.
+TEST_F(Partage, TwoProcessesOnOneQuestionnaireNeverLoseAReportedSave) {
+    constexpr int kTours = 30;
+    auto poste = [](const char* nom) {
+        return [nom](Station& s) {
+            for (int i = 0; i < kTours; ++i) {
+                const Texte marque(std::string(nom) + "-" + std::to_string(i));
+                for (int essai = 0;; ++essai) {
+                    if (essai > 50) return false;
+                    s.choisir(2);
+                    ajouterSimple(marque, 2);
+                    bool fait = false;
+                    enregistrerQuestionnaire(&fait);
+                    if (fait) break;
+                }
+            }
+            return true;
+        };
+    };
+    std::fflush(nullptr);
+    const pid_t a = ::fork();
+    if (a == 0) ::_exit(autrePoste(poste("A")) ? 0 : 1);
+    const pid_t b = ::fork();
+    if (b == 0) ::_exit(autrePoste(poste("B")) ? 0 : 1);
+    int sa = 0, sb = 0;
+    ::waitpid(a, &sa, 0);
+    ::waitpid(b, &sb, 0);
+    EXPECT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0);
+    EXPECT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0);
+    chargerQuestionnaire("dovNB2", "dovQ2");
+    std::multiset<std::string> marques;
+    for (const std::string& t : textes())
+        if (t.size() < 8 && (t[0] == 'A' || t[0] == 'B')) marques.insert(t);
+    viderListe();
+    // Each one exactly once.
+    EXPECT_EQ(marques.size(), 2u * kTours);
+    for (const char* nom : {"A", "B"})
+        for (int i = 0; i < kTours; ++i)
+            EXPECT_EQ(marques.count(std::string(nom) + "-" + std::to_string(i)), 1u) << nom << i;
+    EXPECT_TRUE(toutEstLaSomme(photographierAilleurs(false)));
+}
+
+// A start-up that cannot take the lock at once (another station is
+// writing) leaves an interrupted operation to a later start, and reads the
+// catalogue as it stood before that operation.
+TEST_F(Partage, AStartUpWithoutTheLockReadsTheCatalogueAsItStoodBefore) {
+    const Photo avant = photographierAilleurs(true);
+    systeme::essai::synchronisationReelle(false);
+    long pas = 0;
+    {
+        DossierTemporaire brouillon;
+        ecrireTemoin();
+        Station s;
+        s.choisir(3);
+        systeme::essai::couperApres(-1);
+        ASSERT_EQ(echangerQuestionnaires(3, 2), Avis{});
+        pas = systeme::essai::pas();
+        systeme::essai::reprendre();
+    }
+    // Cut among its renames: Beta's files already in Alpha's place.
+    const std::string alpha = lireOctets("dovQ2");
+    {
+        Station s;
+        s.choisir(3);
+        systeme::essai::couperApres(pas - 12);
+        echangerQuestionnaires(3, 2);
+        systeme::essai::reprendre();
+    }
+    systeme::essai::synchronisationReelle(true);
+    ASSERT_EQ(lireOctets(journal::kJournal).rfind("DOV", 0), 0u);
+    ASSERT_NE(lireOctets("dovQ2"), alpha);
+    int tube[2];
+    ASSERT_EQ(::pipe(tube), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(tube[0]);
+        systeme::Verrou v;
+        if (v.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 1000) != systeme::Verrou::Issue::Pris) ::_exit(1);
+        const char pret = 1;
+        if (::write(tube[1], &pret, 1) != 1) ::_exit(3);
+        ::usleep(300000);
+        ::_exit(0);
+    }
+    ::close(tube[1]);
+    char pret = 0;
+    ASSERT_EQ(::read(tube[0], &pret, 1), 1);
+    EXPECT_EQ(photographierAilleurs(true), avant);
+    ::waitpid(pid, nullptr, 0);
+    // The journal waits for a start that can take the lock: it finishes it.
+    EXPECT_EQ(lireOctets(journal::kJournal).rfind("DOV", 0), 0u);
+    const Photo apres = photographierAilleurs(true);
+    EXPECT_EQ(apres.titres, (std::vector<Texte>{"Tout", "Beta", "Alpha", "Gamma"}));
+    EXPECT_EQ(restesDOperation(), std::vector<std::string>{});
+}
+
+// Two teachers' accounts on one share: the journal and lock files one made
+// do not stop the other's save (the files it may not link are copied).
+TEST_F(Partage, AnotherAccountsJournalAndLockDoNotStopASave) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second account";
+    {
+        Station s;
+        s.choisir(2);
+        ajouterSimple("du premier compte", 2);
+        ASSERT_EQ(enregistrerQuestionnaire(), Avis{});
+    }
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    const std::string r = dansUnFils([]() -> std::string {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return "SAUTER:setuid";
+        Station s;
+        s.choisir(3);
+        ajouterSimple("du second compte", 2);
+        bool fait = false;
+        const Avis avis = enregistrerQuestionnaire(&fait);
+        if (!fait) return avis.empty() ? std::string("refusé") : avis[0].enUtf8();
+        return {};
+    });
+    if (r.rfind("SAUTER:", 0) == 0) GTEST_SKIP() << r;
+    EXPECT_EQ(r, "");
+    const Photo p = photographierAilleurs(false);
+    EXPECT_NE(p.questions[1].find("du premier compte"), std::string::npos);
+    EXPECT_NE(p.questions[2].find("du second compte"), std::string::npos);
+    EXPECT_TRUE(toutEstLaSomme(p));
+}
+
+}  // namespace
+}  // namespace dov::essais
+#endif
