@@ -22,34 +22,7 @@ namespace fs = std::filesystem;
 ResultatAjout ajouterQuestionnairesImportes(const std::vector<NouveauQuestionnaire>& nouveaux,
                                             const std::vector<FichierImage>& images) {
     ResultatAjout r;
-    const std::int32_t avant = nbQuestionnaires;
-    const std::int32_t apres = avant + static_cast<std::int32_t>(nouveaux.size());
-    if (nouveaux.empty() || !menuTest) return r;
-    if (apres > kMaxQuestionnaires) {
-        r.avis.push_back("Le menu Test est plein : il ne peut pas compter plus de 49 questionnaires."_t);
-        return r;
-    }
-    EcritureGroupee g;
-    for (const FichierImage& i : images) g.ajouter(i.nom, i.octets);
-    FluxEcriture titres;
-    for (std::size_t i = 0; i < nouveaux.size(); ++i) {
-        const int k = avant + 1 + static_cast<int>(i);
-        g.ajouter(nomCompte(k), octetsCompte(static_cast<std::int32_t>(nouveaux[i].questions.size())));
-        g.ajouter(nomQuestions(k), octetsQuestions(nouveaux[i].questions));
-        titres.ecrireChamp(nouveaux[i].titre);
-    }
-    g.ajouter("NbItem", octetsCompte(apres));
-    g.ajouter("Item", octetsItem() + titres.surDisque());
-    r.avis = g.valider();
-    if (!r.avis.empty()) return r;
-    for (const NouveauQuestionnaire& n : nouveaux) {
-        EntreeTest* e = menuTest->creerEntree(n.titre);
-        ++nbQuestionnaires;
-        itemsTest[static_cast<std::size_t>(nbQuestionnaires - 1)] = e;
-        menuTest->ajouterEntree(e);
-    }
-    r.ajoute = true;
-    r.avis = reconstruireTout();
+    r.avis = ajouterQuestionnaires(nouveaux, images, &r.ajoute);
     return r;
 }
 
@@ -216,8 +189,9 @@ RapportImport importerDansCatalogue(const Importation& imp, const std::vector<Te
         r.lignes = std::move(l);
         return r;
     }
-    const std::int32_t premier = nbQuestionnaires + 1;
     const ResultatAjout ajout = ajouterQuestionnairesImportes(nouveaux, images);
+    // Their numbers once done: after what another station may have appended.
+    const std::int32_t premier = nbQuestionnaires - static_cast<std::int32_t>(nouveaux.size()) + 1;
     Avis l;
     if (!ajout.ajoute) {
         l.push_back("L'import n'est pas fait, rien n'est changé :"_t);

@@ -6,18 +6,12 @@
 #include <vector>
 
 #include "echange/echange.h"
+#include "questionnaire/maintenance.h"
 
 namespace dov::echange {
 
-struct NouveauQuestionnaire {
-    Texte titre;
-    std::vector<FicheQuestion> questions;
-};
-
-struct FichierImage {
-    Texte nom;
-    std::string octets;
-};
+using NouveauQuestionnaire = QuestionnaireNeuf;
+using FichierImage = FichierNeuf;
 
 struct ResultatAjout {
     // The questionnaires are in the catalogue (files and Test menu).
@@ -25,11 +19,12 @@ struct ResultatAjout {
     Avis avis;
 };
 
-// Appends the questionnaires to the catalogue: their count and question
-// files, the pictures, "NbItem" and "Item" are written as one group (all of
-// them or none, and then the Test menu is as before), then the Test menu
-// gets their entries and "Tout" is rebuilt. The list in memory, nomNB, nomQ
-// and questionnaireCourant are left as they are.
+// Appends the questionnaires to the catalogue (ajouterQuestionnaires): their
+// count and question files, the pictures, "NbItem", "Item" and the rebuilt
+// "Tout" as one operation, with a save's rules when another station changed
+// the catalogue; when it fails, nothing changes on the disk nor in the Test
+// menu. The list in memory, nomNB, nomQ and questionnaireCourant are left as
+// they are.
 ResultatAjout ajouterQuestionnairesImportes(const std::vector<NouveauQuestionnaire>& nouveaux,
                                             const std::vector<FichierImage>& images);
 

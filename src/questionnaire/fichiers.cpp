@@ -684,6 +684,12 @@ std::string nomDansSupprimes(const Texte& titre, const std::string& suffixe) {
     return nom;
 }
 
+void garderFichiersTrouves(journal::Operation& op, int k) {
+    for (const auto& [nom, suffixe] : {std::pair{nomCompte(k), "dovNB"}, std::pair{nomQuestions(k), "dovQ"}})
+        if (systeme::genre(nom.octets()) == systeme::Genre::Ordinaire)
+            op.copier(nomDansSupprimes("sans titre, trouvé sous "_t + nom, suffixe), nom.octets());
+}
+
 Avis enregistrerQuestionnaire(bool* fait) {
     if (fait) *fait = false;
     if (nomNB.empty()) return {};
@@ -731,11 +737,7 @@ Avis enregistrerQuestionnaire(bool* fait) {
         // A new entry's number may still hold the files of one the earlier
         // program deleted: they are kept, not overwritten unseen.
         const bool nouvelle = poste::catalogueLu() && k > std::min<int>(poste::catalogueConnu().nombre, kMaxQuestionnaires);
-        if (nouvelle) {
-            for (const auto& [nom, suffixe] : {std::pair{nomCompte(k), "dovNB"}, std::pair{nomQuestions(k), "dovQ"}})
-                if (systeme::existe(nom.octets()))
-                    op.copier(nomDansSupprimes("sans titre, trouvé sous "_t + nom, suffixe), nom.octets());
-        }
+        if (nouvelle) garderFichiersTrouves(op, k);
         op.ecrire(nomNB.octets(), std::move(compte), empreinteCompte);
         // The list's bytes go to their staged file as they are made, through
         // one buffer kept from one save to the next; "Tout" then reads them

@@ -158,5 +158,12 @@ void oublierEmpreinte();
 // A name under "supprimes/" for a file of the questionnaire titled so:
 // "supprimes/<title> (<date and time>) <suffix>", made unique.
 std::string nomDansSupprimes(const Texte& titre, const std::string& suffixe);
+namespace journal {
+class Operation;
+}
+// A number new to the catalogue may still hold the files of an entry the
+// earlier program deleted: `op` keeps them in "supprimes/" rather than
+// overwrite them unseen.
+void garderFichiersTrouves(journal::Operation& op, int k);
 
 }  // namespace dov

@@ -133,4 +133,54 @@ Avis echangerQuestionnaires(int k, int voisin) {
     return avis;
 }
 
+Avis ajouterQuestionnaires(const std::vector<QuestionnaireNeuf>& nouveaux, const std::vector<FichierNeuf>& fichiers,
+                           bool* fait) {
+    if (fait) *fait = false;
+    if (nouveaux.empty() || !menuTest) return {};
+    const Texte pasFait = "l'import n'est pas fait"_t;
+    journal::GardeEcriture garde;
+    if (Avis a = garde.prendre(pasFait); !a.empty()) return a;
+    Avis avis;
+    // Read again under the lock: what another station appended comes first.
+    if (poste::preparerEcriture(pasFait, avis) < 0) return avis;
+    const int avant = nbQuestionnaires;
+    if (avant + static_cast<int>(nouveaux.size()) > kMaxQuestionnaires)
+        return {"Le menu Test est plein : il ne peut pas compter plus de 49 questionnaires ; "_t + pasFait + "."};
+
+    CatalogueDisque apres = poste::catalogueDuMenu();
+    journal::Operation op(pasFait);
+    for (const FichierNeuf& f : fichiers) op.ecrire(nomSysteme(f.nom), f.octets);
+    std::vector<SourceTout> sources = sourcesDuMenu();
+    const bool lu = poste::catalogueLu();
+    for (std::size_t i = 0; i < nouveaux.size(); ++i) {
+        const int k = avant + 1 + static_cast<int>(i);
+        const QuestionnaireNeuf& n = nouveaux[i];
+        if (lu) garderFichiersTrouves(op, k);
+        const auto nombre = static_cast<std::int32_t>(n.questions.size());
+        op.ecrire(nomCompte(k).octets(), octetsCompte(nombre));
+        op.ecrire(nomQuestions(k).octets(), octetsQuestions(n.questions));
+        apres.titres.push_back(n.titre);
+        sources.push_back(SourceTout{n.titre, k, &op, nombre});
+    }
+    apres.nombre = 1 + static_cast<std::int32_t>(apres.titres.size());
+    op.ecrire("NbItem", octetsNbItem(apres));
+    op.ecrire("Item", octetsItem(apres));
+    Avis avisTout;
+    std::int32_t nombreTout = 0;
+    op.ecrire("dovQ1", [&](const journal::Deverser& deverser) { nombreTout = construireTout(sources, avisTout, deverser); });
+    op.ecrire("dovNB1", [&](const journal::Deverser& deverser) { deverser(octetsCompte(nombreTout)); });
+    if (Avis e = op.valider(); !e.empty()) return e;
+
+    // The menu follows the disk.
+    for (const QuestionnaireNeuf& n : nouveaux) {
+        EntreeTest* e = menuTest->creerEntree(n.titre);
+        ++nbQuestionnaires;
+        itemsTest[static_cast<std::size_t>(nbQuestionnaires - 1)] = e;
+        menuTest->ajouterEntree(e);
+    }
+    poste::catalogueEcrit(apres);
+    if (fait) *fait = true;
+    return avisTout;
+}
+
 }  // namespace dov

@@ -2,6 +2,10 @@
 // Catalogue maintenance on disk: deleting a questionnaire (its files kept in
 // "supprimes/", the later entries moved down, "Tout" rebuilt) and exchanging
 // two neighbouring entries, each as one operation (journal.h).
+#include <string>
+#include <vector>
+
+#include "questionnaire/fichiers.h"
 #include "questionnaire/flux.h"
 
 namespace dov {
@@ -31,5 +35,29 @@ Avis supprimerQuestionnaire(int k, bool* fait = nullptr);
 // file that does not exist is not moved. "tempoQ" and "tempoNB" are not
 // used: one left by the earlier program stays as it is.
 Avis echangerQuestionnaires(int k, int voisin);
+
+// A questionnaire to append (an import), and a file that goes beside it in
+// the folder (a picture).
+struct QuestionnaireNeuf {
+    Texte titre;
+    std::vector<FicheQuestion> questions;
+};
+struct FichierNeuf {
+    Texte nom;
+    std::string octets;
+};
+
+// Appends the questionnaires at the end of the catalogue: their count and
+// question files, the files beside them, "NbItem", "Item" and the rebuilt
+// "Tout", as one operation under the folder's lock, with the rules of a
+// save: entries another station appended are kept and these are numbered
+// after them (and after this station's entries not yet saved); any other
+// change by another station refuses, and nothing changes on the disk. When
+// done (`fait`), the Test menu has their entries; the list in memory, nomNB,
+// nomQ and questionnaireCourant are left as they are (an entry not yet saved
+// may have moved after another station's). The messages may say what "Tout"
+// left out.
+Avis ajouterQuestionnaires(const std::vector<QuestionnaireNeuf>& nouveaux, const std::vector<FichierNeuf>& fichiers,
+                           bool* fait = nullptr);
 
 }  // namespace dov

@@ -55,6 +55,18 @@ const Operation kOperations[] = {
          depart();
          return supprimerQuestionnaire(3);
      }},
+    {"importer",
+     [](Station& s, const std::function<void()>& depart) {
+         // Beside the questionnaire loaded: two new ones and a picture.
+         s.choisir(2);
+         std::vector<QuestionnaireNeuf> nouveaux{{"Delta", {}}, {"Epsilon", {}}};
+         for (int i = 1; i <= 12; ++i)
+             nouveaux[static_cast<std::size_t>(i % 2)].questions.push_back(
+                 FicheQuestion{3, 101, Texte("importée ") + enDecimal(i) + "\r\nsuite", "delta.bmp", " ", {"a", "b", "c"}});
+         const std::vector<FichierNeuf> images{{"delta.bmp", "BM une image de Delta"}};
+         depart();
+         return ajouterQuestionnaires(nouveaux, images);
+     }},
     {"premier_enregistrement",
      [](Station& s, const std::function<void()>& depart) {
          s.nouveau("Delta");

@@ -170,6 +170,50 @@ TEST_F(Partage, ADeleteOrMoveOnAStaleCatalogueIsRefused) {
     EXPECT_EQ(photographierAilleurs(false).titres, (std::vector<Texte>{"Tout", "Beta", "Alpha"}));
 }
 
+// An import is a write like a save: what another station appended is kept
+// and the imported questionnaires come after it (and after this station's
+// entry not yet saved); after another station's move it is refused and
+// nothing changes.
+TEST_F(Partage, AnImportKeepsWhatAnotherStationAppendedAndIsRefusedAfterAMove) {
+    const std::vector<QuestionnaireNeuf> importes{{"Importé", {FicheQuestion{2, 10, "importée", "V.bmp", " ", {"a", "b"}}}}};
+    {
+        Station ici;
+        ici.choisir(2);
+        ici.nouveau("Epsilon");
+        ASSERT_TRUE(autrePoste([](Station& s) {
+            s.nouveau("Delta");
+            ajouterSimple("question de Delta", 2);
+            return enregistrerQuestionnaire().empty();
+        }));
+        bool fait = false;
+        EXPECT_EQ(ajouterQuestionnaires(importes, {}, &fait), Avis{});
+        EXPECT_TRUE(fait);
+        EXPECT_EQ(ici.menu.titres(), (std::vector<Texte>{"Tout", "Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Importé"}));
+        // The entry not yet saved followed, after Delta.
+        EXPECT_EQ(questionnaireCourant, 6);
+        const Photo p = photographierAilleurs(false);
+        EXPECT_EQ(p.titres, (std::vector<Texte>{"Tout", "Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Importé"}));
+        EXPECT_NE(p.questions[4].find("question de Delta"), std::string::npos);
+        EXPECT_EQ(p.questions[5], "0:");
+        EXPECT_NE(p.questions[6].find("importée"), std::string::npos);
+        EXPECT_TRUE(toutEstLaSomme(p));
+    }
+    ecrireTemoin();
+    Station ici;
+    ASSERT_TRUE(autrePoste([](Station& s) {
+        s.choisir(3);
+        return echangerQuestionnaires(3, 2).empty();
+    }));
+    const Photo avant = photographierAilleurs(false);
+    bool fait = true;
+    const Avis avis = ajouterQuestionnaires(importes, {{"importee.bmp", "BM"}}, &fait);
+    EXPECT_FALSE(fait);
+    ASSERT_FALSE(avis.empty());
+    EXPECT_EQ(avis[0].octets().rfind("Un autre poste a changé le catalogue"_t.octets(), 0), 0u) << avis[0].enUtf8();
+    EXPECT_EQ(photographierAilleurs(false), avant);
+    EXPECT_EQ(ici.menu.titres(), (std::vector<Texte>{"Tout", "Beta", "Alpha", "Gamma"}));
+}
+
 TEST_F(Partage, AStaleTestMenuIsReadAgainBeforeAChoice) {
     {
         Station ici;

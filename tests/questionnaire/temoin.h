@@ -57,11 +57,12 @@ inline void ecrireTemoin() {
     ecrireOctets("dovNB1", octetsCompte(somme));
 }
 
-// What a reader sees: the Test menu's titles and each entry's questions as
-// loaded (written back as bytes, "Tout" first).
+// What a reader sees: the Test menu's titles, each entry's questions as
+// loaded (written back as bytes, "Tout" first), and the pictures they show.
 struct Photo {
     std::vector<Texte> titres;
     std::vector<std::string> questions;
+    std::map<std::string, std::string> images;
     friend bool operator==(const Photo&, const Photo&) = default;
 };
 
@@ -94,6 +95,11 @@ inline Photo photographier(bool demarrer) {
     for (int k = 1; k <= n; ++k) {
         chargerQuestionnaire(nomCompte(k), nomQuestions(k));
         p.questions.push_back(std::to_string(nbQuestions) + ":" + octetsQuestions());
+        const Questions* q = &premiereQuestion;
+        for (std::int32_t i = 0; i < nbQuestions && q; ++i, q = q->suivante) {
+            const std::string nom = q->image.octets();
+            p.images[nom] = systeme::genre(nom) == systeme::Genre::Ordinaire ? lireOctets(nom) : "<absente>";
+        }
     }
     viderListe();
     reinitialiserEtat();
