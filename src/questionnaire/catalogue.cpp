@@ -129,16 +129,24 @@ CatalogueDisque lireCatalogueDisque(Avis* avis) {
     journal::GardeLecture garde;
     FluxLecture compte("NbItem", kCompteMax);
     if (!compte.ouvert()) {
-        // No "NbItem": the first start in this folder.
+        // No "NbItem": the first start in this folder. One that is there
+        // but cannot be read (another program holds it, a folder in its
+        // place) is no such thing: the message says so, and every write is
+        // refused while the catalogue cannot be read again.
         if (avis && !compte.erreur().empty()) avis->push_back(compte.erreur());
         return c;
     }
     std::int32_t n = lireNombre(compte);
     if (n < 1) n = 1;
     n = std::min(n, kEntreesGardees);
-    // A missing "Item" reads as an empty one: every title is empty.
+    // A missing "Item" reads as an empty one: every title is empty. One that
+    // cannot be read leaves the catalogue unknown, as "NbItem" does: no
+    // title is made up.
     FluxLecture titres("Item", kItemMax);
-    if (avis && !titres.erreur().empty()) avis->push_back(titres.erreur());
+    if (!titres.erreur().empty()) {
+        if (avis) avis->push_back(titres.erreur());
+        return c;
+    }
     Texte titre;
     // The first title is always "Tout", the caption of the first entry.
     lireTexte(titres, titre);
@@ -157,6 +165,15 @@ Avis lireCatalogue() {
     journal::recupererAuDemarrage();
     Avis avis;
     const CatalogueDisque c = lireCatalogueDisque(&avis);
+    // The catalogue is there but cannot be read: said once, with what
+    // follows. Editing stays possible (a file held a moment, by a backup or
+    // a virus scanner, is let go soon), but each write first reads the
+    // catalogue again under the lock and is refused while it cannot.
+    if (!avis.empty())
+        avis.back() += " Le catalogue n'est donc pas lu : le menu Test ne montre que « Tout », et aucun questionnaire "
+                       "n'est enregistré, supprimé, déplacé ni importé tant que le catalogue ne peut pas être relu. Si "
+                       "un autre programme tient ce fichier ouvert, fermez-le : le catalogue sera relu au prochain "
+                       "choix dans le menu Test."_t;
     memoire().lu = true;
     memoire().connu = c;
     nbQuestionnaires = visibles(c);
@@ -185,13 +202,18 @@ std::string octetsNbItem() { return octetsNbItem(poste::catalogueDuMenu()); }
 std::string octetsItem() { return octetsItem(poste::catalogueDuMenu()); }
 
 Avis enregistrerCatalogue() {
+    const Texte pasFait = "l'enregistrement n'est pas fait"_t;
+    journal::GardeEcriture garde;
+    if (Avis a = garde.prendre(pasFait); !a.empty()) return a;
+    Avis avis;
+    if (poste::preparerEcriture(pasFait, avis) < 0) return avis;
     const CatalogueDisque c = poste::catalogueDuMenu();
-    journal::Operation op("l'enregistrement n'est pas fait"_t);
+    journal::Operation op(pasFait);
     op.ecrire("NbItem", octetsNbItem(c));
     op.ecrire("Item", octetsItem(c));
-    Avis a = op.valider();
-    if (a.empty()) poste::catalogueEcrit(c);
-    return a;
+    if (Avis e = op.valider(); !e.empty()) return e;
+    poste::catalogueEcrit(c);
+    return avis;
 }
 
 std::int32_t construireTout(const std::vector<SourceTout>& sources, Avis& avis,

@@ -72,7 +72,10 @@ CatalogueDisque lireCatalogueDisque(Avis* avis = nullptr);
 
 // Reads "NbItem" and "Item" and appends entries 2 to nbQuestionnaires to the
 // Test menu (slot i-1 of itemsTest), after finishing or dropping what an
-// interrupted operation left. A missing "NbItem" is a first start. At most
+// interrupted operation left. A missing "NbItem" is a first start; one that
+// is there but cannot be read, or an "Item" that cannot be read, leaves the
+// menu with "Tout" alone and the message says so (every write then reads
+// the catalogue again first, and is refused while it cannot). At most
 // 49 entries are listed; the others stay, and the message says so; a
 // negative or missing count leaves 1.
 Avis lireCatalogue();
@@ -83,7 +86,9 @@ std::string octetsNbItem();
 std::string octetsItem();
 std::string octetsNbItem(const CatalogueDisque& c);
 std::string octetsItem(const CatalogueDisque& c);
-// Writes "NbItem" and "Item" whole.
+// Writes "NbItem" and "Item" whole, under the folder's lock, refused as a
+// save is when the catalogue on disk cannot be read or another station
+// changed it.
 Avis enregistrerCatalogue();
 
 // Rebuilds "dovQ1" and "dovNB1" from entries 2 to nbQuestionnaires: exactly

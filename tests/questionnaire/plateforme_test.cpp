@@ -15,8 +15,11 @@
 #include "questionnaire/flux.h"
 #include "questionnaire/maintenance.h"
 #include "support/pannes.h"
+#include "temoin.h"
 #ifdef _WIN32
 #include "support/processus.h"
+#else
+#include <sys/stat.h>
 #endif
 
 namespace dov::essais {
@@ -195,6 +198,130 @@ TEST_F(CatalogueSurDisque, ARebuildRefusedByAFileHeldElsewhereKeepsTheOldCombine
     EXPECT_EQ(differences(avant, fichiersDuDossier()), "");
 #endif
 }
+
+// A catalogue file that is there but cannot be read at start-up (another
+// program holds it without sharing on Windows, a FIFO or a folder in its
+// place) is not "no catalogue": the message says so, the menu shows "Tout"
+// alone, and a save, which would otherwise write NbItem, Item and the new
+// questionnaire's files over the catalogue, is refused and changes nothing.
+// Once the file can be read again, the same save goes, numbered after the
+// entries it could not see.
+struct CasIllisible {
+    const char* fichier;
+    enum Genre { Tenu, Tube, Dossier } genre;
+    const char* nom;
+};
+
+void PrintTo(const CasIllisible& c, std::ostream* os) { *os << c.nom; }
+
+class CatalogueIllisible : public ::testing::TestWithParam<CasIllisible> {};
+
+TEST_P(CatalogueIllisible, IsNeverReadAsNoCatalogueAndNoWriteReplacesIt) {
+    const CasIllisible& c = GetParam();
+#ifdef _WIN32
+    if (c.genre == CasIllisible::Tube) GTEST_SKIP() << "no FIFO on Windows";
+#else
+    if (c.genre == CasIllisible::Tenu)
+        GTEST_SKIP() << "POSIX has no sharing modes: a file held open by another program can still be read";
+#endif
+    DossierTemporaire d;
+    ecrireTemoin();
+    const std::string octets = lireOctets(c.fichier);
+#ifdef _WIN32
+    std::unique_ptr<FichierTenuAilleurs> tenu;
+#endif
+    switch (c.genre) {
+        case CasIllisible::Tenu:
+#ifdef _WIN32
+            tenu = std::make_unique<FichierTenuAilleurs>(cheminFichier(c.fichier));
+            ASSERT_EQ(tenu->erreur(), "");
+#endif
+            break;
+        case CasIllisible::Tube:
+#ifndef _WIN32
+            fs::remove(c.fichier);
+            ASSERT_EQ(::mkfifo(c.fichier, 0644), 0);
+#endif
+            break;
+        case CasIllisible::Dossier:
+            fs::remove(c.fichier);
+            fs::create_directory(c.fichier);
+            break;
+    }
+    auto sansVerrou = [] {
+        auto f = fichiersDuDossier();
+        f.erase(journal::kVerrou);
+        return f;
+    };
+    const auto avant = sansVerrou();
+    {
+        reinitialiserEtat();
+        MenuEnMemoire menu;
+        menuTest = &menu;
+        itemsTest[0] = menu.tout();
+        const Avis debut = lireCatalogue();
+        ASSERT_EQ(debut.size(), 1u);
+        EXPECT_EQ(debut[0].octets().rfind("Le fichier " + std::string(c.fichier) + " ", 0), 0u) << debut[0].enUtf8();
+        EXPECT_NE(debut[0].octets().find("le menu Test ne montre que « Tout »"_t.octets()), std::string::npos)
+            << debut[0].enUtf8();
+        EXPECT_EQ(menu.titres(), std::vector<Texte>{"Tout"});
+
+        // "Nouveau questionnaire", a question, "Enregistrer sur Disque".
+        EntreeTest* e = menu.creerEntree("Delta");
+        menu.ajouterEntree(e);
+        itemsTest[1] = e;
+        nbQuestionnaires = 2;
+        questionnaireCourant = 2;
+        composerNoms(2);
+        viderListe();
+        ajouterSimple("question de Delta", 3);
+        bool fait = true;
+        const Avis refus = enregistrerQuestionnaire(&fait);
+        EXPECT_FALSE(fait);
+        ASSERT_EQ(refus.size(), 1u);
+        EXPECT_EQ(refus[0].octets().rfind("Le fichier " + std::string(c.fichier) + " ", 0), 0u) << refus[0].enUtf8();
+        EXPECT_NE(refus[0].octets().find("rien n'est enregistré"_t.octets()), std::string::npos) << refus[0].enUtf8();
+        EXPECT_EQ(differences(avant, sansVerrou()), "");
+        // Nor any other write that replaces the catalogue.
+        EXPECT_FALSE(enregistrerCatalogue().empty());
+        EXPECT_FALSE(reconstruireTout().empty());
+        EXPECT_FALSE(ajouterQuestionnaires({{"Importé", {FicheQuestion{2, 1, "q", "V.bmp", " ", {"a", "b"}}}}}, {}).empty());
+        EXPECT_EQ(differences(avant, sansVerrou()), "");
+
+        // The file can be read again: the same save goes, after the entries
+        // that were there all along.
+#ifdef _WIN32
+        tenu.reset();
+#endif
+        if (c.genre != CasIllisible::Tenu) {
+            fs::remove(c.fichier);
+            ecrireOctets(c.fichier, octets);
+        }
+        EXPECT_EQ(enregistrerQuestionnaire(&fait), Avis{});
+        EXPECT_TRUE(fait);
+        EXPECT_EQ(menu.titres(), (std::vector<Texte>{"Tout", "Alpha", "Beta", "Gamma", "Delta"}));
+        EXPECT_EQ(nomQ, "dovQ5");
+        viderListe();
+        reinitialiserEtat();
+        menuTest = nullptr;
+    }
+    const Photo p = photographier(true);
+    EXPECT_EQ(p.titres, (std::vector<Texte>{"Tout", "Alpha", "Beta", "Gamma", "Delta"}));
+    EXPECT_EQ(p.questions[1].rfind("60:", 0), 0u);
+    EXPECT_EQ(p.questions[2].rfind("40:", 0), 0u);
+    EXPECT_EQ(p.questions[3].rfind("20:", 0), 0u);
+    EXPECT_NE(p.questions[4].find("question de Delta"), std::string::npos);
+    EXPECT_TRUE(toutEstLaSomme(p));
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueIllisible,
+                         ::testing::Values(CasIllisible{"NbItem", CasIllisible::Tenu, "NbItem_tenu"},
+                                           CasIllisible{"Item", CasIllisible::Tenu, "Item_tenu"},
+                                           CasIllisible{"NbItem", CasIllisible::Tube, "NbItem_tube"},
+                                           CasIllisible{"Item", CasIllisible::Tube, "Item_tube"},
+                                           CasIllisible{"NbItem", CasIllisible::Dossier, "NbItem_dossier"},
+                                           CasIllisible{"Item", CasIllisible::Dossier, "Item_dossier"}),
+                         [](const ::testing::TestParamInfo<CasIllisible>& i) { return std::string(i.param.nom); });
 
 }  // namespace
 }  // namespace dov::essais
