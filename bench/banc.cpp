@@ -8,15 +8,22 @@
 //
 // A group runs one part alone: neuf (loads in a fresh process), programme
 // (start-up, memory and click, offscreen and Xvfb), chargement,
-// enregistrement (saves and rebuild), melange.
+// enregistrement (saves with their rebuild, the rebuild alone), melange.
+//
+// A save is one operation of the journal: the questionnaire's two files,
+// "NbItem", "Item" and the rebuilt "Tout", under the folder's lock, the
+// catalogue read again and compared first. It is measured in a catalogue
+// of its own ("Tout" and that questionnaire), for 499 questions and for the
+// 23 952 of the large catalogue's "Tout" saved as a questionnaire.
 //
 // The catalogue is 48 questionnaires of 499 questions and "Tout" rebuilt
 // from them, written in a fresh folder of the system's temporary directory
 // (removed at the end; DOV_BANC_GARDER=1 keeps it). Baselines:
 // - a load: read() of the same two files into a buffer, nothing more;
 // - a save or the rebuild: the program's own bytes, computed beforehand,
-//   written with the same group write (temporary file, flush to disk,
-//   rename); the rebuild's baseline also read()s the 96 files it copies;
+//   written raw with the same durability (each file to a temporary file,
+//   flushed, renamed, the folder flushed), without the journal or the lock;
+//   the rebuild's baseline also read()s the 96 files it copies;
 // - the peak memory: the bare Qt program showing one maximised window, both
 //   read from the kernel's count for the child's own address space;
 // - the start-up: the same bare Qt program, wall time of whole processes.
@@ -34,6 +41,7 @@
 #include "questionnaire/fichiers.h"
 #include "questionnaire/flux.h"
 #include "questionnaire/melange.h"
+#include "questionnaire/menu_memoire.h"
 #include "questionnaire/questions.h"
 
 namespace fs = std::filesystem;
@@ -186,59 +194,136 @@ void mesurerChargements(int tours) {
     viderListe();
 }
 
-// The group write of files whose bytes were computed beforehand.
+// The plain work a durable save does, on bytes computed beforehand: each
+// file written to a temporary file, flushed, renamed over its target, the
+// folder flushed (the files all written first, then flushed, then renamed,
+// as the program's operation does). Under names of their own, beside the
+// program's files.
+void ecrireBrut(const std::vector<std::pair<std::string, std::string>>& fichiers) {
+    std::vector<int> fds;
+    for (const auto& [nom, octets] : fichiers) {
+        const std::string t = "brut-" + nom + ".tmp";
+        const int fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, octets.data(), octets.size()) != static_cast<ssize_t>(octets.size())) std::exit(1);
+        fds.push_back(fd);
+    }
+    for (int fd : fds)
+        if (::fsync(fd) != 0 || ::close(fd) != 0) std::exit(1);
+    for (const auto& f : fichiers)
+        if (::rename(("brut-" + f.first + ".tmp").c_str(), ("brut-" + f.first).c_str()) != 0) std::exit(1);
+    const int d = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0 || ::fsync(d) != 0) std::exit(1);
+    ::close(d);
+}
+
 Travail ecritureBrute(std::vector<std::pair<std::string, std::string>> fichiers) {
-    auto prets = std::make_shared<std::vector<std::string>>();
-    auto modele = std::make_shared<std::vector<std::pair<std::string, std::string>>>(std::move(fichiers));
-    return {[prets, modele] {
-                prets->clear();
-                for (const auto& f : *modele) prets->push_back(f.second);
-            },
-            [prets, modele] {
-                EcritureGroupee g;
-                for (std::size_t i = 0; i < modele->size(); ++i) g.ajouter((*modele)[i].first, std::move((*prets)[i]));
-                if (!g.valider().empty()) std::exit(1);
-            }};
+    auto f = std::make_shared<std::vector<std::pair<std::string, std::string>>>(std::move(fichiers));
+    return {nullptr, [f] { ecrireBrut(*f); }};
+}
+
+std::vector<std::pair<std::string, std::string>> contenus(std::initializer_list<const char*> noms) {
+    std::vector<std::pair<std::string, std::string>> v;
+    for (const char* n : noms) v.emplace_back(n, banc::contenu(n));
+    return v;
+}
+
+// The program as a teacher finds it: started in this folder, its catalogue
+// read, entry k chosen and loaded.
+struct Poste {
+    MenuEnMemoire menu;
+    explicit Poste(int k = 0) {
+        reinitialiserEtat();
+        menuTest = &menu;
+        itemsTest[0] = menu.tout();
+        lireCatalogue();
+        if (k == 0) return;
+        questionnaireCourant = k;
+        composerNoms(k);
+        for (const Texte& m : chargerQuestionnaire(nomNB, nomQ)) {
+            std::fprintf(stderr, "%s\n", m.enUtf8().c_str());
+            std::exit(1);
+        }
+    }
+    ~Poste() {
+        viderListe();
+        reinitialiserEtat();
+        menuTest = nullptr;
+    }
+};
+
+// "Enregistrer sur Disque" of the list held now, as the one questionnaire of
+// a catalogue of its own (in a folder of that name): the save of its two
+// files, "NbItem", "Item" and "Tout" rebuilt, one operation of the journal
+// under the folder's lock, the catalogue read again and compared first;
+// against the raw durable write of the same six files' bytes.
+void mesurerEnregistrement(int tours, const char* dossier, const std::string& nom) {
+    const fs::path ici = fs::current_path();
+    fs::create_directory(dossier);
+    fs::current_path(dossier);
+    {
+        // Saved once as a new questionnaire (the list stays as it is), then
+        // chosen and loaded.
+        itemsTest.fill(nullptr);
+        poste::oublier();
+        MenuEnMemoire menu;
+        menuTest = &menu;
+        itemsTest[0] = menu.tout();
+        EntreeTest* e = menu.creerEntree("\xC9lectricit\xE9");
+        menu.ajouterEntree(e);
+        itemsTest[1] = e;
+        nbQuestionnaires = 2;
+        questionnaireCourant = 2;
+        composerNoms(2);
+        // (More than 499 questions: the message of the earlier program's
+        // limits comes with the save.)
+        bool fait = false;
+        enregistrerQuestionnaire(&fait);
+        if (!fait || lireNombreQuestions(2) != nbQuestions || nbQuestions == 0) std::exit(1);
+        menuTest = nullptr;
+    }
+    {
+        Poste poste(2);
+        const Travail enregistrer{nullptr, [] {
+                                      bool fait = false;
+                                      const Avis avis = enregistrerQuestionnaire(&fait);
+                                      if (fait) return;
+                                      for (const Texte& m : avis) std::fprintf(stderr, "%s\n", m.enUtf8().c_str());
+                                      std::exit(1);
+                                  }};
+        noter(nom, rapport(1.3),
+              banc::alterner(tours, enregistrer, ecritureBrute(contenus({"NbItem", "Item", "dovNB2", "dovQ2", "dovNB1", "dovQ1"}))),
+              "ms", "écriture brute durable des six fichiers");
+    }
+    fs::current_path(ici);
 }
 
 void mesurerEnregistrements(int tours) {
-    struct Cas {
-        const char *nb, *q, *nom;
-    };
-    for (const Cas& c : {Cas{"dovNB1", "dovQ1", "« Tout »"}, Cas{"dovNB2", "dovQ2", "499 questions"}}) {
-        chargerQuestionnaire(c.nb, c.q);
-        // "Enregistrer sur Disque" of that list, under names of its own so
-        // that the catalogue's files stay as they are.
-        nomNB = "bancNB";
-        nomQ = "bancQ";
-        const Travail enregistrer{nullptr, [] {
-                                      if (!enregistrerQuestionnaire().empty()) std::exit(1);
-                                  }};
-        enregistrer.faire();
-        std::vector<std::pair<std::string, std::string>> octets;
-        for (const char* f : {"NbItem", "Item", "bancNB", "bancQ"}) octets.emplace_back(f, banc::contenu(f));
-        noter(std::string("enregistrement de ") + c.nom, rapport(1.3), banc::alterner(tours, enregistrer, ecritureBrute(octets)),
-              "ms", "les mêmes octets écrits");
-    }
-    nomNB = Texte();
-    nomQ = Texte();
+    banc::remplirListe(banc::kQuestionsParQuestionnaire, 2);
+    mesurerEnregistrement(tours, "un-questionnaire", "enregistrement de 499 questions, « Tout » refait");
+    // The largest list the program holds: "Tout" of the 48 questionnaires,
+    // saved as a questionnaire of its own.
+    chargerQuestionnaire("dovNB1", "dovQ1");
+    mesurerEnregistrement(tours, "grand-questionnaire", "enregistrement de 23 952 questions, « Tout » refait");
     viderListe();
 
+    // The rebuild alone, as a deletion makes it: from the catalogue's 48
+    // questionnaires, read as they are on disk.
+    Poste poste;
     const Travail reconstruire{nullptr, [] {
                                    if (!reconstruireTout().empty()) std::exit(1);
                                }};
     reconstruire.faire();
-    Travail copie = ecritureBrute({{"dovQ1", banc::contenu("dovQ1")}, {"dovNB1", banc::contenu("dovNB1")}});
+    const auto tout = std::make_shared<std::vector<std::pair<std::string, std::string>>>(contenus({"dovQ1", "dovNB1"}));
     auto tampon = std::make_shared<banc::Tampon>();
-    const Travail base{copie.preparer, [copie, tampon] {
+    const Travail base{nullptr, [tout, tampon] {
                            for (int i = 2; i <= nbQuestionnaires; ++i) {
                                banc::lireSimplement(nomQuestions(i).c_str(), *tampon);
                                banc::lireSimplement(nomCompte(i).c_str(), *tampon);
                            }
-                           copie.faire();
+                           ecrireBrut(*tout);
                        }};
     noter("reconstruction de « Tout » à partir de 48 questionnaires", rapport(1.2), banc::alterner(tours, reconstruire, base),
-          "ms", "lecture des 96 fichiers, écriture des mêmes octets");
+          "ms", "read() des 96 fichiers, écriture brute durable des mêmes octets");
 }
 
 void mesurerMelanges(int tours) {
@@ -274,7 +359,7 @@ int main(int argc, char** argv) {
 
     const std::string groupe = argc > 2 ? argv[2] : "";
     auto lancerGroupe = [&](const char* nom) { return groupe.empty() || groupe == nom; };
-    // Processes first: the in-process saves below rewrite "NbItem" and "Item".
+    // Processes first, in the catalogue as it was made.
     if (lancerGroupe("neuf")) {
         mesurerChargementNeuf(tours, "dovNB1", "dovQ1", "chargement de « Tout », processus neuf");
         mesurerChargementNeuf(tours, "dovNB2", "dovQ2", "chargement de 499 questions, processus neuf");

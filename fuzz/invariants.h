@@ -354,6 +354,12 @@ inline std::string verifierChargeur(std::string_view entree) {
             std::string tampon, morceaux;
             ecrireQuestions(tampon, [&](std::string_view o) { morceaux += o; }, 7);
             if (morceaux != enregistre) return "l'enregistrement par morceaux diffère";
+            // What "Tout" copies of that save, made from the list.
+            std::string pourTout;
+            const std::int32_t n = ecrireQuestionsPourTout(tampon, [&](std::string_view o) { pourTout += o; }, 7);
+            if (n != nbQuestions) return "ecrireQuestionsPourTout ne compte pas les entrées";
+            if (pourTout != reference::ecriture(reference::lecture(enregistre)))
+                return "ecrireQuestionsPourTout n'est pas l'enregistrement relu et réécrit";
         }
         const std::vector<Fiche> premier = photographier();
         if (!memesEntrees(premier, attendu)) return "le chargement diffère de la référence";

@@ -223,8 +223,9 @@ std::int32_t construireTout(const std::vector<SourceTout>& sources, Avis& avis,
     constexpr std::size_t kMorceau = std::size_t{1} << 18;
     std::int64_t somme = 0;
     journal::GardeLecture garde;
-    // One buffer read into for every entry.
-    std::string tampon, sortie, correctif;
+    // One buffer read into for every entry, kept from one rebuild to the next.
+    std::string& tampon = tamponDeLecture();
+    std::string sortie, correctif;
     sortie.reserve(2 * kMorceau + 64);
     auto verser = [&] {
         if (sortie.empty()) return;
@@ -237,6 +238,15 @@ std::int32_t construireTout(const std::vector<SourceTout>& sources, Avis& avis,
                            enDecimal(s.numero) + "). " + pourquoi);
         };
         const Texte nomQ = nomQuestions(s.numero);
+        if (s.laListe) {
+            // Straight from the list: its file's bytes need not be read back.
+            verser();
+            const std::int32_t lues = ecrireQuestionsPourTout(sortie, deverser, kMorceau);
+            if (lues >= 0) {
+                somme += lues;
+                continue;
+            }
+        }
         std::int32_t n = s.compte;
         if (n < 0) {
             FluxLecture c(nomCompte(s.numero), kCompteMax);
@@ -291,7 +301,7 @@ std::int32_t construireTout(const std::vector<SourceTout>& sources, Avis& avis,
 
 std::vector<SourceTout> sourcesDuMenu() {
     std::vector<SourceTout> s;
-    for (int i = 2; i <= nbQuestionnaires; ++i) s.push_back(SourceTout{titreDe(i), i, nullptr, -1});
+    for (int i = 2; i <= nbQuestionnaires; ++i) s.push_back(SourceTout{titreDe(i), i, nullptr, -1, false});
     return s;
 }
 

@@ -106,13 +106,15 @@ std::int32_t lireNombreQuestions(int i);
 // translations at once. The bytes go to `deverser` piece after piece (a few
 // hundred kilobytes each), never whole in memory; the number of questions is
 // returned. An entry whose files cannot be read adds nothing and `avis` says
-// so. An entry being saved reads the files that `operation` stages for it,
-// its count given.
+// so. An entry being written reads the files that `operation` stages for it,
+// its count given; the entry being saved from the list (laListe) is made
+// from the list, as ecrireQuestionsPourTout() makes it.
 struct SourceTout {
     Texte titre;
     int numero = 0;
     const journal::Operation* operation = nullptr;
     std::int32_t compte = -1;
+    bool laListe = false;
 };
 std::int32_t construireTout(const std::vector<SourceTout>& sources, Avis& avis,
                             const std::function<void(std::string_view)>& deverser);

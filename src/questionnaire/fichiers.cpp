@@ -137,20 +137,33 @@ std::int32_t lireCompte(const Texte& nomNB) {
 
 }  // namespace
 
-void ecrireQuestions(std::string& tampon, const std::function<void(std::string_view)>& deverser, std::size_t bloc) {
+namespace {
+
+// The list's entries as a save writes them, or (pourTout) those bytes as
+// "Tout" copies them, read and written again: CRs dropped, each LF as CR LF.
+// Returns the number of entries.
+template <bool pourTout>
+std::int32_t ecrireListe(std::string& tampon, const std::function<void(std::string_view)>& deverser, std::size_t bloc) {
     tampon.clear();
     // Entries that the records hold as the loaded file had them, one after
     // the other in it (the whole file, when nothing changed since the load),
-    // are written from its bytes in one piece, up to a block at a time.
+    // are written from its bytes in one piece, up to a block at a time. Read
+    // and written again, those bytes are what the file's own bytes become
+    // so: no entry needs making.
     const char* debut = nullptr;
     const char* fin = nullptr;
     auto ecrireSuite = [&] {
-        if (debut) octets::reecrire(std::string_view(debut, static_cast<std::size_t>(fin - debut)), tampon);
+        if (!debut) return;
+        const std::string_view suite(debut, static_cast<std::size_t>(fin - debut));
+        if constexpr (pourTout) octets::relire(suite, tampon);
+        else octets::reecrire(suite, tampon);
         debut = fin = nullptr;
     };
+    std::string entreeFaite;
     // The save's own cursor: courante stays where it is.
     const Questions* q = &premiereQuestion;
-    for (std::int32_t i = 0; i < nbQuestions; ++i) {
+    std::int32_t i = 0;
+    for (; i < nbQuestions; ++i) {
         if (!q || !q->reponses) break;
         std::string_view entree;
         if (entreeIntacte(*q, entree)) {
@@ -160,7 +173,13 @@ void ecrireQuestions(std::string& tampon, const std::function<void(std::string_v
             if (static_cast<std::size_t>(fin - debut) >= bloc) ecrireSuite();
         } else {
             ecrireSuite();
-            ecrireEntree(tampon, *q);
+            if constexpr (pourTout) {
+                entreeFaite.clear();
+                ecrireEntree(entreeFaite, *q);
+                octets::relire(entreeFaite, tampon);
+            } else {
+                ecrireEntree(tampon, *q);
+            }
         }
         q = q->suivante;
         if (deverser && tampon.size() >= bloc) {
@@ -174,6 +193,35 @@ void ecrireQuestions(std::string& tampon, const std::function<void(std::string_v
         deverser(tampon);
         tampon.clear();
     }
+    return i;
+}
+
+// Whether a text of the list holds a 0x1A, where a reader of the saved file
+// stops: only a text of its own can (a field read from a file ends before).
+bool listeAvecSub() {
+    std::string_view lu;
+    auto sub = [&](const TexteFiche& t) {
+        return !t.commeSurDisque(lu) && std::memchr(t.octets().data(), 0x1A, t.octets().size()) != nullptr;
+    };
+    const Questions* q = &premiereQuestion;
+    for (std::int32_t i = 0; i < nbQuestions && q && q->reponses; ++i, q = q->suivante) {
+        if (sub(q->question) || sub(q->image) || sub(q->aide)) return true;
+        for (const Reponses* r = q->reponses; r; r = r->suivante)
+            if (sub(r->texte)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ecrireQuestions(std::string& tampon, const std::function<void(std::string_view)>& deverser, std::size_t bloc) {
+    ecrireListe<false>(tampon, deverser, bloc);
+}
+
+std::int32_t ecrireQuestionsPourTout(std::string& tampon, const std::function<void(std::string_view)>& deverser,
+                                     std::size_t bloc) {
+    if (listeAvecSub()) return -1;
+    return ecrireListe<true>(tampon, deverser, bloc);
 }
 
 std::string octetsQuestions() {
@@ -344,11 +392,15 @@ Texte messageChampTropLong(const Texte& nomQ) {
            " Mo : il n'est pas chargé."_t;
 }
 
-// What this station loaded, as hashes of the files' readable content.
+// What this station loaded, as hashes of the files' bytes as on disk.
 struct Empreinte {
     bool connue = false;
     Texte nomNB;
     std::uint64_t compte = 0, questions = 0;
+    // The question file's hash is that of the bytes the list keeps, worked
+    // out only when a write needs it (or as the list gives them up): a
+    // pupil's test, and every load that no write follows, never pays for it.
+    bool questionsAuChargement = false;
 };
 
 Empreinte& empreinteChargee() {
@@ -356,21 +408,35 @@ Empreinte& empreinteChargee() {
     return e;
 }
 
-Empreinte empreinteSurDisque(int k) {
-    Empreinte e;
-    e.connue = true;
-    e.nomNB = nomCompte(k);
-    std::string tampon;
+void calculerAuChargement(std::string_view lus) {
+    Empreinte& e = empreinteChargee();
+    if (!e.questionsAuChargement) return;
+    e.questions = systeme::empreinte(lus);
+    e.questionsAuChargement = false;
+}
+
+void oublierChargee() { empreinteChargee() = Empreinte{}; }
+
+// Whether entry k's files on disk still hold what was loaded (or last
+// written); when not, `nouvelle` gets what they hold now. A file that cannot
+// be read now (held by another program) tells nothing either way: the write
+// that follows says what stops it.
+bool memeSurDisque(const Empreinte& e, int k, Empreinte& nouvelle) {
+    std::string& tampon = tamponDeLecture();
     std::string_view o;
     const systeme::Lecture c = journal::lireDonnee(nomCompte(k).octets(), kCompteMax, tampon, o);
-    e.compte = c == systeme::Lecture::Bonne ? systeme::empreinte(o) : 0;
+    const std::uint64_t compte = c == systeme::Lecture::Bonne ? systeme::empreinte(o) : 0;
     const systeme::Lecture q = journal::lireDonnee(nomQuestions(k).octets(), kFichierMax, tampon, o);
-    e.questions = q == systeme::Lecture::Bonne ? systeme::empreinte(o) : 0;
-    // A file that cannot be read now (held by another program) tells
-    // nothing either way: the write that follows says what stops it.
     auto lisible = [](systeme::Lecture r) { return r == systeme::Lecture::Bonne || r == systeme::Lecture::Absent; };
-    e.connue = lisible(c) && lisible(q);
-    return e;
+    if (!lisible(c) || !lisible(q)) return true;
+    const bool lu = q == systeme::Lecture::Bonne;
+    // The bytes the list still keeps are compared as they are; otherwise,
+    // the hash of what was loaded or written.
+    const bool memes = e.questionsAuChargement ? lu && o == liste::octetsCharges()
+                                               : (lu ? systeme::empreinte(o) : 0) == e.questions;
+    if (memes && compte == e.compte) return true;
+    nouvelle = Empreinte{true, nomCompte(k), compte, lu ? systeme::empreinte(o) : 0, false};
+    return false;
 }
 
 // "Tout" is rebuilt by every save: what was loaded of it is never kept.
@@ -383,8 +449,8 @@ namespace empreinte {
 bool inchangee(int k) {
     Empreinte& e = empreinteChargee();
     if (!e.connue || e.nomNB != nomCompte(k)) return true;
-    const Empreinte disque = empreinteSurDisque(k);
-    if (!disque.connue || (disque.compte == e.compte && disque.questions == e.questions)) return true;
+    Empreinte disque;
+    if (memeSurDisque(e, k, disque)) return true;
     e = disque;
     return false;
 }
@@ -395,6 +461,7 @@ void noter(const Texte& nomNB, std::uint64_t compte, std::uint64_t questions) {
     e.nomNB = nomNB;
     e.compte = compte;
     e.questions = questions;
+    e.questionsAuChargement = false;
 }
 
 }  // namespace empreinte
@@ -416,17 +483,18 @@ LimitesMontrees& limitesMontrees() {
 }  // namespace
 
 void oublierEmpreinte() {
-    empreinteChargee() = Empreinte{};
+    oublierChargee();
     limitesMontrees().deja.clear();
 }
 
 Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
+    // What was loaded before goes, its hash never worked out.
+    oublierChargee();
     // The former records, nodes and bytes make room for the new ones.
     std::string tampon = liste::viderPourCharger();
     Avis avis;
     Texte refus;
     std::int32_t lues = 0;
-    empreinteChargee().connue = false;
     try {
         journal::GardeLecture garde;
         refus = poste::verifierEntree(nomNB);
@@ -444,7 +512,8 @@ Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
         Texte erreur;
         // The question file's bytes as they are on disk: the texts of the
         // records refer to them, and the list keeps them until it is emptied.
-        if (refus.empty() && lireSurDisque(nomQ, kFichierMax, tampon, surDisque, &erreur)) {
+        const bool lu = refus.empty() && lireSurDisque(nomQ, kFichierMax, tampon, surDisque, &erreur);
+        if (lu) {
             const std::size_t debut = static_cast<std::size_t>(surDisque.data() - tampon.data());
             liste::installer(std::move(tampon), debut, surDisque.size());
             const std::string_view lus = liste::octetsCharges();
@@ -494,15 +563,17 @@ Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
                 }
             }
             if (refus.empty() && lues > 0) creerDerniere();
-            if (refus.empty() && suivre) {
-                Empreinte& ch = empreinteChargee();
-                ch.connue = true;
-                ch.nomNB = nomNB;
-                ch.compte = empreinteCompte;
-                ch.questions = systeme::empreinte(lus);
-            }
         } else if (!erreur.empty()) {
             avis.push_back(erreur);
+        }
+        if (refus.empty() && suivre) {
+            Empreinte& ch = empreinteChargee();
+            ch.connue = true;
+            ch.nomNB = nomNB;
+            ch.compte = empreinteCompte;
+            // A question file that could not be read counts as 0.
+            ch.questionsAuChargement = lu;
+            if (ch.questionsAuChargement) liste::avantDeRendre(&calculerAuChargement);
         }
     } catch (const std::bad_alloc&) {
         refus = "La mémoire manque pour charger le fichier "_t + nomQ + " : le questionnaire n'est pas chargé."_t;
@@ -510,14 +581,14 @@ Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
         // A load cut short releases what it made: the list is left empty and
         // whole, never half a questionnaire that a save could write over the
         // whole one.
+        oublierChargee();
         viderListe();
-        empreinteChargee().connue = false;
         throw;
     }
     if (!refus.empty()) {
+        oublierChargee();
         viderListe();
         lues = 0;
-        empreinteChargee().connue = false;
         avis.push_back(refus);
     }
     nbQuestions = lues;
@@ -750,6 +821,7 @@ Avis enregistrerQuestionnaire(bool* fait) {
             if (s.numero == k) {
                 s.operation = &op;
                 s.compte = nbQuestions;
+                s.laListe = true;
             }
     }
     Avis avisTout;

@@ -22,6 +22,13 @@ std::string octetsQuestions();
 // `deverser` receives them and the buffer is emptied for the next ones.
 void ecrireQuestions(std::string& tampon, const std::function<void(std::string_view)>& deverser,
                      std::size_t bloc = std::size_t{1} << 16);
+// What "Tout" copies of the file that ecrireQuestions() makes, handed out
+// the same way: those bytes read and written again (CRs dropped, each LF as
+// CR LF), made from the list in one pass; the number of its entries. -1,
+// with nothing handed out, when a text of the list holds a 0x1A, where a
+// reader of the saved file stops (the file itself must then be read).
+std::int32_t ecrireQuestionsPourTout(std::string& tampon, const std::function<void(std::string_view)>& deverser,
+                                     std::size_t bloc = std::size_t{1} << 16);
 
 // One entry of a question file as the loader reads it: the texts as they
 // stand in the file's bytes (see LecteurEntrees), the two numbers (see

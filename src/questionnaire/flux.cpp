@@ -39,6 +39,11 @@ bool lireSurDisque(const Texte& nom, std::size_t plafond, std::string& tampon, s
     return false;
 }
 
+std::string& tamponDeLecture() {
+    static std::string& t = *new std::string;
+    return t;
+}
+
 FluxLecture::FluxLecture(const Texte& nom, std::string&& tampon, std::size_t plafond, bool avecEmpreinte)
     : contenu_(std::move(tampon)) {
     std::string_view lus;

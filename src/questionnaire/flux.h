@@ -82,6 +82,12 @@ private:
 bool lireSurDisque(const Texte& nom, std::size_t plafond, std::string& tampon, std::string_view& octets,
                    Texte* erreur = nullptr);
 
+// The buffer of the reads whose bytes are used at once and not kept (the
+// rebuild of "Tout", a write's comparison with the disk): kept from one
+// read to the next, so that it is neither allocated nor cleared again. One
+// user at a time.
+std::string& tamponDeLecture();
+
 // Whether a field of a file, as on disk or already translated, would hold
 // more than kChampMax bytes in memory (CRs dropped, each LF as CR CR LF).
 bool champTropLong(std::string_view champ);

@@ -293,6 +293,19 @@ bool estNomDOperation(const std::string& nom) {
     return true;
 }
 
+namespace {
+// The journal as this process found it while it holds the shared lock: no
+// writer can change it then, so it is read once for every file of a load.
+struct JournalVu {
+    bool lu = false, valide = false;
+    Journal j;
+};
+JournalVu& journalVu() {
+    static JournalVu v;
+    return v;
+}
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Locks
 
@@ -341,15 +354,22 @@ GardeLecture::~GardeLecture() {
     if (!mien_) return;
     verrou().rendre();
     niveau() = 0;
+    journalVu() = JournalVu{};
 }
 
 bool GardeLecture::aRefaire() const { return sansVerrou_ && sys::existe(kVerrou); }
 
 std::string aLire(const std::string& nom) {
-    if (sansJournal() || !sys::existe(kJournal)) return nom;
-    Journal j;
-    if (!lireJournal(j)) return nom;
-    for (const PasJournal& p : j.pas) {
+    if (sansJournal()) return nom;
+    JournalVu& vu = journalVu();
+    JournalVu ici;
+    JournalVu& v = niveau() == 1 ? vu : ici;
+    if (!v.lu) {
+        v.lu = true;
+        v.valide = sys::existe(kJournal) && lireJournal(v.j);
+    }
+    if (!v.valide) return nom;
+    for (const PasJournal& p : v.j.pas) {
         if (p.cible != nom) continue;
         if (!p.second.empty() && sys::existe(p.second)) return p.second;
         return p.existait ? nom : std::string();

@@ -61,7 +61,7 @@ Avis supprimerQuestionnaire(int k, bool* fait) {
     // the renumbering.
     std::vector<SourceTout> sources;
     for (int j = 2; j <= std::min<int>(apres.nombre, kMaxQuestionnaires); ++j)
-        sources.push_back(SourceTout{apres.titres[static_cast<std::size_t>(j - 2)], j < k ? j : j + 1, nullptr, -1});
+        sources.push_back(SourceTout{apres.titres[static_cast<std::size_t>(j - 2)], j < k ? j : j + 1, nullptr, -1, false});
     Avis avisTout;
     std::int32_t nombreTout = 0;
     op.ecrire("dovQ1", [&](const journal::Deverser& deverser) { nombreTout = construireTout(sources, avisTout, deverser); });
@@ -160,7 +160,7 @@ Avis ajouterQuestionnaires(const std::vector<QuestionnaireNeuf>& nouveaux, const
         op.ecrire(nomCompte(k).octets(), octetsCompte(nombre));
         op.ecrire(nomQuestions(k).octets(), octetsQuestions(n.questions));
         apres.titres.push_back(n.titre);
-        sources.push_back(SourceTout{n.titre, k, &op, nombre});
+        sources.push_back(SourceTout{n.titre, k, &op, nombre, false});
     }
     apres.nombre = 1 + static_cast<std::int32_t>(apres.titres.size());
     op.ecrire("NbItem", octetsNbItem(apres));

@@ -275,11 +275,25 @@ std::string& tamponLus() {
 }
 }  // namespace
 
+namespace {
+void (*avantDeRendreLus)(std::string_view) = nullptr;
+
+void rendreLus() {
+    if (void (*f)(std::string_view) = avantDeRendreLus) {
+        avantDeRendreLus = nullptr;
+        f(std::string_view(baseLus, tailleLus));
+    }
+}
+}  // namespace
+
 namespace liste {
 
 std::string_view octetsCharges() { return std::string_view(baseLus, tailleLus); }
 
+void avantDeRendre(void (*f)(std::string_view octets)) { avantDeRendreLus = f; }
+
 std::string viderPourCharger() {
+    rendreLus();
     viderEnGardant();
     baseLus = kConstantes;
     tailleLus = 0;
@@ -300,6 +314,7 @@ void rendreSurplus() {
 }  // namespace liste
 
 void viderListe() {
+    rendreLus();
     viderEnGardant();
     liste::rendreSurplus();
     baseLus = kConstantes;

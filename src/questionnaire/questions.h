@@ -250,6 +250,11 @@ std::string_view octetsCharges();
 // capacity) to read the next file into: it is then neither allocated nor
 // cleared again.
 std::string viderPourCharger();
+// Asks that f be called once with the loaded bytes just before the list
+// gives them up (emptied, or another load), so that what must be known of
+// them is worked out only when it is needed, or then; a later call replaces
+// it, nullptr cancels it.
+void avantDeRendre(void (*f)(std::string_view octets));
 // Makes octets[debut, debut + taille) the loaded bytes, before the first
 // TexteFiche::lu() of a load.
 void installer(std::string&& octets, std::size_t debut, std::size_t taille);

@@ -10,8 +10,9 @@
 #include <random>
 #include <thread>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
 #endif
 
 #ifdef _WIN32
@@ -28,20 +29,6 @@
 
 namespace dov::systeme {
 
-#if defined(__GLIBC__)
-namespace {
-// Every save and load makes buffers of a questionnaire's size. The C library
-// would give each back to the system when freed and fault it in again, page
-// by page, at the next save (a third of a small save's time): freed memory
-// is kept for reuse instead, up to 128 MB, and buffers below 64 MB come from
-// it.
-[[maybe_unused]] const bool memoireReglee = [] {
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 128 << 20);
-    return true;
-}();
-}  // namespace
-#endif
 
 // ---------------------------------------------------------------------------
 // The seam
@@ -130,26 +117,55 @@ void synchronisationReelle(bool oui) { couture().synchroniser = oui; }
 
 namespace {
 constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xBF58476D1CE4E5B9ull, k3 = 0x94D049BB133111EBull;
+constexpr std::uint64_t kCles[8] = {0xBE4BA423396CFEB8ull, 0x1CAD21F72C81017Cull, 0xDB979083E96DD4DEull,
+                                    0x1F67B3B7A4A44072ull, 0x78E5C0CC4EE679CBull, 0x2172FFCC7DD05A82ull,
+                                    0x8E2443F7744608B8ull, 0x4C263A81E69035E0ull};
 inline std::uint64_t tourner(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
 }  // namespace
 
-// Four independent lanes of multiply-and-rotate over blocks of 32 bytes,
-// folded at the end with the length: a few bytes per cycle, so that
-// comparing contents costs little beside reading them.
-void Empreinte::blocs(const char* p, std::size_t n) {
-    std::uint64_t a = v_[0], b = v_[1], c = v_[2], d = v_[3];
-    for (; n >= 32; p += 32, n -= 32) {
-        std::uint64_t w[4];
-        std::memcpy(w, p, 32);
-        a = tourner(a + w[0] * k2, 31) * k1;
-        b = tourner(b + w[1] * k2, 31) * k1;
-        c = tourner(c + w[2] * k2, 31) * k1;
-        d = tourner(d + w[3] * k2, 31) * k1;
+Empreinte::Empreinte() {
+    for (int i = 0; i < 8; ++i) {
+        somme_[i] = k1 * static_cast<std::uint64_t>(i + 1);
+        cle_[i] = kCles[i];
     }
-    v_[0] = a;
-    v_[1] = b;
-    v_[2] = c;
-    v_[3] = d;
+}
+
+// Each 8-byte word w of a band, with its lane's key c: the lane adds the
+// product of the two halves of w ^ c, and its neighbour adds w itself. One
+// 32-bit multiply per word: a few bytes per cycle, so that comparing
+// contents costs little beside reading them. The keys then move on.
+void Empreinte::bandes(const char* p, std::size_t n) {
+#if defined(__SSE2__) || defined(_M_X64)
+    __m128i s[4], c[4];
+    for (int i = 0; i < 4; ++i) {
+        s[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(somme_) + i);
+        c[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(cle_) + i);
+    }
+    const __m128i pas = _mm_set1_epi64x(static_cast<long long>(k1));
+    for (; n >= 64; p += 64, n -= 64) {
+        for (int i = 0; i < 4; ++i) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + i);
+            const __m128i k = _mm_xor_si128(w, c[i]);
+            const __m128i produit = _mm_mul_epu32(k, _mm_shuffle_epi32(k, _MM_SHUFFLE(3, 3, 1, 1)));
+            s[i] = _mm_add_epi64(s[i], _mm_add_epi64(produit, _mm_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 3, 2))));
+            c[i] = _mm_add_epi64(c[i], pas);
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(somme_) + i, s[i]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(cle_) + i, c[i]);
+    }
+#else
+    for (; n >= 64; p += 64, n -= 64) {
+        std::uint64_t w[8];
+        std::memcpy(w, p, 64);
+        for (int i = 0; i < 8; ++i) {
+            const std::uint64_t k = w[i] ^ cle_[i];
+            somme_[i] += (k & 0xFFFFFFFFull) * (k >> 32) + w[i ^ 1];
+            cle_[i] += k1;
+        }
+    }
+#endif
 }
 
 void Empreinte::ajouter(std::string_view o) {
@@ -163,18 +179,18 @@ void Empreinte::ajouter(std::string_view o) {
         p += k;
         n -= k;
         if (nReste_ < sizeof reste_) return;
-        blocs(reste_, sizeof reste_);
+        bandes(reste_, sizeof reste_);
         nReste_ = 0;
     }
-    const std::size_t entiers = n & ~std::size_t{31};
-    blocs(p, entiers);
+    const std::size_t entiers = n & ~std::size_t{63};
+    bandes(p, entiers);
     std::memcpy(reste_, p + entiers, n - entiers);
     nReste_ = n - entiers;
 }
 
 std::uint64_t Empreinte::valeur() const {
-    std::uint64_t h = tourner(v_[0], 1) + tourner(v_[1], 7) + tourner(v_[2], 12) + tourner(v_[3], 18);
-    h ^= taille_ * k3;
+    std::uint64_t h = taille_ * k3;
+    for (int i = 0; i < 8; ++i) h = tourner(h ^ (somme_[i] * k2), 29) * k1;
     const char* p = reste_;
     std::size_t n = nReste_;
     for (; n >= 8; p += 8, n -= 8) {

@@ -86,21 +86,26 @@ std::vector<std::string> lister(const std::string& dossier);
 bool dossierInscriptible(const std::string& dossier);
 // Hex digits unique to this process and call: pid, then random bits.
 std::string identifiantUnique();
-// A fast 64-bit hash of bytes, to tell contents apart.
+// A fast 64-bit hash of bytes, to tell contents apart (not made against an
+// adversary): the same on every system, since a journal written on one
+// station is checked on another.
 std::uint64_t empreinte(std::string_view octets);
 // The same hash, of bytes given in pieces (a file written as it is made):
 // the pieces' boundaries do not change it.
 class Empreinte {
 public:
+    Empreinte();
     void ajouter(std::string_view octets);
     std::uint64_t valeur() const;
     std::uint64_t taille() const { return taille_; }
 
 private:
-    void blocs(const char* p, std::size_t n);
-    std::uint64_t v_[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
-                           0x9E3779B97F4A7C15ull + 0xBF58476D1CE4E5B9ull};
-    char reste_[32] = {};
+    void bandes(const char* p, std::size_t n);
+    // Eight lanes over bands of 64 bytes, and their keys, which change from
+    // one band to the next so that the place of the bytes counts.
+    alignas(16) std::uint64_t somme_[8];
+    alignas(16) std::uint64_t cle_[8];
+    char reste_[64] = {};
     std::size_t nReste_ = 0;
     std::uint64_t taille_ = 0;
 };

@@ -292,5 +292,40 @@ TEST_F(Catalogue, ToutHoldsEveryQuestionItsEntriesLoadACutLastFieldIncluded) {
     }
 }
 
+// A save's "Tout" takes the saved questionnaire from the list, without
+// reading its file back, except where a text typed in holds a 0x1A: a
+// reader of that file stops there, and so does "Tout".
+TEST_F(Catalogue, ASavesToutHoldsWhatTheSavedFileLoadsA0x1AIncluded) {
+    for (const char* texte : {"sans rien de particulier", "avant\x1A" "après"}) {
+        DossierTemporaire d;
+        reinitialiserEtat();
+        MenuFactice menu;
+        menuTest = &menu;
+        itemsTest[0] = menu.tout();
+        ajouterEntrees(menu, {"un", "deux"});
+        sauverEntree(3, 2, "e");
+        viderListe();
+        ajouterSimple("première\r\nsur deux lignes"_t, 3);
+        ajouterSimple(Texte(texte), 2);
+        ajouterSimple("troisième"_t, 4);
+        composerNoms(2);
+        questionnaireCourant = 2;
+        bool fait = false;
+        enregistrerQuestionnaire(&fait);
+        ASSERT_TRUE(fait) << texte;
+        chargerQuestionnaire("dovNB2", "dovQ2");
+        const std::int32_t n = nbQuestions;
+        const std::string charge = octetsQuestions();
+        chargerQuestionnaire("dovNB3", "dovQ3");
+        const std::string entier = octetsQuestions();
+        chargerQuestionnaire("dovNB1", "dovQ1");
+        EXPECT_EQ(nbQuestions, n + 2) << texte;
+        EXPECT_EQ(octetsQuestions(), charge + entier) << texte;
+        viderListe();
+        reinitialiserEtat();
+        menuTest = &this->menu;
+    }
+}
+
 }  // namespace
 }  // namespace dov::essais

@@ -102,6 +102,34 @@ TEST_F(Partage, AnotherStationsSaveOfTheSameQuestionnaireIsNeverUndoneUnseen) {
     EXPECT_TRUE(toutEstLaSomme(p));
 }
 
+// What was loaded is known by the hash of the bytes the list keeps, worked
+// out when a write needs it: a list emptied in between (its bytes gone)
+// still tells another station's save from none.
+TEST_F(Partage, AnotherStationsSaveIsSeenAfterTheListGaveUpTheLoadedBytes) {
+    Station ici;
+    // Alone: no save is refused for nothing.
+    ici.choisir(4);
+    viderListe();
+    ajouterSimple("seule question de Gamma", 2);
+    bool fait = false;
+    EXPECT_EQ(enregistrerQuestionnaire(&fait), Avis{});
+    EXPECT_TRUE(fait);
+    ici.choisir(3);
+    viderListe();
+    ajouterSimple("seule question ici", 2);
+    ASSERT_TRUE(autrePoste([](Station& s) {
+        s.choisir(3);
+        ajouterSimple("ajoutée là-bas", 2);
+        return enregistrerQuestionnaire().empty();
+    }));
+    fait = true;
+    const Avis avis = enregistrerQuestionnaire(&fait);
+    EXPECT_FALSE(fait);
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_EQ(avis[0].octets().rfind("Un autre poste a enregistré « Beta »"_t.octets(), 0), 0u) << avis[0].enUtf8();
+    EXPECT_NE(photographierAilleurs(false).questions[2].find("ajoutée là-bas"), std::string::npos);
+}
+
 TEST_F(Partage, AMoveElsewhereRefusesTheSaveAndTheMenuShowsTheCatalogueAsItIs) {
     Station ici;
     ici.choisir(2);
