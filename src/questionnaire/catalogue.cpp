@@ -1,6 +1,7 @@
 #include "questionnaire/catalogue.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "questionnaire/etat.h"
@@ -223,14 +224,18 @@ std::int32_t construireTout(const std::vector<SourceTout>& sources, Avis& avis,
     constexpr std::size_t kMorceau = std::size_t{1} << 18;
     std::int64_t somme = 0;
     journal::GardeLecture garde;
-    // One buffer read into for every entry, kept from one rebuild to the next.
+    // One buffer read into for every entry, and one written into, both kept
+    // from one rebuild to the next: neither is made nor cleared again.
     std::string& tampon = tamponDeLecture();
-    std::string sortie, correctif;
-    sortie.reserve(2 * kMorceau + 64);
+    static std::string& sortie = *new std::string;
+    if (sortie.size() < kMorceau + octets::placePourRelire(kMorceau) + 64)
+        sortie.resize(kMorceau + octets::placePourRelire(kMorceau) + 64);
+    std::size_t ecrits = 0;
+    std::string correctif, liste;
     auto verser = [&] {
-        if (sortie.empty()) return;
-        deverser(sortie);
-        sortie.clear();
+        if (ecrits == 0) return;
+        deverser(std::string_view(sortie.data(), ecrits));
+        ecrits = 0;
     };
     for (const SourceTout& s : sources) {
         auto refus = [&](const Texte& pourquoi) {
@@ -241,7 +246,7 @@ std::int32_t construireTout(const std::vector<SourceTout>& sources, Avis& avis,
         if (s.laListe) {
             // Straight from the list: its file's bytes need not be read back.
             verser();
-            const std::int32_t lues = ecrireQuestionsPourTout(sortie, deverser, kMorceau);
+            const std::int32_t lues = ecrireQuestionsPourTout(liste, deverser, kMorceau);
             if (lues >= 0) {
                 somme += lues;
                 continue;
@@ -288,11 +293,12 @@ std::int32_t construireTout(const std::vector<SourceTout>& sources, Avis& avis,
         // Read and written again in one pass, the two translations at once.
         for (const char* p = lus.data(); p < apres;) {
             const std::size_t k = std::min(static_cast<std::size_t>(apres - p), kMorceau);
-            octets::relire(std::string_view(p, k), sortie);
+            ecrits += octets::relireVers(std::string_view(p, k), sortie.data() + ecrits);
             p += k;
-            if (sortie.size() >= kMorceau) verser();
+            if (ecrits >= kMorceau) verser();
         }
-        sortie += correctif;
+        std::memcpy(sortie.data() + ecrits, correctif.data(), correctif.size());
+        ecrits += correctif.size();
         somme += lues;
     }
     verser();

@@ -17,6 +17,13 @@
 
 namespace dov::octets {
 
+namespace essai {
+// For the tests: the widest instructions used, where the processor has them
+// (0: the portable code, 1: up to SSSE3, 2: up to AVX2, the default), so
+// that every form of the byte work is checked on one machine.
+extern int niveauInstructions;
+}  // namespace essai
+
 #ifdef DOV_SSE2
 inline unsigned masque(const char* p, __m128i c) {
     return static_cast<unsigned>(
@@ -72,6 +79,11 @@ void ecrireChamp(std::string_view texte, std::string& sortie);
 // Both translations at once: appends what bytes as on disk become once read
 // and written again (CRs dropped, each LF written as CR LF).
 void relire(std::string_view surDisque, std::string& sortie);
+// The same written to d, which has room for placePourRelire(size) bytes (a
+// LF alone doubles); returns how many were written. For a buffer reused
+// from one piece to the next, never cleared again.
+std::size_t relireVers(std::string_view surDisque, char* d);
+constexpr std::size_t placePourRelire(std::size_t n) { return 2 * n + 64; }
 
 // Appends the bytes that a field read from the bytes `surDisque` is written
 // back as: reading drops its CRs, its in-memory form holds each LF as

@@ -230,15 +230,30 @@ TEST_F(Stockage, RandomFilesKeepEveryInvariant) {
     }
 }
 
+// Each form of the byte work (the portable code, SSSE3, AVX2, as far as the
+// processor has them), against the references.
 TEST(Octets, EveryLengthAndAlignmentMatchesTheReference) {
-    std::mt19937 alea(3);
-    const char alphabet[] = {'a', '\r', '\n', '\0', '\x1A', 'z'};
-    for (std::size_t n = 0; n < 300; ++n) {
-        std::string o;
-        for (std::size_t k = 0; k < n; ++k) o += alphabet[alea() % (n % 5 == 0 ? 6 : 4)];
-        for (std::size_t debut = 0; debut < std::min<std::size_t>(n, 17); debut += 5)
-            ASSERT_EQ(fuzz::verifierOctets(std::string_view(o).substr(debut)), "") << n << " " << debut;
+    for (int niveau : {0, 1, 2}) {
+        octets::essai::niveauInstructions = niveau;
+        std::mt19937 alea(3);
+        const char alphabet[] = {'a', '\r', '\n', '\0', '\x1A', 'z'};
+        for (std::size_t n = 0; n < 300; ++n) {
+            std::string o;
+            for (std::size_t k = 0; k < n; ++k) o += alphabet[alea() % (n % 5 == 0 ? 6 : 4)];
+            for (std::size_t debut = 0; debut < std::min<std::size_t>(n, 17); debut += 5)
+                ASSERT_EQ(fuzz::verifierOctets(std::string_view(o).substr(debut)), "") << n << " " << debut << " niveau " << niveau;
+        }
+        // Texts as this program writes them: words, CR CR LF, fields.
+        for (int i = 0; i < 200; ++i) {
+            std::string o;
+            while (o.size() < 40 + static_cast<std::size_t>(i) * 7) {
+                const unsigned c = alea() % 12;
+                o += c == 0 ? std::string("\r\r\n") : c == 1 ? std::string("\r\n") : c == 2 ? std::string(1, '\0') : std::string("mot ");
+            }
+            ASSERT_EQ(fuzz::verifierOctets(o), "") << i << " niveau " << niveau;
+        }
     }
+    octets::essai::niveauInstructions = 2;
 }
 
 TEST(LectureSurDisque, ABufferGivenBackIsReusedWhateverItsSize) {
