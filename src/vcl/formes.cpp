@@ -15,7 +15,9 @@
 #include <QScreen>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "vcl/essai.h"
 #include "vcl/passerelle.h"
@@ -221,10 +223,32 @@ void TForm::setMenu(TMainMenu* m) {
 
 void TForm::setOrdreTabulation(const std::vector<TWinControl*>& ordre) {
     ordreTab_ = ordre;
-    for (std::size_t i = 1; i < ordre.size(); ++i) QWidget::setTabOrder(ordre[i - 1]->widget(), ordre[i]->widget());
+    chainerTabulation();
 }
 
-void TForm::appliquerVisibilite() {
+void TForm::chainerTabulation() {
+    // What Qt's chain would be had every widget been made with its control.
+    std::vector<TControl*> faits;
+    std::function<void(TComponent*)> parcourir = [&](TComponent* c) {
+        for (int i = 0; i < c->ComponentCount(); ++i) {
+            auto* ctl = dynamic_cast<TControl*>(c->Components(i));
+            if (!ctl || dynamic_cast<TForm*>(ctl)) continue;
+            if (ctl->fenetre_ && ctl->widget_) faits.push_back(ctl);
+            parcourir(ctl);
+        }
+    };
+    parcourir(this);
+    std::sort(faits.begin(), faits.end(), [](const TControl* a, const TControl* b) { return a->rang_ < b->rang_; });
+    for (std::size_t i = 1; i < faits.size(); ++i) QWidget::setTabOrder(faits[i - 1]->widget_, faits[i]->widget_);
+    TWinControl* precedent = nullptr;
+    for (TWinControl* c : ordreTab_) {
+        if (!c->widget_) continue;
+        if (precedent) QWidget::setTabOrder(precedent->widget_, c->widget_);
+        precedent = c;
+    }
+}
+
+void TForm::appliquerVisibilite(bool) {
     if (visible_) {
         Show();
     } else {
@@ -240,6 +264,9 @@ void TForm::Repaint() {
 void TForm::Show() {
     visible_ = true;
     showing_ = true;
+    // What shows with the window has its widget before the window shows.
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* c = dynamic_cast<TControl*>(Components(i))) c->materialiserVisibles();
     QMainWindow* f = fenetre();
     appliquerZoomMenus();
     etendreZone();

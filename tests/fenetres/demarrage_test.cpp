@@ -127,11 +127,17 @@ TEST_F(Demarrage, MenusEtEtatPartage) {
 
 TEST_F(Demarrage, AProposEstModalEtRevient) {
     demarrer();
-    ASSERT_NE(AboutBox, nullptr);
+    // Nobody sees the dialog before "version": it is made then.
+    EXPECT_FALSE(AboutBox.faite());
+    EXPECT_EQ(f->FindComponent("AboutBox"), nullptr);
+    f->version1->Click();
+    ASSERT_TRUE(AboutBox.faite());
+    const TAboutBox* premiere = AboutBox;
+    EXPECT_EQ(f->FindComponent("AboutBox"), premiere) << "owned by the main window";
     EXPECT_EQ(AboutBox->Caption(), "A propos");
     EXPECT_FALSE(AboutBox->Showing());
     f->version1->Click();
-    f->version1->Click();
+    EXPECT_EQ(AboutBox, premiere) << "the same dialog again";
     ASSERT_EQ(vcl::essai::formesModales().size(), 2u);
     EXPECT_EQ(vcl::essai::formesModales()[0], "A propos");
     EXPECT_EQ(AboutBox->OKButton->Caption(), "OK");
