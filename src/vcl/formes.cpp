@@ -21,6 +21,7 @@
 
 #include "vcl/essai.h"
 #include "vcl/passerelle.h"
+#include "vcl/style.h"
 #include "vcl/zoom.h"
 
 namespace vcl {
@@ -381,6 +382,7 @@ bool TOpenDialog::Execute() {
 
 TApplication::TApplication(int& argc, char** argv) : qapp_(new QApplication(argc, argv)) {
     Application = this;
+    installerStyle();
     // The program ends when its main form closes, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(iconeProgramme());

@@ -24,6 +24,7 @@
 #include "vcl/essai.h"
 #include "vcl/formes.h"
 #include "vcl/passerelle.h"
+#include "vcl/style.h"
 
 namespace vcl::zoom {
 
@@ -141,7 +142,7 @@ public:
 QStyle* styleZoom() {
     static QPointer<StyleZoom> style;
     if (!style) {
-        style = new StyleZoom(QApplication::style()->name());
+        style = new StyleZoom(nomDuStyle());
         style->setParent(qApp);  // goes with the application
     }
     return style;
