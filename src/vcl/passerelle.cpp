@@ -128,8 +128,16 @@ const QStringList& familles(const Texte& nom) {
                << QStringLiteral("Liberation Sans") << QStringLiteral("Arial") << QStringLiteral("DejaVu Sans");
     QStringList retenue = candidates;  // none installed: Qt chooses among them
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return sansApplication = retenue;
+    // The installed families as listed, not hasFamily(): that asks the font
+    // configuration to resolve each name as an alias, which costs more than
+    // the search it saves.
+    static const QStringList installees = [] {
+        QStringList l = QFontDatabase::families();
+        for (QString& f : l) f = f.section(QStringLiteral(" ["), 0, 0);  // "Family [foundry]"
+        return l;
+    }();
     for (const QString& famille : std::as_const(candidates)) {
-        if (QFontDatabase::hasFamily(famille)) {
+        if (installees.contains(famille, Qt::CaseInsensitive)) {
             retenue = QStringList{famille};
             break;
         }

@@ -189,8 +189,9 @@ TEST_F(Controles, PoliceEtPosition) {
     // stand-ins that the machine has.
     EXPECT_EQ(label.widget()->font().pixelSize(), 11);
     QString installee;
+    const QStringList familles = QFontDatabase::families();
     for (const char* f : {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"}) {
-        if (QFontDatabase::hasFamily(QString::fromLatin1(f))) {
+        if (familles.contains(QString::fromLatin1(f), Qt::CaseInsensitive)) {
             installee = QString::fromLatin1(f);
             break;
         }
