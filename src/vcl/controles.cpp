@@ -137,6 +137,7 @@ TControl::TControl(TWinControl* parent, QWidget* widget, bool fenetre)
     widget_->setProperty("vcl.controle", QVariant::fromValue(static_cast<void*>(this)));
     preparerAccessibilite();
     if (parent) {
+        parent->enfants_.push_back(this);
         font_ = parent->Font();
         // A form is a window of its own, never placed on its owner.
         if (!dynamic_cast<QMainWindow*>(widget_)) {
@@ -151,7 +152,10 @@ TControl::TControl(TWinControl* parent, QWidget* widget, bool fenetre)
 TControl::TControl(TWinControl* parent, Fabrique fabrique, bool fenetre)
     : TComponent(parent), parent_(parent), fabrique_(fabrique), fenetre_(fenetre), rang_(++prochainRang) {
     preparerAccessibilite();
-    if (parent) font_ = parent->Font();
+    if (parent) {
+        parent->enfants_.push_back(this);
+        font_ = parent->Font();
+    }
     // Made on a window on screen, it shows at once, as it would have.
     if (surUneFenetreMontree()) materialiser();
 }
@@ -159,6 +163,7 @@ TControl::TControl(TWinControl* parent, Fabrique fabrique, bool fenetre)
 TControl::~TControl() {
     // The components first: their widgets live inside this one.
     detruireComposants();
+    if (parent_) std::erase(parent_->enfants_, this);
     for (TControl* s : sourcesNom_) std::erase(s->suiveurs_, this);
     for (TControl* s : suiveurs_) std::erase(s->sourcesNom_, this);
     delete widget_;
@@ -179,10 +184,7 @@ QWidget* TControl::qt() const {
 
 void TControl::materialiserTous() {
     materialiser();
-    for (int i = 0; i < ComponentCount(); ++i) {
-        auto* c = dynamic_cast<TControl*>(Components(i));
-        if (c && !dynamic_cast<TForm*>(c)) c->materialiserTous();
-    }
+    for (TControl* c : enfants_) c->materialiserTous();
 }
 
 bool TControl::surUneFenetreMontree() const {
@@ -212,10 +214,9 @@ void TControl::materialiser() {
 }
 
 void TControl::materialiserVisibles() {
-    if (!visible_ || dynamic_cast<TForm*>(this)) return;
+    if (!visible_) return;
     materialiser();
-    for (int i = 0; i < ComponentCount(); ++i)
-        if (auto* c = dynamic_cast<TControl*>(Components(i))) c->materialiserVisibles();
+    for (TControl* c : enfants_) c->materialiserVisibles();
 }
 
 void TControl::rejouer() {
@@ -259,8 +260,7 @@ void TControl::setVisible(bool v) {
     if (v && fabrique_ && surUneFenetreMontree()) {
         // Made as it was (hidden), with what it holds, then shown.
         materialiser();
-        for (int i = 0; i < ComponentCount(); ++i)
-            if (auto* c = dynamic_cast<TControl*>(Components(i))) c->materialiserVisibles();
+        for (TControl* c : enfants_) c->materialiserVisibles();
     }
     visible_ = v;
     appliquerVisibilite(avant);
@@ -320,9 +320,8 @@ void TControl::placerDansLEmpilement() {
     auto cle = [](const TControl* c) { return std::pair(c->fenetre_, c->rang_); };
     const auto moi = cle(this);
     const TControl* dessus = nullptr;
-    for (int i = 0; i < parent_->ComponentCount(); ++i) {
-        auto* c = dynamic_cast<const TControl*>(parent_->Components(i));
-        if (!c || c == this || !c->widget_ || c->widget_->parentWidget() != widget_->parentWidget()) continue;
+    for (const TControl* c : parent_->enfants_) {
+        if (c == this || !c->widget_ || c->widget_->parentWidget() != widget_->parentWidget()) continue;
         if (cle(c) > moi && (!dessus || cle(c) < cle(dessus))) dessus = c;
     }
     if (dessus) widget_->stackUnder(dessus->widget_);

@@ -140,6 +140,8 @@ private:
     // Controls in the order they were made, across the program.
     unsigned long long rang_ = 0;
     bool bornesDonnees_ = false;
+    // The controls placed on this one, in the order they were made.
+    std::vector<TControl*> enfants_;
     // What screen readers get, as the widget shows it (on one line, cut).
     Texte nomAccessible_;
     Texte descriptionAccessible_;

@@ -103,7 +103,9 @@ QWidget* fenetreParente() {
 
 TForm::TForm(TForm* owner)
     : TWinControl(owner, new FenetreForme(this)), client_(new ZoneClient(this)), defilement_(new QScrollArea) {
-    parent_ = nullptr;  // a form sits on no other control
+    // A form sits on no other control.
+    if (parent_) std::erase(parent_->enfants_, this);
+    parent_ = nullptr;
     visible_ = false;
     QMainWindow* f = fenetre();
     // Nothing to scroll while the layout fits: at 100 % the client area
@@ -230,12 +232,10 @@ void TForm::setOrdreTabulation(const std::vector<TWinControl*>& ordre) {
 void TForm::chainerTabulation() {
     // What Qt's chain would be had every widget been made with its control.
     std::vector<TControl*> faits;
-    std::function<void(TComponent*)> parcourir = [&](TComponent* c) {
-        for (int i = 0; i < c->ComponentCount(); ++i) {
-            auto* ctl = dynamic_cast<TControl*>(c->Components(i));
-            if (!ctl || dynamic_cast<TForm*>(ctl)) continue;
-            if (ctl->fenetre_ && ctl->widget_) faits.push_back(ctl);
-            parcourir(ctl);
+    std::function<void(TControl*)> parcourir = [&](TControl* c) {
+        for (TControl* e : c->enfants_) {
+            if (e->fenetre_ && e->widget_) faits.push_back(e);
+            parcourir(e);
         }
     };
     parcourir(this);
@@ -266,8 +266,7 @@ void TForm::Show() {
     visible_ = true;
     showing_ = true;
     // What shows with the window has its widget before the window shows.
-    for (int i = 0; i < ComponentCount(); ++i)
-        if (auto* c = dynamic_cast<TControl*>(Components(i))) c->materialiserVisibles();
+    for (TControl* c : enfants_) c->materialiserVisibles();
     QMainWindow* f = fenetre();
     appliquerZoomMenus();
     etendreZone();

@@ -239,10 +239,7 @@ void TForm::etendreZone() {
     }
     // Hidden controls count as well, made or not.
     QRect etendue;
-    for (int i = 0; i < ComponentCount(); ++i) {
-        auto* c = dynamic_cast<TControl*>(Components(i));
-        if (c && c->parent_ == this) etendue |= c->geometrieAuZoom();
-    }
+    for (const TControl* c : enfants_) etendue |= c->geometrieAuZoom();
     client_->setMinimumSize(std::max(0, etendue.right() + 1), std::max(0, etendue.bottom() + 1));
 }
 
