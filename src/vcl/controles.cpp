@@ -172,8 +172,7 @@ TControl::~TControl() {
 QWidget* TControl::widget() const {
     // Whoever looks at the Qt side sees the whole window as Qt would have had
     // it: its chain of focus, its children, their order.
-    if (!widget_)
-        if (TForm* f = formeDe(const_cast<TControl*>(this))) f->materialiserTous();
+    if (TForm* f = formeDe(const_cast<TControl*>(this))) f->materialiserTous();
     return qt();
 }
 

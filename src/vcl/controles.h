@@ -65,8 +65,8 @@ public:
     bool hasColor() const { return hasColor_; }
 
     TWinControl* Parent() const { return parent_; }
-    // The Qt widget underneath, made now if it was not: for the layer and for
-    // tests only.
+    // The Qt widget underneath, for tests: made now if it was not, and so
+    // are those of every control of its window, so that the Qt side is whole.
     QWidget* widget() const;
     // The widget has been made (for tests).
     bool widgetFait() const { return widget_ != nullptr; }
