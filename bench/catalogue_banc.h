@@ -3,6 +3,8 @@
 // questions (entries 2 to 49) with French-looking texts, line breaks and
 // accented letters, and the combined questionnaire "Tout" rebuilt from them.
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,6 +74,34 @@ inline void preparerCatalogue(bool titres = false) {
         g.ajouter("Item", item);
         if (!g.valider().empty()) std::abort();
     }
+}
+
+// The default picture, from the demo folder, or a white 350 x 200 24-bit
+// bitmap when the source tree has none.
+inline void copierImage(const char* source) {
+    std::error_code ec;
+    std::filesystem::copy_file(source, "V.bmp", std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec) return;
+    const int w = 350, h = 200, ligne = (w * 3 + 3) / 4 * 4;
+    const int taille = 54 + ligne * h;
+    std::string s(static_cast<std::size_t>(taille), '\xFF');
+    auto mot = [&](int pos, int v, int n) {
+        for (int i = 0; i < n; ++i) s[static_cast<std::size_t>(pos + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    s[0] = 'B';
+    s[1] = 'M';
+    mot(2, taille, 4);
+    mot(6, 0, 4);
+    mot(10, 54, 4);
+    mot(14, 40, 4);
+    mot(18, w, 4);
+    mot(22, h, 4);
+    mot(26, 1, 2);
+    mot(28, 24, 2);
+    mot(30, 0, 4);
+    mot(34, ligne * h, 4);
+    for (int p = 38; p < 54; ++p) s[static_cast<std::size_t>(p)] = 0;
+    std::ofstream("V.bmp", std::ios::binary) << s;
 }
 
 }  // namespace banc

@@ -18,6 +18,8 @@
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
 #include "questionnaire/flux.h"
+#include "questionnaire/melange.h"
+#include "questionnaire/octets.h"
 #include "questionnaire/questions.h"
 
 namespace dov::fuzz {
@@ -151,6 +153,84 @@ inline std::string enTampon(std::string_view champ, std::size_t borne = std::str
 // whole).
 inline constexpr std::size_t kTitreMax = 255;
 
+inline int champsReponses(std::int32_t nb) { return nb > 4 ? 5 : nb > 3 ? 4 : nb > 2 ? 3 : 2; }
+
+// One entry as the loader reads it from a translated content at pos: each
+// text up to its 0x00 (or the end), held with each LF as CR CR LF; numbers
+// as nombre() reads them; as many answers as the count asks for. entiere
+// tells whether the last answer had its 0x00.
+struct EntreeReference {
+    std::int32_t nbReponses = 0, codeJuste = 0;
+    std::string question, image, aide;
+    std::vector<std::string> reponses;
+    bool entiere = false;
+};
+
+inline EntreeReference entree(std::string_view s, std::size_t& pos) {
+    EntreeReference e;
+    auto texte = [&] {
+        const std::size_t z = s.find('\0', pos);
+        const std::string t(s.substr(pos, z == std::string_view::npos ? std::string_view::npos : z - pos));
+        e.entiere = z != std::string_view::npos;
+        pos = e.entiere ? z + 1 : s.size();
+        return enTampon(t);
+    };
+    e.question = texte();
+    e.nbReponses = nombre(s, pos);
+    e.codeJuste = nombre(s, pos);
+    e.image = texte();
+    e.aide = texte();
+    for (int i = 0, k = champsReponses(e.nbReponses); i < k; ++i) e.reponses.push_back(texte());
+    return e;
+}
+
+// The entries a load makes of a count and a question file as on disk.
+inline std::vector<EntreeReference> charger(bool compteExiste, std::string_view compte, std::string_view questions) {
+    const std::int32_t n = compteExiste ? std::max<std::int32_t>(0, nombre(compte)) : 0;
+    const std::string s = lecture(questions);
+    std::vector<EntreeReference> v;
+    for (std::size_t pos = 0; static_cast<std::int32_t>(v.size()) < n && pos < s.size();) v.push_back(entree(s, pos));
+    return v;
+}
+
+// The bytes a save writes for these entries: each text without its 0x00s,
+// written with the write translation, then 0x00; the numbers in decimal.
+template <class Entree>
+inline std::string enregistrer(const std::vector<Entree>& v) {
+    std::string s;
+    auto champ = [&](const std::string& t) {
+        std::string sansNul;
+        for (char c : t)
+            if (c != '\0') sansNul += c;
+        s += ecriture(sansNul);
+        s += '\0';
+    };
+    for (const Entree& e : v) {
+        champ(e.question);
+        s += std::to_string(e.nbReponses) + '\0';
+        s += std::to_string(e.codeJuste) + '\0';
+        champ(e.image);
+        champ(e.aide);
+        for (int i = 0, k = champsReponses(e.nbReponses); i < k; ++i)
+            champ(i < static_cast<int>(e.reponses.size()) ? e.reponses[static_cast<std::size_t>(i)] : std::string());
+    }
+    return s;
+}
+
+// What the rebuild copies of a question file: its translated content up to
+// the last whole entry among the first n, written again; and how many.
+inline std::pair<std::string, std::int32_t> copieDansTout(std::string_view questions, std::int32_t n) {
+    const std::string s = lecture(questions);
+    std::size_t pos = 0, fin = 0;
+    std::int32_t entieres = 0;
+    while (entieres < n && pos < s.size()) {
+        if (!entree(s, pos).entiere) break;
+        fin = pos;
+        ++entieres;
+    }
+    return {ecriture(std::string_view(s).substr(0, fin)), entieres};
+}
+
 }  // namespace reference
 
 // ---------------------------------------------------------------------------
@@ -161,6 +241,15 @@ struct Fiche {
     std::vector<std::string> reponses;
     friend bool operator==(const Fiche&, const Fiche&) = default;
 };
+
+inline bool operator==(const Fiche& f, const reference::EntreeReference& e) {
+    return f.nbReponses == e.nbReponses && f.codeJuste == e.codeJuste && f.question == e.question && f.image == e.image &&
+           f.aide == e.aide && f.reponses == e.reponses;
+}
+
+inline bool memesEntrees(const std::vector<Fiche>& a, const std::vector<reference::EntreeReference>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
 
 inline std::vector<Fiche> photographier() {
     std::vector<Fiche> v;
@@ -222,8 +311,48 @@ inline std::string verifierChargeur(std::string_view entree) {
         const bool contenu = !reference::lecture(d.second).empty();
         if (annonce > 0 && contenu && nbQuestions == 0) return "un compte positif et un contenu, mais aucune fiche";
         if (!contenu && nbQuestions != 0) return "des fiches sans contenu";
-        const std::vector<Fiche> premier = photographier();
+        const std::vector<reference::EntreeReference> attendu =
+            reference::charger(d.premierExiste, d.premier, d.second);
 
+        // Saved straight from the loaded bytes, before any text is read, then
+        // through a small buffer emptied as it fills: the bytes of the
+        // reference, whatever the storage.
+        const std::string enregistre = octetsQuestions();
+        if (enregistre != reference::enregistrer(attendu)) return "l'enregistrement diffère de la référence";
+        {
+            std::string tampon, morceaux;
+            ecrireQuestions(tampon, [&](std::string_view o) { morceaux += o; }, 7);
+            if (morceaux != enregistre) return "l'enregistrement par morceaux diffère";
+        }
+        const std::vector<Fiche> premier = photographier();
+        if (!memesEntrees(premier, attendu)) return "le chargement diffère de la référence";
+        if (octetsQuestions() != enregistre) return "l'enregistrement change quand les textes ont été lus";
+        {
+            const std::vector<FicheQuestion> valeurs = lireFiches("dovNB2", "dovQ2");
+            if (valeurs.size() != attendu.size()) return "lireFiches ne lit pas autant d'entrées que le chargement";
+            for (std::size_t i = 0; i < valeurs.size(); ++i) {
+                const FicheQuestion& v = valeurs[i];
+                const reference::EntreeReference& a = attendu[i];
+                std::vector<std::string> r;
+                for (const Texte& t : v.reponses) r.push_back(t.octets());
+                if (v.nbReponses != a.nbReponses || v.codeJuste != a.codeJuste || v.question.octets() != a.question ||
+                    v.image.octets() != a.image || v.aide.octets() != a.aide || r != a.reponses)
+                    return "lireFiches diffère du chargement, entrée " + std::to_string(i + 1);
+            }
+        }
+
+        // The combined questionnaire rebuilt from those very files: their
+        // whole entries, read and written again.
+        nbQuestionnaires = 2;
+        if (!reconstruireTout().empty()) return "reconstruireTout a échoué";
+        {
+            const auto [copie, entieres] = reference::copieDansTout(d.second, annonce);
+            if (lireFichier("dovQ1") != (d.premierExiste ? copie : std::string()))
+                return "dovQ1 n'est pas la copie des entrées entières";
+            if (lireFichier("dovNB1") != octetsCompte(d.premierExiste ? entieres : 0))
+                return "dovNB1 ne compte pas les entrées copiées";
+        }
+        nbQuestionnaires = 1;
         // The save, through the same group write as "Enregistrer sur Disque".
         const std::string compte1 = octetsCompte(nbQuestions);
         const std::string questions1 = octetsQuestions();
@@ -244,6 +373,27 @@ inline std::string verifierChargeur(std::string_view entree) {
         if (octetsCompte(nbQuestions) != compte1) return "le second compte diffère du premier";
         if (octetsQuestions() != questions1) return "le second enregistrement diffère du premier";
         if (lireNombreQuestions(3) != nbQuestions) return "lireNombreQuestions ne rend pas le compte enregistré";
+
+        // Shuffled, then saved: each record's entry in its new place, whether
+        // it still refers to the loaded bytes or not.
+        chargerQuestionnaire("dovNB3", "dovQ3");
+        {
+            std::uint32_t etat = static_cast<std::uint32_t>(entree.size());
+            Hasard h;
+            h.secondes = [] { return std::int64_t{0}; };
+            h.semer = [](unsigned) {};
+            h.tirer = [&etat] {
+                etat = etat * 1103515245u + 12345u;
+                return static_cast<int>((etat >> 16) & 0x7FFF);
+            };
+            melangerQuestions(h);
+        }
+        if (const std::string l = verifierListe(); !l.empty()) return "après le mélange : " + l;
+        {
+            const std::string melange = octetsQuestions();
+            if (melange != reference::enregistrer(photographier()))
+                return "l'enregistrement après un mélange diffère de la référence";
+        }
 
         // The combined questionnaire of a catalogue whose only entry is that
         // save.
@@ -368,6 +518,42 @@ inline std::string verifierCatalogue(std::string_view entree) {
 // ---------------------------------------------------------------------------
 // The stream translation and the field and number readers, over the input as
 // bytes on disk.
+// The byte work of the readers and writers on o, against the references.
+inline std::string verifierOctets(std::string_view o) {
+    std::string sansCR;
+    for (char c : o)
+        if (c != '\r') sansCR += c;
+    const std::string avant = "avant";
+    std::string s = avant;
+    octets::relire(o, s);
+    if (s != avant + reference::ecriture(sansCR)) return "relire diffère de la référence";
+    s = avant;
+    octets::reecrire(o, s);
+    if (s != avant + reference::ecriture(reference::enTampon(sansCR))) return "reecrire diffère de la référence";
+    s = avant;
+    octets::versMemoire(o, s);
+    if (s != avant + reference::enTampon(sansCR)) return "versMemoire diffère de la référence";
+    if (octets::compter(o.data(), o.data() + o.size(), '\n') != static_cast<std::size_t>(std::count(o.begin(), o.end(), '\n')))
+        return "compter diffère de la référence";
+    // Translated towards the front of its own buffer.
+    std::string tampon(37, 'x');
+    tampon += o;
+    tampon.resize(octets::traduireLecture(tampon.data(), tampon.data() + 37, o.size()));
+    if (tampon != reference::lecture(o)) return "traduireLecture en place diffère de la référence";
+    // The 0x00 of whole blocks of 64 bytes, up to one holding a 0x1A.
+    std::vector<const char*> nuls(o.size() + 8);
+    std::size_t n = 0;
+    const char* const arret = octets::noterNuls(o.data(), o.data() + o.size(), nuls.data(), n);
+    std::size_t blocs = 0;
+    while ((blocs + 1) * 64 <= o.size() && o.substr(blocs * 64, 64).find('\x1A') == std::string_view::npos) ++blocs;
+    if (arret != o.data() + blocs * 64) return "noterNuls ne s'arrête pas au bon bloc";
+    std::vector<const char*> attendus;
+    for (std::size_t i = 0; i < blocs * 64; ++i)
+        if (o[i] == '\0') attendus.push_back(o.data() + i);
+    if (n != attendus.size() || !std::equal(attendus.begin(), attendus.end(), nuls.begin())) return "noterNuls diffère";
+    return {};
+}
+
 inline std::string verifierTraduction(std::string_view entree) {
     const std::string lu = traduireLecture(entree);
     if (lu != reference::lecture(entree)) return "traduireLecture diffère de la référence";
@@ -417,6 +603,11 @@ inline std::string verifierTraduction(std::string_view entree) {
     const std::vector<std::string> attendu = reference::champs(reference::lecture(sansNul));
     if (tampon.octets() != (attendu.empty() ? std::string() : reference::enTampon(attendu[0])))
         return "un champ écrit ne se relit pas";
+
+    // From every alignment of the processor's blocks.
+    for (std::size_t k = 0; k <= std::min<std::size_t>(entree.size(), 16); ++k)
+        if (const std::string o = verifierOctets(entree.substr(k)); !o.empty())
+            return o + " (à partir de l'octet " + std::to_string(k) + ")";
 
     // Windows-1252 through UTF-8 and back.
     const Texte t(entree);

@@ -46,7 +46,6 @@ besoins=(
     libgl-dev
     libgtest-dev
     libgmock-dev
-    libbenchmark-dev
     # Fonts, so that text shows on a bare machine and under Xvfb.
     fonts-dejavu-core
     fonts-liberation

@@ -1,9 +1,12 @@
 #include "questionnaire/catalogue.h"
 
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
+#include "questionnaire/octets.h"
 
 namespace dov {
 
@@ -68,20 +71,34 @@ Avis enregistrerCatalogue() {
 
 Avis reconstruireTout() {
     FluxEcriture tout;
+    // Room for the copies at once; one buffer read into for every entry.
+    {
+        std::uintmax_t total = 0;
+        std::error_code ec;
+        for (std::int32_t i = 2; i <= nbQuestionnaires; ++i) {
+            const std::uintmax_t t = std::filesystem::file_size(nomQuestions(i).octets(), ec);
+            if (!ec) total += t;
+        }
+        if (total < (std::uintmax_t{1} << 32)) tout.surDisque().reserve(static_cast<std::size_t>(total + total / 16));
+    }
+    std::string tampon;
     std::int64_t somme = 0;
     for (std::int32_t i = 2; i <= nbQuestionnaires; ++i) {
         // An entry never saved has no files: it adds nothing.
         FluxLecture compte(nomCompte(i));
         if (!compte.ouvert()) continue;
-        FluxLecture questions(nomQuestions(i));
-        if (!questions.ouvert()) continue;
+        // The question file as it is on disk: its whole entries are read
+        // and written again in one pass, the two translations at once.
+        std::size_t debut = 0, taille = 0;
+        if (!lireSurDisque(nomQuestions(i), tampon, &debut, &taille)) continue;
         std::int32_t n = lireNombre(compte);
         if (n < 0) n = 0;
         // Only the whole entries that the count announces are copied, so the
         // combined count always matches the entries of "dovQ1".
-        const std::int32_t copiees = passerEntrees(questions, n);
-        tout.ecrire(std::string_view(questions.contenu()).substr(0, questions.position()));
-        somme += copiees;
+        const char* const octets = tampon.data() + debut;
+        const char* apres = octets;
+        somme += passerEntrees(octets, octets + taille, n, &apres);
+        octets::relire(std::string_view(octets, static_cast<std::size_t>(apres - octets)), tout.surDisque());
     }
     if (somme > std::numeric_limits<std::int32_t>::max()) somme = std::numeric_limits<std::int32_t>::max();
     EcritureGroupee g;

@@ -12,9 +12,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "questionnaire/plateforme.h"
-
 #include "questionnaire/interruption.h"
+#include "questionnaire/octets.h"
+#include "questionnaire/plateforme.h"
 
 namespace dov {
 
@@ -24,63 +24,61 @@ namespace {
 
 fs::path chemin(const Texte& nom) { return cheminFichier(nom); }
 
-// Read translation in place: everything from the first 0x1A on is dropped,
-// then every CR.
-void traduireEnPlace(std::string& s) {
-    if (const void* fin = std::memchr(s.data(), 0x1A, s.size()))
-        s.resize(static_cast<std::size_t>(static_cast<const char*>(fin) - s.data()));
-    char* debut = s.data();
-    const char* const bout = debut + s.size();
-    char* cr = static_cast<char*>(std::memchr(debut, '\r', s.size()));
-    if (!cr) return;
-    char* d = cr;
-    const char* src = cr + 1;
-    while (src < bout) {
-        const char* p = static_cast<const char*>(std::memchr(src, '\r', static_cast<std::size_t>(bout - src)));
-        const char* stop = p ? p : bout;
-        const std::size_t n = static_cast<std::size_t>(stop - src);
-        std::memmove(d, src, n);
-        d += n;
-        src = p ? p + 1 : bout;
-    }
-    s.resize(static_cast<std::size_t>(d - debut));
-}
+// Read translation in place.
+void traduireEnPlace(std::string& s) { s.resize(octets::traduireLecture(s.data(), s.data(), s.size())); }
 
 bool estBlanc(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 }  // namespace
 
-FluxLecture::FluxLecture(const Texte& nom) {
+FluxLecture::FluxLecture(const Texte& nom) : FluxLecture(nom, std::string()) {}
+
+bool lireSurDisque(const Texte& nom, std::string& octets, std::size_t* debutLu, std::size_t* tailleLue) {
     franchirEtape();
+    *debutLu = 0;
+    *tailleLue = 0;
     const fs::path p = chemin(nom);
     std::error_code ec;
-    if (fs::is_directory(p, ec)) return;
+    if (fs::is_directory(p, ec)) return false;
     std::FILE* f = ouvrirEnLecture(p);
-    if (!f) return;
+    if (!f) return false;
     // The whole file in a few large reads, no stdio buffer in between.
     std::setvbuf(f, nullptr, _IONBF, 0);
     std::uintmax_t taille = fs::file_size(p, ec);
     if (ec || taille > (std::uintmax_t{1} << 40)) taille = 0;
-    std::size_t lu = 0;
-    std::size_t capacite = static_cast<std::size_t>(taille) + 1;
-    contenu_.resize(capacite);
+    // A buffer given back keeps its size: growing it clears only the bytes
+    // it did not have.
+    const std::size_t capacite = static_cast<std::size_t>(taille) + 1 + 64;
+    if (octets.size() < capacite) octets.resize(capacite);
+    // From a 64-byte boundary: the system's copy into memory that starts in
+    // the first half of a cache line is several times slower on some
+    // processors (AMD Zen), and a large allocation starts 16 bytes past one.
+    const std::size_t debut =
+        static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(octets.data()) % 64) % 64);
+    std::size_t lu = debut;
     for (;;) {
-        const std::size_t n = std::fread(contenu_.data() + lu, 1, capacite - lu, f);
+        const std::size_t n = std::fread(octets.data() + lu, 1, octets.size() - lu, f);
         lu += n;
         if (n == 0 || std::ferror(f)) break;
-        if (lu == capacite) {
-            capacite = capacite < (1u << 20) ? (1u << 20) : capacite * 2;
-            contenu_.resize(capacite);
-        }
+        // A file that grew since its size was taken.
+        if (lu == octets.size()) octets.resize(octets.size() < (1u << 20) ? (1u << 20) : octets.size() * 2);
     }
     const bool erreur = std::ferror(f) != 0;
     std::fclose(f);
-    contenu_.resize(lu);
-    if (erreur && lu == 0) {
+    if (erreur && lu == debut) return false;
+    *debutLu = debut;
+    *tailleLue = lu - debut;
+    return true;
+}
+
+FluxLecture::FluxLecture(const Texte& nom, std::string&& tampon) : contenu_(std::move(tampon)) {
+    std::size_t debut = 0, taille = 0;
+    if (!lireSurDisque(nom, contenu_, &debut, &taille)) {
         contenu_.clear();
         return;
     }
-    traduireEnPlace(contenu_);
+    // The translation moves the bytes to the front of the buffer as it goes.
+    contenu_.resize(octets::traduireLecture(contenu_.data(), contenu_.data() + debut, taille));
     ouvert_ = true;
 }
 
@@ -112,20 +110,7 @@ std::string traduireLecture(std::string_view surDisque) {
     return s;
 }
 
-void traduireEcriture(std::string_view octets, std::string& surDisque) {
-    const char* p = octets.data();
-    const char* const fin = p + octets.size();
-    while (p < fin) {
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fin - p)));
-        if (!lf) {
-            surDisque.append(p, static_cast<std::size_t>(fin - p));
-            break;
-        }
-        surDisque.append(p, static_cast<std::size_t>(lf - p));
-        surDisque.append("\r\n", 2);
-        p = lf + 1;
-    }
-}
+void traduireEcriture(std::string_view o, std::string& surDisque) { octets::traduireEcriture(o, surDisque); }
 
 namespace {
 

@@ -20,6 +20,10 @@ public:
     // Opens and reads the whole file; ouvert() is false when it cannot be
     // opened (missing, a directory, no right to read).
     explicit FluxLecture(const Texte& nom);
+    // The same, reading into the memory of `tampon` (the buffer of an
+    // earlier read, given back), which is then neither allocated nor cleared
+    // again.
+    FluxLecture(const Texte& nom, std::string&& tampon);
     // Over bytes already in memory, as they would be on disk.
     static FluxLecture depuisOctets(std::string_view octetsSurDisque);
 
@@ -43,6 +47,13 @@ private:
     std::size_t pos_ = 0;
     bool ouvert_ = false;
 };
+
+// Reads a whole file as it is on disk, untranslated, into the memory of
+// `octets` (which keeps its size, so that a buffer used before is neither
+// allocated nor cleared again): its bytes are octets[*debut, *debut + *taille),
+// starting on a 64-byte boundary. False when the file cannot be opened
+// (missing, a directory, no right to read). FluxLecture reads this way.
+bool lireSurDisque(const Texte& nom, std::string& octets, std::size_t* debut, std::size_t* taille);
 
 // Translates bytes read from disk: CRs dropped, stops at 0x1A.
 std::string traduireLecture(std::string_view surDisque);

@@ -80,20 +80,23 @@ void melangerQuestions(const Hasard& hasard) {
     const std::vector<std::int32_t> ordre = tirerOrdre(n, hasard);
     const std::size_t premier = static_cast<std::size_t>(ordre[1]);
 
-    // copiePremiere stands for the former first question.
-    copiePremiere = premiereQuestion;
+    // copiePremiere stands for the former first question. The records'
+    // contents move from one to the other rather than being copied: a text
+    // that still refers to the loaded file keeps doing so, and nothing is
+    // allocated.
+    copiePremiere = std::move(premiereQuestion);
     std::vector<Questions*> fiches(static_cast<std::size_t>(n) + 1, nullptr);
     Questions temporaire;
     Questions* q = &copiePremiere;
     for (std::size_t i = 1; i <= static_cast<std::size_t>(n); ++i) {
         fiches[i] = q;
-        if (i == premier) temporaire = *q;
         q = q->suivante;
     }
+    temporaire = std::move(*fiches[premier]);
     // The record whose question goes first takes the former first question,
     // so that this one travels in a record the list owns.
     if (premier != 1) {
-        *fiches[premier] = copiePremiere;
+        *fiches[premier] = std::move(copiePremiere);
         fiches[1] = fiches[premier];
     }
     Questions* dernier = &temporaire;
@@ -103,7 +106,7 @@ void melangerQuestions(const Hasard& hasard) {
         dernier = suivante;
     }
     dernier->suivante = derniere;
-    premiereQuestion = temporaire;
+    premiereQuestion = std::move(temporaire);
 }
 
 void melangerQuestions() { melangerQuestions(Hasard::bibliothequeC()); }

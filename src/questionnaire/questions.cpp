@@ -1,29 +1,238 @@
 #include "questionnaire/questions.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <unordered_set>
 
 #include "questionnaire/etat.h"
+#include "questionnaire/octets.h"
 
 namespace dov {
 
-Questions premiereQuestion{0, 0, Texte(), nullptr, Texte("V.bmp"), Texte(" "), nullptr};
+// ---------------------------------------------------------------------------
+// The texts of records
+
+// A record costs 48 bytes and an answer node 16, besides the file's bytes.
+static_assert(sizeof(TexteFiche) == 8);
+static_assert(sizeof(void*) != 8 || (sizeof(Questions) == 48 && sizeof(Reponses) == 16));
+
+namespace {
+// The bytes that views of constants refer to: "V.bmp" and " ".
+constexpr const char kConstantes[] = "V.bmp ";
+}  // namespace
+
+namespace detail {
+const char* baseLus = kConstantes;
+std::size_t tailleLus = 0;
+}  // namespace detail
+using detail::baseLus;
+using detail::tailleLus;
+
+namespace {
+
+// Whether the bytes as on disk a and b read as the same text.
+bool memeLecture(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && a[i] == '\r') ++i;
+        while (j < b.size() && b[j] == '\r') ++j;
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (a[i++] != b[j++]) return false;
+    }
+}
+
+}  // namespace
+
+Texte texteLu(std::string_view o) {
+    std::string s;
+    s.reserve(o.size());
+    octets::versMemoire(o, s);
+    return Texte(std::move(s));
+}
+
+std::string_view TexteFiche::vue() const {
+    const char* base = (v_ & kConstante) ? kConstantes : baseLus;
+    return std::string_view(base + ((v_ >> 2) & 0x3FFFFFFF), static_cast<std::size_t>(v_ >> 32));
+}
+
+TexteFiche TexteFiche::horsDuFichier(std::string_view champ) { return TexteFiche(texteLu(champ)); }
+
+TexteFiche::TexteFiche(const TexteFiche& t) {
+    if (t.propre()) v_ = mot(new Texte(*t.pointeur()));
+    else if (t.v_ & kConstante) v_ = t.v_;
+    // The source stays as it is: its Texte is made only if it is read.
+    else v_ = mot(new Texte(texteLu(t.vue())));
+}
+
+TexteFiche& TexteFiche::operator=(const TexteFiche& t) {
+    if (this != &t) *this = TexteFiche(t);
+    return *this;
+}
+
+TexteFiche& TexteFiche::operator=(const Texte& t) {
+    if (propre()) *pointeur() = t;
+    else v_ = mot(new Texte(t));
+    return *this;
+}
+
+TexteFiche& TexteFiche::operator=(Texte&& t) {
+    if (propre()) *pointeur() = std::move(t);
+    else v_ = mot(new Texte(std::move(t)));
+    return *this;
+}
+
+const Texte& TexteFiche::faireTexte() const {
+    const std::string_view o = vue();
+    if (o.empty()) {
+        static const Texte vide;
+        return vide;
+    }
+    Texte* t = new Texte(texteLu(o));
+    v_ = mot(t);
+    return *t;
+}
+
+Texte& TexteFiche::modifiable() {
+    if (!propre()) v_ = mot(new Texte(texteLu(vue())));
+    return *pointeur();
+}
+
+std::size_t TexteFiche::size() const {
+    if (propre()) return pointeur()->size();
+    const std::string_view o = vue();
+    const char* const fin = o.data() + o.size();
+    return o.size() - octets::compter(o.data(), fin, '\r') + 2 * octets::compter(o.data(), fin, '\n');
+}
+
+bool TexteFiche::empty() const {
+    if (propre()) return pointeur()->empty();
+    for (char c : vue())
+        if (c != '\r') return false;
+    return true;
+}
+
+bool TexteFiche::vaut(std::string_view m) const {
+    if (propre()) return pointeur()->octets() == m;
+    std::size_t j = 0;
+    for (char c : vue()) {
+        if (c == '\r') continue;
+        if (c == '\n') {
+            if (m.compare(j, 3, "\r\r\n") != 0) return false;
+            j += 3;
+        } else {
+            if (j == m.size() || m[j] != c) return false;
+            ++j;
+        }
+    }
+    return j == m.size();
+}
+
+bool operator==(const TexteFiche& a, const TexteFiche& b) {
+    if (!a.propre() && !b.propre()) return memeLecture(a.vue(), b.vue());
+    if (a.propre()) return b.vaut(a.pointeur()->octets());
+    return a.vaut(b.pointeur()->octets());
+}
+
+// ---------------------------------------------------------------------------
+// Where records and answer nodes live
+
+namespace {
+
+// Blocks of objects of one kind, kept from one list to the next, filled in
+// order through a Tas (the inline part of new). A slot given back holds a
+// blank object whose `suivante` links the free slots, so that every slot
+// handed out holds an object, which emptying the list destroys: no walk along
+// a chain, which a shuffle has scattered.
+template <class T, std::size_t N>
+class Reserve {
+public:
+    explicit Reserve(detail::Tas& tas) : tas_(tas) {}
+    // When the block being filled is full.
+    void* prendre() {
+        if (libres_) {
+            T* t = libres_;
+            libres_ = t->suivante;
+            return t;
+        }
+        const std::size_t suivant = tas_.fin ? actif_ + 1 : 0;
+        if (suivant == blocs_.size()) blocs_.emplace_back(new Bloc);
+        actif_ = suivant;
+        unsigned char* const debut = blocs_[actif_]->octets;
+        tas_.prochaine = debut + sizeof(T);
+        tas_.fin = debut + N * sizeof(T);
+        return debut;
+    }
+    void rendre(void* p) noexcept {
+        T* t = ::new (p) T;
+        t->suivante = libres_;
+        libres_ = t;
+    }
+    void detruireTout() noexcept {
+        if (tas_.fin) {
+            for (std::size_t b = 0; b <= actif_; ++b) {
+                unsigned char* const debut = blocs_[b]->octets;
+                unsigned char* const bout = b == actif_ ? tas_.prochaine : debut + N * sizeof(T);
+                for (unsigned char* o = debut; o < bout; o += sizeof(T)) std::launder(reinterpret_cast<T*>(o))->~T();
+            }
+        }
+        tas_ = detail::Tas{};
+        libres_ = nullptr;
+    }
+    // Keeps only the blocks that hold objects.
+    void rendreSurplus() { blocs_.resize(tas_.fin ? actif_ + 1 : 0); }
+
+private:
+    struct Bloc {
+        alignas(T) unsigned char octets[N * sizeof(T)];
+    };
+    detail::Tas& tas_;
+    std::vector<std::unique_ptr<Bloc>> blocs_;
+    std::size_t actif_ = 0;
+    T* libres_ = nullptr;
+};
+
+// About 48 KiB and 64 KiB a block. Made once and never destroyed: what the
+// list holds at exit stays reachable, as the list itself does.
+Reserve<Questions, 1024>& fiches() {
+    static Reserve<Questions, 1024>& r = *new Reserve<Questions, 1024>(detail::tasFiches);
+    return r;
+}
+Reserve<Reponses, 4096>& noeuds() {
+    static Reserve<Reponses, 4096>& r = *new Reserve<Reponses, 4096>(detail::tasNoeuds);
+    return r;
+}
+
+// A question holds at most five answers.
+constexpr std::size_t kReponsesMax = 5;
+
+}  // namespace
+
+namespace detail {
+Tas tasFiches, tasNoeuds;
+void* ficheHorsTas() { return fiches().prendre(); }
+void* noeudHorsTas() { return noeuds().prendre(); }
+}  // namespace detail
+
+void Questions::operator delete(void* p) noexcept {
+    if (p) fiches().rendre(p);
+}
+void Reponses::operator delete(void* p) noexcept {
+    if (p) noeuds().rendre(p);
+}
+
+Questions premiereQuestion{0, 0, {}, nullptr, TexteFiche::imageVierge(), TexteFiche::aideVierge(), nullptr};
 Questions* derniere = &premiereQuestion;
 Questions* courante = &premiereQuestion;
 std::int32_t nbQuestions = 0;
 
-namespace {
-// A question holds at most five answers.
-constexpr std::size_t kReponsesMax = 5;
-}  // namespace
-
 void rendreVierge(Questions& q) {
     q.nbReponses = 0;
     q.codeJuste = 0;
-    q.question = Texte();
+    q.question = TexteFiche();
     q.reponses = nullptr;
-    q.image = Texte("V.bmp");
-    q.aide = Texte(" ");
+    q.image = TexteFiche::imageVierge();
+    q.aide = TexteFiche::aideVierge();
     q.suivante = nullptr;
 }
 
@@ -47,20 +256,55 @@ void libererQuestion(Questions* q) {
     libererChaine(q->reponses, q->nbReponses);
     delete q;
 }
-}  // namespace
 
-void viderListe() {
-    Questions* q = premiereQuestion.suivante;
-    while (q) {
-        Questions* suivante = q->suivante;
-        libererQuestion(q);
-        q = suivante;
-    }
-    libererChaine(premiereQuestion.reponses, premiereQuestion.nbReponses);
+void viderEnGardant() {
+    fiches().detruireTout();
+    noeuds().detruireTout();
     rendreVierge(premiereQuestion);
     nbQuestions = 0;
     derniere = &premiereQuestion;
     courante = &premiereQuestion;
+}
+}  // namespace
+
+namespace {
+// The buffer that the loaded bytes are in.
+std::string& tamponLus() {
+    static std::string& t = *new std::string;
+    return t;
+}
+}  // namespace
+
+namespace liste {
+
+std::string_view octetsCharges() { return std::string_view(baseLus, tailleLus); }
+
+std::string viderPourCharger() {
+    viderEnGardant();
+    baseLus = kConstantes;
+    tailleLus = 0;
+    return std::move(tamponLus());
+}
+
+void installer(std::string&& octets, std::size_t debut, std::size_t taille) {
+    tamponLus() = std::move(octets);
+    baseLus = tamponLus().data() + debut;
+    tailleLus = taille;
+}
+
+void rendreSurplus() {
+    fiches().rendreSurplus();
+    noeuds().rendreSurplus();
+}
+
+}  // namespace liste
+
+void viderListe() {
+    viderEnGardant();
+    liste::rendreSurplus();
+    baseLus = kConstantes;
+    tailleLus = 0;
+    std::string().swap(tamponLus());
 }
 
 void creerDerniere() {

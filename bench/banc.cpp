@@ -1,0 +1,314 @@
+// Every speed and memory figure of DOV beside its baseline, both measured in
+// the same run, in turns, as the median of many rounds; printed as one table
+// (Markdown, as README shows it).
+//
+//   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDOV_BENCH=ON -G Ninja
+//   cmake --build build-bench --target banc        builds and runs it
+//   build-bench/bench/bench_dov [tours [groupe]]   (21 rounds by default)
+//
+// A group runs one part alone: neuf (loads in a fresh process), programme
+// (start-up, memory and click, offscreen and Xvfb), chargement,
+// enregistrement (saves and rebuild), melange.
+//
+// The catalogue is 48 questionnaires of 499 questions and "Tout" rebuilt
+// from them, written in a fresh folder of the system's temporary directory
+// (removed at the end; DOV_BANC_GARDER=1 keeps it). Baselines:
+// - a load: read() of the same two files into a buffer, nothing more;
+// - a save or the rebuild: the program's own bytes, computed beforehand,
+//   written with the same group write (temporary file, flush to disk,
+//   rename); the rebuild's baseline also read()s the 96 files it copies;
+// - the peak memory: the bare Qt program showing one maximised window, both
+//   read from the kernel's count for the child's own address space;
+// - the start-up: the same bare Qt program, wall time of whole processes.
+// Processes run offscreen and, when Xvfb is installed, on an X server of
+// their own.
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "catalogue_banc.h"
+#include "mesure.h"
+#include "questionnaire/catalogue.h"
+#include "questionnaire/etat.h"
+#include "questionnaire/fichiers.h"
+#include "questionnaire/flux.h"
+#include "questionnaire/melange.h"
+#include "questionnaire/questions.h"
+
+namespace fs = std::filesystem;
+using namespace dov;
+using banc::Resultat;
+using banc::Travail;
+
+namespace {
+
+// What a figure promises: a ratio to its baseline at most, a time at most
+// (ms), or nothing (shown for information).
+struct Objectif {
+    enum Genre { Aucun, Rapport, Absolu } genre = Aucun;
+    double limite = 0;
+};
+
+struct Ligne {
+    std::string mesure, objectif, figure, base, rapport, verdict;
+};
+
+std::vector<Ligne> table;
+
+std::string nombre(double v, int decimales) {
+    char t[64];
+    std::snprintf(t, sizeof t, "%.*f", decimales, v);
+    std::string s(t);
+    for (char& c : s)
+        if (c == '.') c = ',';
+    return s;
+}
+
+std::string enUnite(double v, const char* unite) {
+    if (std::string(unite) == "Mo") return nombre(v, 1) + " Mo";
+    return nombre(v, v < 1 ? 3 : v < 10 ? 2 : 1) + " ms";
+}
+
+void noter(const std::string& mesure, Objectif o, const Resultat& r, const char* unite, const std::string& base) {
+    Ligne l;
+    l.mesure = mesure;
+    l.figure = enUnite(r.mFigure(), unite);
+    l.base = r.base.empty() ? "" : enUnite(r.mBase(), unite) + " (" + base + ")";
+    l.rapport = r.base.empty() ? "" : nombre(r.rapport(), 2);
+    switch (o.genre) {
+        case Objectif::Aucun: break;
+        case Objectif::Rapport:
+            l.objectif = "≤ " + nombre(o.limite, 1);
+            l.verdict = r.rapport() <= o.limite ? "tenu" : "manqué";
+            break;
+        case Objectif::Absolu:
+            l.objectif = "< " + nombre(o.limite, 0) + " ms";
+            l.verdict = r.mFigure() < o.limite ? "tenu" : "manqué";
+            break;
+    }
+    table.push_back(l);
+    std::fprintf(stderr, "  %s : %s, %s, %s\n", l.mesure.c_str(), l.figure.c_str(), l.base.c_str(), l.rapport.c_str());
+}
+
+Objectif rapport(double limite) { return {Objectif::Rapport, limite}; }
+Objectif absolu(double limite) { return {Objectif::Absolu, limite}; }
+
+// ---------------------------------------------------------------------------
+// Whole processes
+
+struct Plateforme {
+    std::string nom;                    // "offscreen", "Xvfb"
+    std::vector<std::string> variables;  // environment of its children
+};
+
+double premierNombre(const std::string& s, int rang = 0) {
+    std::istringstream in(s);
+    double v = 0;
+    for (int i = 0; i <= rang; ++i) in >> v;
+    return v;
+}
+
+void mesurerChargementNeuf(int tours, const char* nb, const char* q, const std::string& nom) {
+    const std::string enfant = DOV_CHARGEMENT_NEUF;
+    const Resultat r = banc::alternerValeurs(
+        tours, [&] { return premierNombre(banc::lancer({enfant, "chargement", nb, q}, {}).sortie); },
+        [&] { return premierNombre(banc::lancer({enfant, "lecture", nb, q}, {}).sortie); });
+    noter(nom, rapport(2.0), r, "ms", "read()");
+}
+
+void mesurerProgramme(int tours, const Plateforme& p) {
+    const std::string dov3 = DOV_PROGRAMME, nu = DOV_QT_NU, tout = DOV_TOUT_CHARGE;
+    std::vector<std::string> crete = p.variables;
+    crete.push_back("DOV_BANC_CRETE=1");
+    // Warm-up: libraries, fonts and files in the page cache.
+    for (int i = 0; i < 3; ++i) {
+        banc::lancer({dov3}, p.variables);
+        banc::lancer({nu}, p.variables);
+    }
+    const std::string ici = " (" + p.nom + ")";
+
+    const Resultat demarrage = banc::alternerValeurs(
+        tours, [&] { return banc::lancer({dov3}, p.variables).ms; }, [&] { return banc::lancer({nu}, p.variables).ms; });
+    noter("démarrage jusqu'à la fenêtre affichée, 49 entrées" + ici, {}, demarrage, "ms", "Qt nu");
+
+    const Resultat memoireDebut = banc::alternerValeurs(
+        tours, [&] { return premierNombre(banc::lancer({tout, "--sans-clic"}, p.variables).sortie) / 1024; },
+        [&] { return premierNombre(banc::lancer({nu}, crete).sortie) / 1024; });
+    noter("mémoire maximale au démarrage" + ici, {}, memoireDebut, "Mo", "Qt nu");
+
+    Resultat clic;
+    const Resultat memoireTout = banc::alternerValeurs(
+        tours,
+        [&] {
+            const std::string s = banc::lancer({tout}, p.variables).sortie;
+            if (premierNombre(s) < 20000) {
+                std::fprintf(stderr, "le programme n'a pas chargé « Tout » (%s)\n", s.c_str());
+                std::exit(1);
+            }
+            clic.figure.push_back(premierNombre(s, 1));
+            clic.base.push_back(premierNombre(s, 3));
+            clic.rapports.push_back(clic.figure.back() / clic.base.back());
+            return premierNombre(s, 2) / 1024;
+        },
+        [&] { return premierNombre(banc::lancer({nu}, crete).sortie) / 1024; });
+    noter("mémoire maximale avec « Tout » chargé" + ici, rapport(2.0), memoireTout, "Mo", "Qt nu");
+    noter("clic sur « Tout » jusqu'à sa première question" + ici, absolu(40), clic, "ms", "read()");
+}
+
+// ---------------------------------------------------------------------------
+// In this process
+
+// read() of a questionnaire's two files into a buffer kept from one run to
+// the next, as the load keeps its list.
+Travail lecture(const char* nb, const char* q) {
+    auto t = std::make_shared<std::pair<banc::Tampon, banc::Tampon>>();
+    return {nullptr, [t, nb, q] {
+                banc::lireSimplement(nb, t->first);
+                banc::lireSimplement(q, t->second);
+            }};
+}
+
+void mesurerChargements(int tours) {
+    struct Cas {
+        const char *nb, *q, *nom;
+    };
+    for (const Cas& c : {Cas{"dovNB1", "dovQ1", "« Tout » (23 952 questions)"}, Cas{"dovNB2", "dovQ2", "499 questions"}}) {
+        const Travail charger{nullptr, [&c] { chargerQuestionnaire(c.nb, c.q); }};
+        noter(std::string("chargement, ") + c.nom + ", liste réutilisée", rapport(2.0),
+              banc::alterner(tours, charger, lecture(c.nb, c.q)), "ms", "read()");
+        // A class repeating a test: the list that the load replaces was
+        // shuffled.
+        const Travail apresMelange{[] { melangerQuestions(); }, [&c] { chargerQuestionnaire(c.nb, c.q); }};
+        noter(std::string("chargement, ") + c.nom + ", après un mélange", rapport(2.0),
+              banc::alterner(tours, apresMelange, lecture(c.nb, c.q)), "ms", "read()");
+    }
+    viderListe();
+}
+
+// The group write of files whose bytes were computed beforehand.
+Travail ecritureBrute(std::vector<std::pair<std::string, std::string>> fichiers) {
+    auto prets = std::make_shared<std::vector<std::string>>();
+    auto modele = std::make_shared<std::vector<std::pair<std::string, std::string>>>(std::move(fichiers));
+    return {[prets, modele] {
+                prets->clear();
+                for (const auto& f : *modele) prets->push_back(f.second);
+            },
+            [prets, modele] {
+                EcritureGroupee g;
+                for (std::size_t i = 0; i < modele->size(); ++i) g.ajouter((*modele)[i].first, std::move((*prets)[i]));
+                if (!g.valider().empty()) std::exit(1);
+            }};
+}
+
+void mesurerEnregistrements(int tours) {
+    struct Cas {
+        const char *nb, *q, *nom;
+    };
+    for (const Cas& c : {Cas{"dovNB1", "dovQ1", "« Tout »"}, Cas{"dovNB2", "dovQ2", "499 questions"}}) {
+        chargerQuestionnaire(c.nb, c.q);
+        // "Enregistrer sur Disque" of that list, under names of its own so
+        // that the catalogue's files stay as they are.
+        nomNB = "bancNB";
+        nomQ = "bancQ";
+        const Travail enregistrer{nullptr, [] {
+                                      if (!enregistrerQuestionnaire().empty()) std::exit(1);
+                                  }};
+        enregistrer.faire();
+        std::vector<std::pair<std::string, std::string>> octets;
+        for (const char* f : {"NbItem", "Item", "bancNB", "bancQ"}) octets.emplace_back(f, banc::contenu(f));
+        noter(std::string("enregistrement de ") + c.nom, rapport(1.3), banc::alterner(tours, enregistrer, ecritureBrute(octets)),
+              "ms", "les mêmes octets écrits");
+    }
+    nomNB = Texte();
+    nomQ = Texte();
+    viderListe();
+
+    const Travail reconstruire{nullptr, [] {
+                                   if (!reconstruireTout().empty()) std::exit(1);
+                               }};
+    reconstruire.faire();
+    Travail copie = ecritureBrute({{"dovQ1", banc::contenu("dovQ1")}, {"dovNB1", banc::contenu("dovNB1")}});
+    auto tampon = std::make_shared<banc::Tampon>();
+    const Travail base{copie.preparer, [copie, tampon] {
+                           for (int i = 2; i <= nbQuestionnaires; ++i) {
+                               banc::lireSimplement(nomQuestions(i).c_str(), *tampon);
+                               banc::lireSimplement(nomCompte(i).c_str(), *tampon);
+                           }
+                           copie.faire();
+                       }};
+    noter("reconstruction de « Tout » à partir de 48 questionnaires", rapport(1.2), banc::alterner(tours, reconstruire, base),
+          "ms", "lecture des 96 fichiers, écriture des mêmes octets");
+}
+
+void mesurerMelanges(int tours) {
+    const Travail debut{nullptr, [] {
+                            chargerQuestionnaire("dovNB1", "dovQ1");
+                            melangerQuestions();
+                        }};
+    noter("début d'un test de « Tout » : chargement et mélange", {}, banc::alterner(tours, debut, lecture("dovNB1", "dovQ1")),
+          "ms", "read()");
+    viderListe();
+    banc::remplirListe(24000, 7);
+    const Travail melanger{nullptr, [] { melangerQuestions(); }};
+    Resultat r;
+    for (int i = 0; i < tours; ++i) r.figure.push_back(banc::chronometrer(melanger, 1));
+    noter("mélange de 24 000 questions", {}, r, "ms", "");
+    viderListe();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int tours = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    std::string chargeAuDepart;
+    std::getline(std::ifstream("/proc/loadavg") >> std::ws, chargeAuDepart);
+    const fs::path ancien = fs::current_path();
+    const fs::path dossier = fs::temp_directory_path() / ("dov-banc-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dossier / "reglages");
+    fs::current_path(dossier);
+    std::fprintf(stderr, "Préparation de %d questionnaires de %d questions dans %s...\n", banc::kQuestionnaires,
+                 banc::kQuestionsParQuestionnaire, dossier.string().c_str());
+    banc::preparerCatalogue(true);
+    banc::copierImage(DOV_SOURCE_DIR "/demo/V.bmp");
+
+    const std::string groupe = argc > 2 ? argv[2] : "";
+    auto lancerGroupe = [&](const char* nom) { return groupe.empty() || groupe == nom; };
+    // Processes first: the in-process saves below rewrite "NbItem" and "Item".
+    if (lancerGroupe("neuf")) {
+        mesurerChargementNeuf(tours, "dovNB1", "dovQ1", "chargement de « Tout », processus neuf");
+        mesurerChargementNeuf(tours, "dovNB2", "dovQ2", "chargement de 499 questions, processus neuf");
+    }
+    const std::vector<std::string> communes = {"DOV_QUITTER_APRES_AFFICHAGE=1",
+                                               "XDG_CONFIG_HOME=" + (dossier / "reglages").string()};
+    Plateforme horsEcran{"offscreen", communes};
+    horsEcran.variables.push_back("QT_QPA_PLATFORM=offscreen");
+    if (lancerGroupe("programme")) mesurerProgramme(tours, horsEcran);
+    if (lancerGroupe("programme")) {
+        banc::ServeurX x;
+        if (x.ecran().empty()) {
+            std::fprintf(stderr, "Xvfb ne démarre pas : pas de mesure sur un vrai serveur X.\n");
+        } else {
+            Plateforme xvfb{"Xvfb", communes};
+            xvfb.variables.push_back("QT_QPA_PLATFORM=xcb");
+            xvfb.variables.push_back("DISPLAY=" + x.ecran());
+            mesurerProgramme(tours, xvfb);
+        }
+    }
+
+    if (lancerGroupe("chargement")) mesurerChargements(tours);
+    if (lancerGroupe("enregistrement")) mesurerEnregistrements(tours);
+    if (lancerGroupe("melange")) mesurerMelanges(tours);
+
+    std::printf("\n%d tours de chaque, médianes, %ld cœurs, charge moyenne au départ : %s\n\n", tours,
+                sysconf(_SC_NPROCESSORS_ONLN), chargeAuDepart.c_str());
+    std::printf("| Mesure | Objectif | Mesuré | Référence (même exécution) | Rapport | |\n|---|---|---|---|---|---|\n");
+    for (const Ligne& l : table)
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", l.mesure.c_str(), l.objectif.c_str(), l.figure.c_str(),
+                    l.base.c_str(), l.rapport.c_str(), l.verdict.c_str());
+
+    fs::current_path(ancien);
+    std::error_code ec;
+    if (!std::getenv("DOV_BANC_GARDER")) fs::remove_all(dossier, ec);
+    return 0;
+}
