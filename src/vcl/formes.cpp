@@ -231,10 +231,13 @@ void TForm::setOrdreTabulation(const std::vector<TWinControl*>& ordre) {
 
 void TForm::chainerTabulation() {
     // What Qt's chain would be had every widget been made with its control.
+    // Qt leaves out of a link any widget that takes no focus (a panel): such
+    // a widget is left out here, so that its neighbours are linked.
+    auto prend = [](const TControl* c) { return c->widget_ && c->widget_->focusPolicy() != Qt::NoFocus; };
     std::vector<TControl*> faits;
     std::function<void(TControl*)> parcourir = [&](TControl* c) {
         for (TControl* e : c->enfants_) {
-            if (e->fenetre_ && e->widget_) faits.push_back(e);
+            if (e->fenetre_ && prend(e)) faits.push_back(e);
             parcourir(e);
         }
     };
@@ -243,7 +246,7 @@ void TForm::chainerTabulation() {
     for (std::size_t i = 1; i < faits.size(); ++i) QWidget::setTabOrder(faits[i - 1]->widget_, faits[i]->widget_);
     TWinControl* precedent = nullptr;
     for (TWinControl* c : ordreTab_) {
-        if (!c->widget_) continue;
+        if (!prend(c)) continue;
         if (precedent) QWidget::setTabOrder(precedent->widget_, c->widget_);
         precedent = c;
     }

@@ -243,7 +243,10 @@ TEST_F(CreationDifferee, LEmpilementNeDependPasDeLOrdreOuLesWidgetsSontFaits) {
 
 TEST_F(CreationDifferee, LOrdreDeTabulationNeDependPasDeLOrdreOuLesWidgetsSontFaits) {
     vcl::TForm forme(nullptr);
-    vcl::TEdit a(&forme), b(&forme), c(&forme), d(&forme), e(&forme);
+    vcl::TEdit a(&forme), b(&forme), c(&forme), d(&forme);
+    // A panel takes no focus; what it holds does, in its place.
+    vcl::TPanel panneau(&forme);
+    vcl::TEdit e(&panneau);
     forme.setOrdreTabulation({&c, &a, &b});
     for (vcl::TEdit* x : {&a, &b, &c, &d, &e}) x->Hide();
     forme.Show();
