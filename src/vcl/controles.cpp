@@ -65,7 +65,7 @@ private:
 // An edit box whose double click is the control's OnDblClick.
 class LigneEdition : public Cliquable<QLineEdit> {
 public:
-    explicit LigneEdition(TEdit* edit) : Cliquable(edit) {}
+    explicit LigneEdition(TControl* edit) : Cliquable(edit) {}
 
 protected:
     void doubleClic() override {
@@ -77,7 +77,7 @@ protected:
 // A multi-line box: its text is where it is clicked.
 class BoiteTexte : public Cliquable<QPlainTextEdit> {
 public:
-    explicit BoiteTexte(TMemo* memo) : Cliquable(memo) {}
+    explicit BoiteTexte(TControl* memo) : Cliquable(memo) {}
 
 protected:
     QRect zoneDuClic() const override { return viewport()->rect(); }
@@ -86,7 +86,7 @@ protected:
 // A picture box: a press of the left button is the control's OnClick.
 class BoiteImage : public QLabel {
 public:
-    explicit BoiteImage(TImage* image) : image_(image) {}
+    explicit BoiteImage(TControl* image) : image_(image) {}
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
@@ -99,7 +99,7 @@ protected:
     }
 
 private:
-    TImage* image_;
+    TControl* image_;
 };
 
 void colorer(QWidget* w, std::initializer_list<QPalette::ColorRole> roles, const QColor& c, bool tousGroupes) {
@@ -429,10 +429,10 @@ void TLabel::appliquerCouleur() {
 TMemo::TMemo(TWinControl* parent) : TWinControl(parent, fabriquer) {}
 
 QWidget* TMemo::fabriquer(TControl* c) {
-    auto* memo = static_cast<TMemo*>(c);
-    auto* e = new BoiteTexte(memo);
+    auto* e = new BoiteTexte(c);
     // Typed text: the names that follow it follow (setText says so itself).
-    QObject::connect(e, &QPlainTextEdit::textChanged, [memo] {
+    QObject::connect(e, &QPlainTextEdit::textChanged, [c] {
+        auto* memo = static_cast<TMemo*>(c);
         if (!memo->enSetText_) memo->texteChange();
     });
     e->setTabChangesFocus(true);
@@ -535,7 +535,7 @@ void TMemo::saisir(const Texte& t) {
 
 TEdit::TEdit(TWinControl* parent) : TWinControl(parent, fabriquer) {}
 
-QWidget* TEdit::fabriquer(TControl* c) { return new LigneEdition(static_cast<TEdit*>(c)); }
+QWidget* TEdit::fabriquer(TControl* c) { return new LigneEdition(c); }
 
 void TEdit::rejouer() {
     TWinControl::rejouer();
@@ -607,8 +607,7 @@ TButton::TButton(TWinControl* parent, Fabrique fabrique) : TWinControl(parent, f
 QWidget* TButton::fabriquer(TControl* c) {
     auto* b = new QPushButton;
     b->setAutoDefault(false);
-    auto* bouton = static_cast<TButton*>(c);
-    QObject::connect(b, &QPushButton::clicked, [bouton] { bouton->presser(); });
+    QObject::connect(b, &QPushButton::clicked, [c] { static_cast<TButton*>(c)->presser(); });
     return b;
 }
 
@@ -671,7 +670,7 @@ TImage::TImage(TWinControl* parent) : TControl(parent, fabriquer) {}
 TImage::~TImage() = default;
 
 QWidget* TImage::fabriquer(TControl* c) {
-    auto* l = new BoiteImage(static_cast<TImage*>(c));
+    auto* l = new BoiteImage(c);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setScaledContents(false);
     return l;

@@ -30,7 +30,10 @@ class TWinControl;
 
 class TControl : public TComponent {
 public:
-    // Makes the Qt widget of a control, with what never changes.
+    // Makes the Qt widget of a control, with what never changes. It may run
+    // while the control is still being made (on a window on screen), before
+    // the control is of its own class: it keeps it as a TControl, and the
+    // widget's calls back cast it when they come.
     using Fabrique = QWidget* (*)(TControl*);
     // The control is owned by its parent and placed on its client area; its
     // widget is this one, made already. fenetre: a windowed control.
