@@ -567,6 +567,7 @@ TCheckBox::TCheckBox(TWinControl* parent) : TWinControl(parent, fabriquer) {}
 
 QWidget* TCheckBox::fabriquer(TControl* c) {
     auto* boite = new QCheckBox;
+    if (QStyle* s = styleCasesAuZoom()) boite->setStyle(s);
     QObject::connect(boite, &QCheckBox::clicked, [c] { declencher(c->OnClick, c); });
     return boite;
 }
@@ -576,7 +577,6 @@ void TCheckBox::rejouer() {
     auto* b = static_cast<QCheckBox*>(widget_);
     if (!caption_.empty()) setCaption(caption_);
     if (coche_) b->setChecked(true);
-    if (zoom::pourcent() != 100) appliquerZoom();
 }
 
 void TCheckBox::setCaption(const Texte& c) {

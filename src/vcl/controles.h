@@ -98,7 +98,7 @@ protected:
     // The display's zoom changed: size, place, font and picture again.
     virtual void appliquerZoom();
     // The widget was just made: everything set so far goes to it. Each class
-    // hands over its own part after its base's.
+    // hands over its own part and calls its base's.
     virtual void rejouer();
     // Where the widget lies on its parent at the display's zoom, made or not.
     virtual QRect geometrieAuZoom() const;

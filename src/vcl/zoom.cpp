@@ -139,7 +139,10 @@ public:
     }
 };
 
-QStyle* styleZoom() {
+}  // namespace
+
+QStyle* styleCasesAuZoom() {
+    if (zoom::pourcent() == 100) return nullptr;
     static QPointer<StyleZoom> style;
     if (!style) {
         style = new StyleZoom(nomDuStyle());
@@ -148,14 +151,12 @@ QStyle* styleZoom() {
     return style;
 }
 
-}  // namespace
-
 void TControl::appliquerZoom() {
     // A widget made later is made at the zoom of the time.
     if (!widget_) return;
     if (bornesDonnees_)
         widget_->setGeometry(zoom::echelle(gauche_), zoom::echelle(haut_), zoom::echelle(largeur_),
-                         zoom::echelle(hauteur_));
+                             zoom::echelle(hauteur_));
     if (policePropre_) appliquerPolice();
 }
 
@@ -166,7 +167,7 @@ void TLabel::appliquerZoom() {
 
 void TCheckBox::appliquerZoom() {
     TWinControl::appliquerZoom();
-    if (widget_) widget_->setStyle(zoom::pourcent() == 100 ? nullptr : styleZoom());
+    if (widget_) widget_->setStyle(styleCasesAuZoom());
 }
 
 void TBitBtn::appliquerZoom() {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 
 #include <functional>
 #include <string>
@@ -65,6 +66,7 @@ std::string releve(QWidget* w) {
         ajouter("texte", e->text());
         ajouter("masque", QString::number(e->echoMode()));
     }
+    ajouter("case", QString::number(w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w)));
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         ajouter("texte", b->text());
         ajouter("coche", b->isChecked() ? QStringLiteral("oui") : QStringLiteral("non"));
