@@ -116,12 +116,6 @@ void colorer(QWidget* w, std::initializer_list<QPalette::ColorRole> roles, const
     w->setPalette(p);
 }
 
-TForm* formeDe(TControl* c) {
-    for (; c; c = c->Parent())
-        if (auto* f = dynamic_cast<TForm*>(c)) return f;
-    return nullptr;
-}
-
 }  // namespace
 
 // ---- TControl

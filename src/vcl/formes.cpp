@@ -28,6 +28,12 @@ namespace vcl {
 
 TApplication* Application = nullptr;
 
+TForm* formeDe(TControl* c) {
+    for (; c; c = c->Parent())
+        if (auto* f = dynamic_cast<TForm*>(c)) return f;
+    return nullptr;
+}
+
 // The window of a form: closing it through its title bar is the form's
 // Close(); Enter and Escape go to its default and cancel buttons.
 class FenetreForme : public QMainWindow {
@@ -69,12 +75,6 @@ protected:
 private:
     TForm* forme_;
 };
-
-TForm* formeDe(TControl* c) {
-    for (; c; c = c->Parent())
-        if (auto* f = dynamic_cast<TForm*>(c)) return f;
-    return nullptr;
-}
 
 // The first button of the form (in creation order, panels included) that
 // has the role and could be pressed.

@@ -59,6 +59,9 @@ void declencher(TNotifyEvent evenement, TObject* sender) noexcept;
 
 // The control whose widget this is, or nullptr.
 TControl* controleDe(const QWidget* w);
+// The form a control sits on (itself for a form), or nullptr.
+class TForm;
+TForm* formeDe(TControl* c);
 
 }  // namespace vcl
 
