@@ -138,7 +138,7 @@ void mesurerProgramme(int tours, const Plateforme& p) {
 
     const Resultat demarrage = banc::alternerValeurs(
         tours, [&] { return banc::lancer({dov3}, p.variables).ms; }, [&] { return banc::lancer({nu}, p.variables).ms; });
-    noter("démarrage jusqu'à la fenêtre affichée, 49 entrées" + ici, {}, demarrage, "ms", "Qt nu");
+    noter("démarrage jusqu'à la fenêtre affichée, 49 entrées" + ici, rapport(1.3), demarrage, "ms", "Qt nu");
 
     const Resultat memoireDebut = banc::alternerValeurs(
         tours, [&] { return premierNombre(banc::lancer({tout, "--sans-clic"}, p.variables).sortie) / 1024; },

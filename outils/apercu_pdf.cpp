@@ -1,6 +1,6 @@
 // The paper version of a questionnaire of a catalogue folder, as the Edition
 // menu's "Imprimer (PDF)…" writes it, for the page shown in README.md
-// (scripts/apercu-pdf.sh turns its first page into a PNG file).
+// (scripts/captures.sh turns its first page into a PNG file).
 //
 // Usage: apercu_pdf DOSSIER NUMERO SORTIE.pdf
 #include <cstdio>

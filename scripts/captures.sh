@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Regenerates the screenshots of README.md and the program's icon in docs/:
+# Regenerates the pictures of README.md and the program's icon in docs/:
 # builds the screenshot program (outils/captures.cpp, in build/ like
 # scripts/lancer.sh), which starts the real windows on a copy of demo/ on
-# Qt's offscreen platform, drives them and saves each one as a PNG file.
+# Qt's offscreen platform, drives them and saves each one as a PNG file;
+# then the paper version of the demo questionnaire "Sécurité électrique"
+# (outils/apercu_pdf.cpp, written as "Imprimer (PDF)…" does), whose first
+# page poppler's pdftoppm renders.
 #
-#   scripts/captures.sh            writes docs/ecran-*.png and docs/icones/
+#   scripts/captures.sh            writes docs/ecran-*.png, docs/icones/ and docs/apercu-pdf.png
 #   scripts/captures.sh DOSSIER    writes them into DOSSIER instead
 #
 # No screen is needed. The fonts are the ones scripts/installer-dependances.sh
@@ -25,6 +28,12 @@ if [[ ! -f "$construction/CMakeCache.txt" ]] && command -v ninja >/dev/null 2>&1
     configurer+=(-G Ninja)
 fi
 "${configurer[@]}"
-cmake --build "$construction" --target captures -j "$jobs"
+cmake --build "$construction" --target captures apercu_pdf -j "$jobs"
 
 QT_QPA_PLATFORM=offscreen "$construction/outils/captures" "$racine/demo" "$sortie"
+
+travail="$(mktemp -d)"
+trap 'rm -rf "$travail"' EXIT
+cp "$racine"/demo/* "$travail/"
+"$construction/outils/apercu_pdf" "$travail" 2 "$travail/apercu.pdf" >/dev/null
+pdftoppm -f 1 -l 1 -r 60 -png -singlefile "$travail/apercu.pdf" "$sortie/apercu-pdf"

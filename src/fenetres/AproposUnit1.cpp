@@ -1,10 +1,12 @@
 #include "fenetres/AproposUnit1.h"
 
+#include "fenetres/DOV03.h"
+
 namespace fenetres {
 
 using namespace dov::litteraux;
 
-TAboutBox* AboutBox = nullptr;
+ALaDemande<TAboutBox> AboutBox([]() -> TAboutBox* { return Form1 ? new TAboutBox(Form1) : nullptr; });
 
 TAboutBox::TAboutBox(TForm* owner) : TForm(owner) {
     setName("AboutBox");

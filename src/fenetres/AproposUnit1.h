@@ -1,5 +1,6 @@
 #pragma once
 // The About dialog.
+#include "fenetres/a_la_demande.h"
 #include "vcl/vcl.h"
 
 namespace fenetres {
@@ -18,6 +19,7 @@ public:
     TButton* OKButton;
 };
 
-extern TAboutBox* AboutBox;
+// Made the first time "version" shows it, owned by the main window.
+extern ALaDemande<TAboutBox> AboutBox;
 
 }  // namespace fenetres

@@ -16,7 +16,8 @@ void creerFenetres() {
     Form1 = new TForm1(nullptr);
     Application->setMainForm(Form1);
     Form1->creer();
-    AboutBox = new TAboutBox(Form1);
+    // The About dialog is made when "version" first shows it: nobody sees it
+    // before.
     Form1->Show();
 }
 

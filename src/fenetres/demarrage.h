@@ -4,8 +4,8 @@
 namespace fenetres {
 
 // The shared state takes its start values, the main window is created (its
-// creation reads the catalogue of the working directory), then the About
-// dialog; the main window is shown maximised.
+// creation reads the catalogue of the working directory) and shown
+// maximised; the About dialog waits for its first use.
 void creerFenetres();
 // Destroys the main window and with it every window it owns.
 void detruireFenetres();

@@ -81,7 +81,8 @@ void marquerAlerte(QWidget* etiquette, bool alerte) { etiquette->setProperty(kAl
 
 void annoncerAlerte(QWidget* etiquette, const dov::Texte& texte, bool dejaMontree) {
     if (essai::actif()) essai::annonces().push_back(texte);
-    if (!QAccessible::isActive()) return;
+    // A label not made yet is on no window on screen: nobody hears it.
+    if (!etiquette || !QAccessible::isActive()) return;
     // The Linux bridge passes no alert event on: a label of that role that
     // shows again is what makes the screen reader speak it, also when only
     // its caption changed. Both happen within one event, so nothing flickers.
@@ -97,15 +98,21 @@ void annoncerAlerte(QWidget* etiquette, const dov::Texte& texte, bool dejaMontre
 
 void TControl::setNomAccessible(const Texte& nom) {
     const QString n = texteAccessible(nom);
-    if (widget_->accessibleName() != n) widget_->setAccessibleName(n);
+    const Texte t = depuisQt(n);
+    if (t == nomAccessible_) return;
+    nomAccessible_ = t;
+    if (widget_) widget_->setAccessibleName(n);
 }
 
 void TControl::setDescriptionAccessible(const Texte& description) {
     const QString d = texteAccessible(description);
-    if (widget_->accessibleDescription() != d) widget_->setAccessibleDescription(d);
+    const Texte t = depuisQt(d);
+    if (t == descriptionAccessible_) return;
+    descriptionAccessible_ = t;
+    if (widget_) widget_->setAccessibleDescription(d);
 }
 
-Texte TControl::NomAccessible() const { return depuisQt(widget_->accessibleName()); }
+Texte TControl::NomAccessible() const { return nomAccessible_; }
 
 void TControl::nommerAccessible(std::function<Texte()> calcul, std::initializer_list<TControl*> sources) {
     for (TControl* s : sourcesNom_) std::erase(s->suiveurs_, this);
@@ -125,13 +132,12 @@ void TControl::texteChange() {
 
 void TLabel::setAlerte(bool a) {
     alerte_ = a;
-    marquerAlerte(widget_, a);
+    if (widget_) marquerAlerte(widget_, a);
 }
 
-void TLabel::appliquerVisibilite() {
-    const bool montree = widget_->isVisibleTo(widget_->parentWidget());
-    TControl::appliquerVisibilite();
-    if (alerte_ && visible_ && !montree) annoncerAlerte(widget_, caption_, false);
+void TLabel::appliquerVisibilite(bool avant) {
+    TControl::appliquerVisibilite(avant);
+    if (alerte_ && visible_ && !avant) annoncerAlerte(widget_, caption_, false);
 }
 
 }  // namespace vcl

@@ -44,12 +44,6 @@ TCle cleVirtuelle(const QKeyEvent& e) {
     }
 }
 
-TForm* formeDe(TControl* c) {
-    for (; c; c = c->Parent())
-        if (auto* f = dynamic_cast<TForm*>(c)) return f;
-    return nullptr;
-}
-
 }  // namespace
 
 TWinControl* TForm::ActiveControl() const {

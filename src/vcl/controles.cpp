@@ -68,7 +68,7 @@ private:
 // An edit box whose double click is the control's OnDblClick.
 class LigneEdition : public Cliquable<QLineEdit> {
 public:
-    explicit LigneEdition(TEdit* edit) : Cliquable(edit) {}
+    explicit LigneEdition(TControl* edit) : Cliquable(edit) {}
 
 protected:
     void doubleClic() override {
@@ -80,7 +80,7 @@ protected:
 // A multi-line box: its text is where it is clicked.
 class BoiteTexte : public Cliquable<QPlainTextEdit> {
 public:
-    explicit BoiteTexte(TMemo* memo) : Cliquable(memo) {}
+    explicit BoiteTexte(TControl* memo) : Cliquable(memo) {}
 
 protected:
     QRect zoneDuClic() const override { return viewport()->rect(); }
@@ -89,7 +89,7 @@ protected:
 // A picture box: a press of the left button is the control's OnClick.
 class BoiteImage : public QLabel {
 public:
-    explicit BoiteImage(TImage* image) : image_(image) {}
+    explicit BoiteImage(TControl* image) : image_(image) {}
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
@@ -102,7 +102,7 @@ protected:
     }
 
 private:
-    TImage* image_;
+    TControl* image_;
 };
 
 void colorer(QWidget* w, std::initializer_list<QPalette::ColorRole> roles, const QColor& c, bool tousGroupes) {
@@ -119,40 +119,122 @@ void colorer(QWidget* w, std::initializer_list<QPalette::ColorRole> roles, const
     w->setPalette(p);
 }
 
-TForm* formeDe(TControl* c) {
-    for (; c; c = c->Parent())
-        if (auto* f = dynamic_cast<TForm*>(c)) return f;
-    return nullptr;
-}
-
 }  // namespace
 
 // ---- TControl
 
-TControl::TControl(TWinControl* parent, QWidget* widget) : TComponent(parent), parent_(parent), widget_(widget) {
+namespace {
+
+unsigned long long prochainRang = 0;
+
+}  // namespace
+
+TControl::TControl(TWinControl* parent, QWidget* widget, bool fenetre)
+    : TComponent(parent), parent_(parent), widget_(widget), fenetre_(fenetre), rang_(++prochainRang) {
     widget_->setProperty("vcl.controle", QVariant::fromValue(static_cast<void*>(this)));
     preparerAccessibilite();
     if (parent) {
+        parent->enfants_.push_back(this);
         font_ = parent->Font();
         // A form is a window of its own, never placed on its owner.
         if (!dynamic_cast<QMainWindow*>(widget_)) {
             widget_->setParent(parent->zoneClient());
             widget_->setVisible(true);
+            placerDansLEmpilement();
+            if (TForm* f = formeDe(this)) f->chainerTabulation();
         }
     }
+}
+
+TControl::TControl(TWinControl* parent, Fabrique fabrique, bool fenetre)
+    : TComponent(parent), parent_(parent), fabrique_(fabrique), fenetre_(fenetre), rang_(++prochainRang) {
+    preparerAccessibilite();
+    if (parent) {
+        parent->enfants_.push_back(this);
+        font_ = parent->Font();
+    }
+    // Made on a window on screen, it shows at once, as it would have.
+    if (surUneFenetreMontree()) materialiser();
 }
 
 TControl::~TControl() {
     // The components first: their widgets live inside this one.
     detruireComposants();
+    if (parent_) std::erase(parent_->enfants_, this);
     for (TControl* s : sourcesNom_) std::erase(s->suiveurs_, this);
     for (TControl* s : suiveurs_) std::erase(s->sourcesNom_, this);
     delete widget_;
 }
 
+QWidget* TControl::widget() const {
+    // Whoever looks at the Qt side sees the whole window as Qt would have had
+    // it: its chain of focus, its children, their order.
+    if (TForm* f = formeDe(const_cast<TControl*>(this))) f->materialiserTous();
+    return qt();
+}
+
+QWidget* TControl::qt() const {
+    const_cast<TControl*>(this)->materialiser();
+    return widget_;
+}
+
+void TControl::materialiserTous() {
+    materialiser();
+    for (TControl* c : enfants_) c->materialiserTous();
+}
+
+bool TControl::surUneFenetreMontree() const {
+    for (const TControl* c = parent_; c; c = c->parent_) {
+        if (auto* f = dynamic_cast<const TForm*>(c)) return f->Showing();
+        if (!c->visible_) return false;
+    }
+    return false;
+}
+
+void TControl::materialiser() {
+    if (widget_ || !fabrique_) return;
+    // The parent's widget first: this one goes inside it.
+    QWidget* zone = parent_ ? parent_->zoneClient() : nullptr;
+    widget_ = fabrique_(this);
+    widget_->setProperty("vcl.controle", QVariant::fromValue(static_cast<void*>(this)));
+    if (!Name().empty()) widget_->setObjectName(versQt(Name()));
+    if (zone) widget_->setParent(zone);
+    // A control never placed takes its own size, as it did when it was made
+    // (with nothing in it yet).
+    if (!bornesDonnees_ && zone) widget_->adjustSize();
+    rejouer();
+    placerDansLEmpilement();
+    if (fenetre_)
+        if (TForm* f = formeDe(this)) f->chainerTabulation();
+    if (zone) widget_->setVisible(visible_);
+}
+
+void TControl::materialiserVisibles() {
+    if (!visible_) return;
+    materialiser();
+    for (TControl* c : enfants_) c->materialiserVisibles();
+}
+
+void TControl::rejouer() {
+    if (bornesDonnees_)
+        widget_->setGeometry(zoom::echelle(gauche_), zoom::echelle(haut_), zoom::echelle(largeur_),
+                             zoom::echelle(hauteur_));
+    if (!enabled_) widget_->setEnabled(false);
+    if (policePropre_) appliquerPolice();
+    if (hasColor_) appliquerCouleur();
+    if (!nomAccessible_.empty()) widget_->setAccessibleName(versQt(nomAccessible_));
+    if (!descriptionAccessible_.empty()) widget_->setAccessibleDescription(versQt(descriptionAccessible_));
+}
+
+QRect TControl::geometrieAuZoom() const {
+    if (widget_) return widget_->geometry();
+    if (!bornesDonnees_) return {};
+    return {zoom::echelle(gauche_), zoom::echelle(haut_), zoom::echelle(largeur_), zoom::echelle(hauteur_)};
+}
+
 void TControl::setName(const Texte& name) {
     TComponent::setName(name);
-    widget_->setObjectName(versQt(name));
+    if (widget_) widget_->setObjectName(versQt(name));
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -160,23 +242,33 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     haut_ = top;
     largeur_ = width;
     hauteur_ = height;
-    widget_->setGeometry(zoom::echelle(left), zoom::echelle(top), zoom::echelle(width), zoom::echelle(height));
+    bornesDonnees_ = true;
+    if (widget_)
+        widget_->setGeometry(zoom::echelle(left), zoom::echelle(top), zoom::echelle(width), zoom::echelle(height));
 }
-int TControl::Left() const { return zoom::inverse(widget_->x()); }
-int TControl::Top() const { return zoom::inverse(widget_->y()); }
-int TControl::Width() const { return zoom::inverse(widget_->width()); }
-int TControl::Height() const { return zoom::inverse(widget_->height()); }
+int TControl::Left() const { return zoom::inverse(qt()->x()); }
+int TControl::Top() const { return zoom::inverse(qt()->y()); }
+int TControl::Width() const { return zoom::inverse(qt()->width()); }
+int TControl::Height() const { return zoom::inverse(qt()->height()); }
 
 void TControl::setVisible(bool v) {
+    const bool avant = visible_;
+    if (v && fabrique_ && surUneFenetreMontree()) {
+        // Made as it was (hidden), with what it holds, then shown.
+        materialiser();
+        for (TControl* c : enfants_) c->materialiserVisibles();
+    }
     visible_ = v;
-    appliquerVisibilite();
+    appliquerVisibilite(avant);
 }
 
-void TControl::appliquerVisibilite() { widget_->setVisible(visible_); }
+void TControl::appliquerVisibilite(bool) {
+    if (widget_) widget_->setVisible(visible_);
+}
 
 void TControl::setEnabled(bool e) {
     enabled_ = e;
-    widget_->setEnabled(e);
+    if (widget_) widget_->setEnabled(e);
 }
 
 void TControl::setFont(const TFont& f) {
@@ -186,6 +278,7 @@ void TControl::setFont(const TFont& f) {
 }
 
 void TControl::appliquerPolice() {
+    if (!widget_) return;
     widget_->setFont(policeEcran(font_));
     colorer(widget_, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, couleurQt(font_.Color), false);
 }
@@ -197,7 +290,7 @@ void TControl::setColor(TColor c) {
 }
 
 void TControl::appliquerCouleur() {
-    if (!hasColor_) return;
+    if (!hasColor_ || !widget_) return;
     colorer(widget_, {QPalette::Window, QPalette::Base, QPalette::Button}, couleurQt(color_), true);
     widget_->setAutoFillBackground(true);
 }
@@ -215,49 +308,65 @@ void TControl::Click() {
     if (accessible()) declencher(OnClick, this);
 }
 
-void TControl::placerSousLesControlesFenetres() {
-    QWidget* zone = widget_->parentWidget();
-    if (!zone) return;
-    // Siblings come bottom first: going just under the lowest windowed one
-    // keeps this above the labels and pictures made before it.
-    for (QObject* o : zone->children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (!w || w == widget_) continue;
-        if (dynamic_cast<TWinControl*>(controleDe(w))) {
-            widget_->stackUnder(w);
-            return;
-        }
+void TControl::placerDansLEmpilement() {
+    if (!parent_ || !widget_ || !widget_->parentWidget()) return;
+    // Bottom to top: labels and pictures in the order they were made, then
+    // windowed controls in the order they were made. This one goes just
+    // under the first sibling above it that has its widget already.
+    auto cle = [](const TControl* c) { return std::pair(c->fenetre_, c->rang_); };
+    const auto moi = cle(this);
+    const TControl* dessus = nullptr;
+    for (const TControl* c : parent_->enfants_) {
+        if (c == this || !c->widget_ || c->widget_->parentWidget() != widget_->parentWidget()) continue;
+        if (cle(c) > moi && (!dessus || cle(c) < cle(dessus))) dessus = c;
     }
+    if (dessus) widget_->stackUnder(dessus->widget_);
+    else widget_->raise();
 }
 
 // ---- TWinControl
 
-void TWinControl::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
+void TWinControl::SetFocus() { qt()->setFocus(Qt::OtherFocusReason); }
 
-bool TWinControl::Focused() const { return widget_->window()->focusWidget() == widget_; }
+bool TWinControl::Focused() const { return widget_ && widget_->window()->focusWidget() == widget_; }
 
 // ---- TPanel
 
-TPanel::TPanel(TWinControl* parent) : TWinControl(parent, new QFrame) {
-    auto* f = static_cast<QFrame*>(widget_);
+TPanel::TPanel(TWinControl* parent) : TWinControl(parent, fabriquer) {}
+
+QWidget* TPanel::fabriquer(TControl*) {
+    auto* f = new QFrame;
     f->setFrameStyle(QFrame::Panel | QFrame::Raised);
     f->setLineWidth(1);
+    return f;
 }
 
 // ---- TLabel
 
-TLabel::TLabel(TWinControl* parent) : TControl(parent, nouvelleEtiquette()) {
-    auto* l = static_cast<QLabel*>(widget_);
+TLabel::TLabel(TWinControl* parent) : TControl(parent, fabriquer) {}
+
+QWidget* TLabel::fabriquer(TControl*) {
+    QLabel* l = nouvelleEtiquette();
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setWordWrap(false);
-    placerSousLesControlesFenetres();
+    return l;
+}
+
+void TLabel::rejouer() {
+    if (!caption_.empty()) static_cast<QLabel*>(widget_)->setText(versQt(caption_));
+    if (alerte_) marquerAlerte(widget_, true);
+    // Its own font sizes it to its caption; so does the one it inherits.
+    TControl::rejouer();
+    if (!policePropre_) ajuster();
 }
 
 void TLabel::setCaption(const Texte& c) {
     caption_ = c;
-    static_cast<QLabel*>(widget_)->setText(versQt(c));
-    ajuster();
+    if (widget_) {
+        static_cast<QLabel*>(widget_)->setText(versQt(c));
+        ajuster();
+    }
     texteChange();
     if (alerte_ && visible_) annoncerAlerte(widget_, caption_, true);
 }
@@ -269,10 +378,28 @@ void TLabel::SetBounds(int left, int top, int width, int height) {
     ajuster();
 }
 
+namespace {
+
+// What a label's caption needs, in the font at hand.
+QSize tailleDuTexte(const QFont& police, const Texte& caption) {
+    return QFontMetrics(police).size(Qt::TextSingleLine, versQt(caption));
+}
+
+}  // namespace
+
 void TLabel::ajuster() {
-    const QSize texte = QFontMetrics(widget_->font()).size(Qt::TextSingleLine, versQt(caption_));
+    if (!widget_) return;
+    const QSize texte = tailleDuTexte(widget_->font(), caption_);
     widget_->resize(std::max(zoom::echelle(largeurDonnee_), texte.width() + 2),
                     std::max(zoom::echelle(hauteurDonnee_), texte.height()));
+}
+
+QRect TLabel::geometrieAuZoom() const {
+    QRect r = TControl::geometrieAuZoom();
+    if (widget_ || r.isNull()) return r;
+    const QSize texte = tailleDuTexte(policeEcran(font_), caption_);
+    r.setSize(QSize(std::max(r.width(), texte.width() + 2), std::max(r.height(), texte.height())));
+    return r;
 }
 
 void TLabel::setTransparent(bool t) {
@@ -281,12 +408,14 @@ void TLabel::setTransparent(bool t) {
 }
 
 void TLabel::appliquerPolice() {
+    if (!widget_) return;
     TControl::appliquerPolice();
     appliquerCouleur();
     ajuster();
 }
 
 void TLabel::appliquerCouleur() {
+    if (!widget_) return;
     const bool fond = hasColor_ && !transparent_;
     if (fond) colorer(widget_, {QPalette::Window}, couleurQt(color_), true);
     widget_->setAutoFillBackground(fond);
@@ -294,16 +423,28 @@ void TLabel::appliquerCouleur() {
 
 // ---- TMemo
 
-TMemo::TMemo(TWinControl* parent) : TWinControl(parent, new BoiteTexte(this)) {
-    auto* e = static_cast<QPlainTextEdit*>(widget_);
+TMemo::TMemo(TWinControl* parent) : TWinControl(parent, fabriquer) {}
+
+QWidget* TMemo::fabriquer(TControl* c) {
+    auto* e = new BoiteTexte(c);
     // Typed text: the names that follow it follow (setText says so itself).
-    QObject::connect(e, &QPlainTextEdit::textChanged, [this] {
-        if (!enSetText_) texteChange();
+    QObject::connect(e, &QPlainTextEdit::textChanged, [c] {
+        auto* memo = static_cast<TMemo*>(c);
+        if (!memo->enSetText_) memo->texteChange();
     });
     e->setTabChangesFocus(true);
     e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     e->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     e->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return e;
+}
+
+void TMemo::rejouer() {
+    TWinControl::rejouer();
+    auto* e = static_cast<QPlainTextEdit*>(widget_);
+    if (!retourALaLigne_) e->setLineWrapMode(QPlainTextEdit::NoWrap);
+    if (texteEnAttente_) montrerTexte();
+    else if (readOnly_) e->setReadOnly(true);
 }
 
 namespace {
@@ -331,7 +472,8 @@ bool aUnLongMot(const QString& s) {
 }  // namespace
 
 Texte TMemo::Text() const {
-    if (tronque_) return texteDonne_;
+    // Nothing can have been typed in a box not made yet.
+    if (tronque_ || !widget_) return texteDonne_;
     QString lignes = static_cast<QPlainTextEdit*>(widget_)->document()->toRawText();
     for (QChar& c : lignes)
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
@@ -345,32 +487,41 @@ Texte TMemo::Text() const {
 
 void TMemo::setText(const Texte& t) {
     texteDonne_ = t;
-    auto* e = static_cast<QPlainTextEdit*>(widget_);
     tronque_ = t.size() > static_cast<std::size_t>(kAffichageMax);
     QString montre = versQtLignes(t, static_cast<std::size_t>(kAffichageMax));
     if (tronque_) montre += QStringLiteral(" [\u2026]");
     montre_.assign(reinterpret_cast<const char16_t*>(montre.utf16()), static_cast<std::size_t>(montre.size()));
+    texteEnAttente_ = !widget_;
+    if (widget_) montrerTexte();
+    texteChange();
+}
+
+void TMemo::montrerTexte() {
+    auto* e = static_cast<QPlainTextEdit*>(widget_);
+    const QString montre = QString::fromUtf16(montre_.data(), static_cast<qsizetype>(montre_.size()));
     e->setWordWrapMode(aUnLongMot(montre) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     enSetText_ = true;
     e->setPlainText(montre);
     enSetText_ = false;
     e->setReadOnly(readOnly_ || tronque_);
-    texteChange();
+    texteEnAttente_ = false;
 }
 
 void TMemo::setReadOnly(bool r) {
     readOnly_ = r;
-    static_cast<QPlainTextEdit*>(widget_)->setReadOnly(r || tronque_);
+    if (widget_) static_cast<QPlainTextEdit*>(widget_)->setReadOnly(r || tronque_);
 }
 
 void TMemo::setWordWrap(bool w) {
-    static_cast<QPlainTextEdit*>(widget_)->setLineWrapMode(w ? QPlainTextEdit::WidgetWidth
-                                                            : QPlainTextEdit::NoWrap);
+    retourALaLigne_ = w;
+    if (widget_)
+        static_cast<QPlainTextEdit*>(widget_)->setLineWrapMode(w ? QPlainTextEdit::WidgetWidth
+                                                                 : QPlainTextEdit::NoWrap);
 }
 
 void TMemo::saisir(const Texte& t) {
     if (readOnly_ || tronque_ || !accessible()) return;
-    auto* e = static_cast<QPlainTextEdit*>(widget_);
+    auto* e = static_cast<QPlainTextEdit*>(qt());
     QTextCursor c = e->textCursor();
     c.movePosition(QTextCursor::End);
     c.insertText(versQtLignes(t));
@@ -379,14 +530,28 @@ void TMemo::saisir(const Texte& t) {
 
 // ---- TEdit
 
-TEdit::TEdit(TWinControl* parent) : TWinControl(parent, new LigneEdition(this)) {}
+TEdit::TEdit(TWinControl* parent) : TWinControl(parent, fabriquer) {}
 
-Texte TEdit::Text() const { return depuisQt(static_cast<QLineEdit*>(widget_)->text()); }
+QWidget* TEdit::fabriquer(TControl* c) { return new LigneEdition(c); }
 
-void TEdit::setText(const Texte& t) { static_cast<QLineEdit*>(widget_)->setText(versQt(t)); }
+void TEdit::rejouer() {
+    TWinControl::rejouer();
+    auto* e = static_cast<QLineEdit*>(widget_);
+    if (masque_) e->setEchoMode(QLineEdit::Password);
+    if (!texte_.empty()) e->setText(versQt(texte_));
+    texte_ = Texte();
+}
+
+Texte TEdit::Text() const { return widget_ ? depuisQt(static_cast<QLineEdit*>(widget_)->text()) : texte_; }
+
+void TEdit::setText(const Texte& t) {
+    if (widget_) static_cast<QLineEdit*>(widget_)->setText(versQt(t));
+    else texte_ = t;
+}
 
 void TEdit::setMasque(bool m) {
-    static_cast<QLineEdit*>(widget_)->setEchoMode(m ? QLineEdit::Password : QLineEdit::Normal);
+    masque_ = m;
+    if (widget_) static_cast<QLineEdit*>(widget_)->setEchoMode(m ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 void TEdit::DblClick() {
@@ -395,18 +560,34 @@ void TEdit::DblClick() {
 
 // ---- TCheckBox
 
-TCheckBox::TCheckBox(TWinControl* parent) : TWinControl(parent, new QCheckBox) {
-    QObject::connect(static_cast<QCheckBox*>(widget_), &QCheckBox::clicked, [this] { declencher(OnClick, this); });
-    if (zoom::pourcent() != 100) appliquerZoom();
+TCheckBox::TCheckBox(TWinControl* parent) : TWinControl(parent, fabriquer) {}
+
+QWidget* TCheckBox::fabriquer(TControl* c) {
+    auto* boite = new QCheckBox;
+    if (QStyle* s = styleCasesAuZoom()) boite->setStyle(s);
+    QObject::connect(boite, &QCheckBox::clicked, [c] { declencher(c->OnClick, c); });
+    return boite;
+}
+
+void TCheckBox::rejouer() {
+    TWinControl::rejouer();
+    auto* b = static_cast<QCheckBox*>(widget_);
+    if (!caption_.empty()) setCaption(caption_);
+    if (coche_) b->setChecked(true);
 }
 
 void TCheckBox::setCaption(const Texte& c) {
     caption_ = c;
-    static_cast<QCheckBox*>(widget_)->setText(versQt(c).replace(QLatin1Char('&'), QLatin1String("&&")));
+    if (widget_)
+        static_cast<QCheckBox*>(widget_)->setText(versQt(c).replace(QLatin1Char('&'), QLatin1String("&&")));
 }
 
-bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(widget_)->isChecked(); }
-void TCheckBox::setChecked(bool c) { static_cast<QCheckBox*>(widget_)->setChecked(c); }
+bool TCheckBox::Checked() const { return widget_ ? static_cast<QCheckBox*>(widget_)->isChecked() : coche_; }
+
+void TCheckBox::setChecked(bool c) {
+    coche_ = c;
+    if (widget_) static_cast<QCheckBox*>(widget_)->setChecked(c);
+}
 
 void TCheckBox::Click() {
     if (!accessible()) return;
@@ -416,20 +597,32 @@ void TCheckBox::Click() {
 
 // ---- TButton
 
-TButton::TButton(TWinControl* parent) : TWinControl(parent, new QPushButton) {
-    auto* b = static_cast<QPushButton*>(widget_);
+TButton::TButton(TWinControl* parent) : TWinControl(parent, fabriquer) {}
+
+TButton::TButton(TWinControl* parent, Fabrique fabrique) : TWinControl(parent, fabrique) {}
+
+QWidget* TButton::fabriquer(TControl* c) {
+    auto* b = new QPushButton;
     b->setAutoDefault(false);
-    QObject::connect(b, &QPushButton::clicked, [this] { presser(); });
+    QObject::connect(b, &QPushButton::clicked, [c] { static_cast<TButton*>(c)->presser(); });
+    return b;
+}
+
+void TButton::rejouer() {
+    TWinControl::rejouer();
+    auto* b = static_cast<QPushButton*>(widget_);
+    if (!caption_.empty()) b->setText(versQt(caption_));
+    if (default_) b->setDefault(true);
 }
 
 void TButton::setCaption(const Texte& c) {
     caption_ = c;
-    static_cast<QPushButton*>(widget_)->setText(versQt(c));
+    if (widget_) static_cast<QPushButton*>(widget_)->setText(versQt(c));
 }
 
 void TButton::setDefault(bool d) {
     default_ = d;
-    static_cast<QPushButton*>(widget_)->setDefault(d);
+    if (widget_) static_cast<QPushButton*>(widget_)->setDefault(d);
 }
 
 void TButton::setCancel(bool c) { cancel_ = c; }
@@ -447,28 +640,49 @@ void TButton::Click() {
 
 // ---- TBitBtn
 
-TBitBtn::TBitBtn(TWinControl* parent) : TButton(parent) {
-    auto* b = static_cast<QPushButton*>(widget_);
+TBitBtn::TBitBtn(TWinControl* parent) : TButton(parent, fabriquer) {}
+
+QWidget* TBitBtn::fabriquer(TControl* c) {
+    auto* b = static_cast<QPushButton*>(TButton::fabriquer(c));
     b->setIcon(iconeCoche());
     b->setIconSize(QSize(zoom::echelle(16), zoom::echelle(16)));
+    return b;
+}
+
+void TBitBtn::rejouer() {
+    TButton::rejouer();
+    if (disposition_ != Disposition::GlyphAGauche) setDisposition(disposition_);
 }
 
 void TBitBtn::setDisposition(Disposition d) {
     disposition_ = d;
     // Right to left puts the picture after the caption.
-    widget_->setLayoutDirection(d == Disposition::GlyphADroite ? Qt::RightToLeft : Qt::LeftToRight);
+    if (widget_) widget_->setLayoutDirection(d == Disposition::GlyphADroite ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 // ---- TImage
 
-TImage::TImage(TWinControl* parent) : TControl(parent, new BoiteImage(this)) {
-    auto* l = static_cast<QLabel*>(widget_);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setScaledContents(false);
-    placerSousLesControlesFenetres();
-}
+TImage::TImage(TWinControl* parent) : TControl(parent, fabriquer) {}
 
 TImage::~TImage() = default;
+
+QWidget* TImage::fabriquer(TControl* c) {
+    auto* l = new BoiteImage(c);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setScaledContents(false);
+    return l;
+}
+
+void TImage::rejouer() {
+    TControl::rejouer();
+    afficher();
+}
+
+QRect TImage::geometrieAuZoom() const {
+    QRect r = TControl::geometrieAuZoom();
+    if (!widget_ && autoSize_ && largeurImage_ > 0) r.setSize(QSize(zoom::echelle(largeurImage_), zoom::echelle(hauteurImage_)));
+    return r;
+}
 
 void TImage::montrer(const QImage& image) {
     largeurImage_ = image.width();
@@ -481,7 +695,8 @@ void TImage::montrer(const QImage& image) {
 
 void TImage::setAutoSize(bool a) {
     autoSize_ = a;
-    if (autoSize_ && largeurImage_ > 0) widget_->resize(zoom::echelle(largeurImage_), zoom::echelle(hauteurImage_));
+    if (autoSize_ && largeurImage_ > 0 && widget_)
+        widget_->resize(zoom::echelle(largeurImage_), zoom::echelle(hauteurImage_));
 }
 
 void TImage::LoadFromFile(const Texte& nom) {
@@ -547,20 +762,12 @@ void TImage::dessinerUni(int largeur, int hauteur, TColor couleur) {
 }
 
 void TImage::dessinerIconeProgramme(int taille) {
-    const int t = qMax(1, taille);
-    // Drawn at the size it shows at, rather than stretched.
-    const int montree = zoom::echelle(t);
-    QImage image(montree, montree, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter g(&image);
-        iconeProgramme().paint(&g, QRect(0, 0, montree, montree));
-    }
-    icone_ = t;
+    // Drawn when it shows, at the size it shows at, rather than stretched.
+    icone_ = qMax(1, taille);
     fichier_ = Texte();
-    largeurImage_ = t;
-    hauteurImage_ = t;
-    original_ = std::make_unique<QPixmap>(QPixmap::fromImage(image));
+    largeurImage_ = icone_;
+    hauteurImage_ = icone_;
+    original_.reset();
     afficher();
     texteChange();
 }

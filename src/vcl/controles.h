@@ -2,6 +2,15 @@
 // The controls: thin classes over the matching Qt widgets. Positions and sizes
 // are client pixels at 96 dpi; Qt scales them on dense screens. Visible() is
 // the control's own flag, whether or not its window is on screen.
+//
+// A control's Qt widget is made when it is first needed: when the control
+// shows on a window that is on screen (or the window shows with it), or when
+// something asks for it (widget(), a real geometry, the focus, typing).
+// Until then the control keeps what it is given and hands it all over then,
+// so that a window with many controls that start hidden starts as fast as
+// one with only those it shows. Every rule holds whenever the widget is
+// made: its place among its siblings (labels and pictures beneath windowed
+// controls), the tab order, the zoom, the screen readers' names.
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -12,6 +21,7 @@
 
 class QImage;
 class QPixmap;
+class QRect;
 class QWidget;
 
 namespace vcl {
@@ -20,8 +30,16 @@ class TWinControl;
 
 class TControl : public TComponent {
 public:
-    // The control is owned by its parent and placed on its client area.
-    TControl(TWinControl* parent, QWidget* widget);
+    // Makes the Qt widget of a control, with what never changes. It may run
+    // while the control is still being made (on a window on screen), before
+    // the control is of its own class: it keeps it as a TControl, and the
+    // widget's calls back cast it when they come.
+    using Fabrique = QWidget* (*)(TControl*);
+    // The control is owned by its parent and placed on its client area; its
+    // widget is this one, made already. fenetre: a windowed control.
+    TControl(TWinControl* parent, QWidget* widget, bool fenetre = false);
+    // The same, its widget made by the factory when it is first needed.
+    TControl(TWinControl* parent, Fabrique fabrique, bool fenetre = false);
     ~TControl() override;
 
     void setName(const Texte& name) override;  // also the Qt object name
@@ -50,8 +68,11 @@ public:
     bool hasColor() const { return hasColor_; }
 
     TWinControl* Parent() const { return parent_; }
-    // The Qt widget underneath: for the layer and for tests only.
-    QWidget* widget() const { return widget_; }
+    // The Qt widget underneath, for tests: made now if it was not, and so
+    // are those of every control of its window, so that the Qt side is whole.
+    QWidget* widget() const;
+    // The widget has been made (for tests).
+    bool widgetFait() const { return widget_ != nullptr; }
 
     TNotifyEvent OnClick;
     // A user's click: runs OnClick through the dispatcher, only when the
@@ -69,23 +90,37 @@ public:
 
 protected:
     friend class TForm;
+    // These apply what the control holds to its widget, when it has one.
     virtual void appliquerPolice();
     virtual void appliquerCouleur();
-    virtual void appliquerVisibilite();
+    // avant: whether the control was visible before.
+    virtual void appliquerVisibilite(bool avant);
     // The display's zoom changed: size, place, font and picture again.
     virtual void appliquerZoom();
+    // The widget was just made: everything set so far goes to it. Each class
+    // hands over its own part and calls its base's.
+    virtual void rejouer();
+    // Where the widget lies on its parent at the display's zoom, made or not.
+    virtual QRect geometrieAuZoom() const;
     // The text that this control gives the names that follow it changed.
     void texteChange();
     // Visible and enabled, and so are the panels it sits on: a user could
     // reach it.
     bool accessible() const;
-    // Labels and pictures are drawn on their parent, beneath every windowed
-    // control (buttons, text boxes, tick boxes) whatever the creation order;
-    // among themselves the later one is on top. Non-windowed controls call
-    // this once their widget is placed.
-    void placerSousLesControlesFenetres();
+    // Makes the widget if it is not made yet.
+    void materialiser();
+    // The widget, made if it was not (and only it: the layer's own needs).
+    QWidget* qt() const;
+    // Makes the widgets of this control and of all it holds.
+    void materialiserTous();
+    // Makes the widgets of this control and of those it holds, as far as
+    // they are visible.
+    void materialiserVisibles();
+    // The panels it sits on are visible and its window is on screen: shown,
+    // the control is seen.
+    bool surUneFenetreMontree() const;
     TWinControl* parent_;
-    QWidget* widget_;
+    QWidget* widget_ = nullptr;
     bool visible_ = true;
     bool enabled_ = true;
     TFont font_;
@@ -98,6 +133,21 @@ protected:
 
 private:
     void renommer();
+    // Labels and pictures are drawn on their parent, beneath every windowed
+    // control (buttons, text boxes, tick boxes) whatever the order in which
+    // they are made; among themselves the later one is on top.
+    void placerDansLEmpilement();
+    Fabrique fabrique_ = nullptr;
+    // A windowed control (known already while the control is being made).
+    bool fenetre_ = false;
+    // Controls in the order they were made, across the program.
+    unsigned long long rang_ = 0;
+    bool bornesDonnees_ = false;
+    // The controls placed on this one, in the order they were made.
+    std::vector<TControl*> enfants_;
+    // What screen readers get, as the widget shows it (on one line, cut).
+    Texte nomAccessible_;
+    Texte descriptionAccessible_;
     std::function<Texte()> calculNom_;
     std::vector<TControl*> sourcesNom_;  // whose texts the name follows
     std::vector<TControl*> suiveurs_;    // whose names follow this text
@@ -106,9 +156,10 @@ private:
 // A control that holds other controls: forms and panels.
 class TWinControl : public TControl {
 public:
-    TWinControl(TWinControl* parent, QWidget* widget) : TControl(parent, widget) {}
-    // Where children go (the client area).
-    virtual QWidget* zoneClient() const { return widget(); }
+    TWinControl(TWinControl* parent, QWidget* widget) : TControl(parent, widget, true) {}
+    TWinControl(TWinControl* parent, Fabrique fabrique) : TControl(parent, fabrique, true) {}
+    // Where children go (the client area); made if it was not.
+    virtual QWidget* zoneClient() const { return qt(); }
     // Gives the control the keyboard focus of its window.
     void SetFocus();
     // It holds the focus of its window (on screen or not).
@@ -118,6 +169,9 @@ public:
 class TPanel : public TWinControl {
 public:
     explicit TPanel(TWinControl* parent);
+
+private:
+    static QWidget* fabriquer(TControl* c);
 };
 
 class TLabel : public TControl {
@@ -139,10 +193,13 @@ public:
 protected:
     void appliquerPolice() override;
     void appliquerCouleur() override;
-    void appliquerVisibilite() override;
+    void appliquerVisibilite(bool avant) override;
     void appliquerZoom() override;
+    void rejouer() override;
+    QRect geometrieAuZoom() const override;
 
 private:
+    static QWidget* fabriquer(TControl* c);
     Texte caption_;
     void ajuster();
     bool transparent_ = false;
@@ -166,12 +223,19 @@ public:
     // Typing, as a user would (for tests): the text is added at the end.
     void saisir(const Texte& t);
 
+protected:
+    void rejouer() override;
+
 private:
+    static QWidget* fabriquer(TControl* c);
+    void montrerTexte();
     Texte texteDonne_;
     std::u16string montre_;  // what the box was given to show
     bool readOnly_ = false;
     bool tronque_ = false;
     bool enSetText_ = false;
+    bool retourALaLigne_ = true;
+    bool texteEnAttente_ = false;  // given before the widget was made
 };
 
 // A single-line edit box.
@@ -186,6 +250,14 @@ public:
     TNotifyEvent OnDblClick;
     // A user's double click (only when visible and enabled).
     void DblClick();
+
+protected:
+    void rejouer() override;
+
+private:
+    static QWidget* fabriquer(TControl* c);
+    Texte texte_;  // until the widget is made; then the widget holds it
+    bool masque_ = false;
 };
 
 class TCheckBox : public TWinControl {
@@ -200,9 +272,12 @@ public:
 
 protected:
     void appliquerZoom() override;
+    void rejouer() override;
 
 private:
+    static QWidget* fabriquer(TControl* c);
     Texte caption_;
+    bool coche_ = false;  // until the widget is made; then the widget holds it
 };
 
 class TButton : public TWinControl {
@@ -220,6 +295,9 @@ public:
     void Click() override;
 
 protected:
+    TButton(TWinControl* parent, Fabrique fabrique);
+    static QWidget* fabriquer(TControl* c);
+    void rejouer() override;
     // What a press does, by the user or by Click().
     void presser();
     Texte caption_;
@@ -237,8 +315,10 @@ public:
 
 protected:
     void appliquerZoom() override;
+    void rejouer() override;
 
 private:
+    static QWidget* fabriquer(TControl* c);
     Disposition disposition_ = Disposition::GlyphAGauche;
 };
 
@@ -268,8 +348,11 @@ public:
 
 protected:
     void appliquerZoom() override;
+    void rejouer() override;
+    QRect geometrieAuZoom() const override;
 
 private:
+    static QWidget* fabriquer(TControl* c);
     void montrer(const QImage& image);
     void afficher();
     bool autoSize_ = false;

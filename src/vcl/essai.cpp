@@ -64,38 +64,32 @@ void repondreQuestion(int bouton) { etat().questions.push_back(bouton); }
 void repondreChoix(std::optional<std::vector<int>> choix) { etat().choix.push_back(std::move(choix)); }
 void repondreSaisie(std::optional<dov::Texte> texte) { etat().saisies.push_back(std::move(texte)); }
 
-std::optional<std::optional<std::vector<int>>> prochainChoix() {
-    auto& c = etat().choix;
-    if (c.empty()) return std::nullopt;
-    auto r = std::move(c.front());
-    c.pop_front();
+namespace {
+// GCC 12 takes the move of an optional vector out of the queue for a read of
+// uninitialised memory (a known false warning of its optimiser).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// The first answer queued, taken out of the queue; nullopt when none is.
+template <class T>
+std::optional<T> retirer(std::deque<T>& file) {
+    if (file.empty()) return std::nullopt;
+    std::optional<T> r(std::in_place, std::move(file.front()));
+    file.pop_front();
     return r;
 }
+}  // namespace
 
-std::optional<std::optional<dov::Texte>> prochaineSaisie() {
-    auto& s = etat().saisies;
-    if (s.empty()) return std::nullopt;
-    auto r = std::move(s.front());
-    s.pop_front();
-    return r;
-}
+std::optional<std::optional<std::vector<int>>> prochainChoix() { return retirer(etat().choix); }
+std::optional<std::optional<dov::Texte>> prochaineSaisie() { return retirer(etat().saisies); }
 
 void repondreTerminal(dov::Texte ligne) { etat().terminal.push_back(std::move(ligne)); }
 
-std::optional<dov::Texte> prochaineLigneTerminal() {
-    auto& t = etat().terminal;
-    if (t.empty()) return std::nullopt;
-    auto r = std::move(t.front());
-    t.pop_front();
-    return r;
-}
+std::optional<dov::Texte> prochaineLigneTerminal() { return retirer(etat().terminal); }
 
 std::optional<dov::Texte> prochainFichier() {
-    auto& f = etat().fichiers;
-    if (f.empty()) return std::nullopt;
-    auto r = std::move(f.front());
-    f.pop_front();
-    return r;
+    auto r = retirer(etat().fichiers);
+    return r ? std::move(*r) : std::nullopt;
 }
 
 bool repondreDialogueFichier(const dov::Texte& filtre, const dov::Texte& dossier, dov::Texte& nom) {
@@ -106,20 +100,7 @@ bool repondreDialogueFichier(const dov::Texte& filtre, const dov::Texte& dossier
     return true;
 }
 
-int prochaineModale(int sinon) {
-    auto& m = etat().modales;
-    if (m.empty()) return sinon;
-    const int r = m.front();
-    m.pop_front();
-    return r;
-}
-
-int prochaineQuestion(int sinon) {
-    auto& q = etat().questions;
-    if (q.empty()) return sinon;
-    const int r = q.front();
-    q.pop_front();
-    return r;
-}
+int prochaineModale(int sinon) { return retirer(etat().modales).value_or(sinon); }
+int prochaineQuestion(int sinon) { return retirer(etat().questions).value_or(sinon); }
 
 }  // namespace vcl::essai

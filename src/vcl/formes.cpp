@@ -15,15 +15,24 @@
 #include <QScreen>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "vcl/essai.h"
 #include "vcl/passerelle.h"
+#include "vcl/style.h"
 #include "vcl/zoom.h"
 
 namespace vcl {
 
 TApplication* Application = nullptr;
+
+TForm* formeDe(TControl* c) {
+    for (; c; c = c->Parent())
+        if (auto* f = dynamic_cast<TForm*>(c)) return f;
+    return nullptr;
+}
 
 // The window of a form: closing it through its title bar is the form's
 // Close(); Enter and Escape go to its default and cancel buttons.
@@ -67,12 +76,6 @@ private:
     TForm* forme_;
 };
 
-TForm* formeDe(TControl* c) {
-    for (; c; c = c->Parent())
-        if (auto* f = dynamic_cast<TForm*>(c)) return f;
-    return nullptr;
-}
-
 // The first button of the form (in creation order, panels included) that
 // has the role and could be pressed.
 TButton* boutonDeRole(const TComponent* c, bool defaut) {
@@ -100,7 +103,9 @@ QWidget* fenetreParente() {
 
 TForm::TForm(TForm* owner)
     : TWinControl(owner, new FenetreForme(this)), client_(new ZoneClient(this)), defilement_(new QScrollArea) {
-    parent_ = nullptr;  // a form sits on no other control
+    // A form sits on no other control.
+    if (parent_) std::erase(parent_->enfants_, this);
+    parent_ = nullptr;
     visible_ = false;
     QMainWindow* f = fenetre();
     // Nothing to scroll while the layout fits: at 100 % the client area
@@ -221,10 +226,33 @@ void TForm::setMenu(TMainMenu* m) {
 
 void TForm::setOrdreTabulation(const std::vector<TWinControl*>& ordre) {
     ordreTab_ = ordre;
-    for (std::size_t i = 1; i < ordre.size(); ++i) QWidget::setTabOrder(ordre[i - 1]->widget(), ordre[i]->widget());
+    chainerTabulation();
 }
 
-void TForm::appliquerVisibilite() {
+void TForm::chainerTabulation() {
+    // What Qt's chain would be had every widget been made with its control.
+    // Qt leaves out of a link any widget that takes no focus (a panel): such
+    // a widget is left out here, so that its neighbours are linked.
+    auto prend = [](const TControl* c) { return c->widget_ && c->widget_->focusPolicy() != Qt::NoFocus; };
+    std::vector<TControl*> faits;
+    std::function<void(TControl*)> parcourir = [&](TControl* c) {
+        for (TControl* e : c->enfants_) {
+            if (e->fenetre_ && prend(e)) faits.push_back(e);
+            parcourir(e);
+        }
+    };
+    parcourir(this);
+    std::sort(faits.begin(), faits.end(), [](const TControl* a, const TControl* b) { return a->rang_ < b->rang_; });
+    for (std::size_t i = 1; i < faits.size(); ++i) QWidget::setTabOrder(faits[i - 1]->widget_, faits[i]->widget_);
+    TWinControl* precedent = nullptr;
+    for (TWinControl* c : ordreTab_) {
+        if (!prend(c)) continue;
+        if (precedent) QWidget::setTabOrder(precedent->widget_, c->widget_);
+        precedent = c;
+    }
+}
+
+void TForm::appliquerVisibilite(bool) {
     if (visible_) {
         Show();
     } else {
@@ -240,6 +268,8 @@ void TForm::Repaint() {
 void TForm::Show() {
     visible_ = true;
     showing_ = true;
+    // What shows with the window has its widget before the window shows.
+    for (TControl* c : enfants_) c->materialiserVisibles();
     QMainWindow* f = fenetre();
     appliquerZoomMenus();
     etendreZone();
@@ -354,6 +384,7 @@ bool TOpenDialog::Execute() {
 
 TApplication::TApplication(int& argc, char** argv) : qapp_(new QApplication(argc, argv)) {
     Application = this;
+    installerStyle();
     // The program ends when its main form closes, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(iconeProgramme());

@@ -103,12 +103,16 @@ public:
 
 private:
     friend class FenetreForme;
+    friend class TControl;
+    // The keyboard's path through the controls whose widgets are made: the
+    // order they were made in, then the tab order given.
+    void chainerTabulation();
     void fermetureParSysteme();
     // A key pressed in the window that no control used; true when used.
     bool cleAppuyee(const QKeyEvent& e);
     // Enter and Escape: the default and the cancel buttons.
     bool touche(int touche);
-    void appliquerVisibilite() override;
+    void appliquerVisibilite(bool avant) override;
     void appliquerPolice() override;
     void appliquerZoom() override;
     void appliquerZoomMenus();

@@ -1,18 +1,21 @@
 // The program's pictures, drawn here rather than shipped: the window icon
 // (three ticked lines of a questionnaire on a blue badge, "DOV" below when
 // there is room) and the green tick of the bitmap buttons.
+#include "vcl/icones.h"
+
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <cstddef>
+#include <iterator>
+
 #include "vcl/passerelle.h"
 
 namespace vcl {
 
-namespace {
-
-QPixmap dessinerProgramme(int t) {
+QPixmap dessinIconeProgramme(int t) {
     QPixmap p(t, t);
     p.fill(Qt::transparent);
     QPainter g(&p);
@@ -56,6 +59,33 @@ QPixmap dessinerProgramme(int t) {
         g.drawText(QRectF(0, 22 * u, 32 * u, 9.5 * u), Qt::AlignCenter, QStringLiteral("DOV"));
     }
     return p;
+}
+
+QImage iconeProgrammeGardee(int taille) {
+    const std::span<const unsigned char> octets = octetsIconeGardee();
+    std::size_t debut = 0;
+    for (const int t : kTaillesIconeGardees) {
+        const std::size_t n = static_cast<std::size_t>(t) * static_cast<std::size_t>(t) * 4;
+        if (t == taille && debut + n <= octets.size()) {
+            QImage image(t, t, QImage::Format_ARGB32_Premultiplied);
+            const unsigned char* o = octets.data() + debut;
+            for (int y = 0; y < t; ++y) {
+                auto* ligne = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < t; ++x, o += 4)
+                    ligne[x] = (QRgb{o[0]} << 24) | (QRgb{o[1]} << 16) | (QRgb{o[2]} << 8) | QRgb{o[3]};
+            }
+            return image;
+        }
+        debut += n;
+    }
+    return {};
+}
+
+namespace {
+
+QPixmap dessinerProgramme(int t) {
+    const QImage gardee = iconeProgrammeGardee(t);
+    return gardee.isNull() ? dessinIconeProgramme(t) : QPixmap::fromImage(gardee);
 }
 
 QPixmap dessinerCoche(int t, bool actif) {

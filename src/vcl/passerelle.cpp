@@ -1,7 +1,13 @@
 #include "vcl/passerelle.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
 
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -105,16 +111,54 @@ TControl* controleDe(const QWidget* w) {
 
 namespace vcl {
 
+namespace {
+
+// The family that draws a font of this name: the first of the name and its
+// stand-ins that is installed, found once. Asking Qt for families that are
+// not there costs each new size and weight a search of its own.
+const QStringList& familles(const Texte& nom) {
+    static std::map<std::string, QStringList> trouvees;
+    auto it = trouvees.find(nom.octets());
+    if (it != trouvees.end()) return it->second;
+    // Without the application object no font is known yet: nothing kept.
+    static QStringList sansApplication;
+    QStringList candidates;
+    if (nom != "MS Sans Serif") candidates << versQt(nom);
+    candidates << QStringLiteral("MS Sans Serif") << QStringLiteral("Microsoft Sans Serif")
+               << QStringLiteral("Liberation Sans") << QStringLiteral("Arial") << QStringLiteral("DejaVu Sans");
+    QStringList retenue = candidates;  // none installed: Qt chooses among them
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return sansApplication = retenue;
+    // The installed families as listed, not hasFamily(): that asks the font
+    // configuration to resolve each name as an alias, which costs more than
+    // the search it saves.
+    static const QStringList installees = [] {
+        QStringList l = QFontDatabase::families();
+        for (QString& f : l) f = f.section(QStringLiteral(" ["), 0, 0);  // "Family [foundry]"
+        return l;
+    }();
+    for (const QString& famille : std::as_const(candidates)) {
+        if (installees.contains(famille, Qt::CaseInsensitive)) {
+            retenue = QStringList{famille};
+            break;
+        }
+    }
+    return trouvees.emplace(nom.octets(), retenue).first->second;
+}
+
+}  // namespace
+
 QFont policeQt(const TFont& f) {
+    // Each variant, once: widgets given the same font share it.
+    static std::map<std::tuple<std::string, int, bool>, QFont> variantes;
+    const int hauteur = f.Height > 0 ? f.Height : 11;
+    const auto cle = std::tuple(f.Name.octets(), hauteur, f.Bold);
+    auto it = variantes.find(cle);
+    if (it != variantes.end()) return it->second;
     QFont q;
-    QStringList familles;
-    if (f.Name != "MS Sans Serif") familles << versQt(f.Name);
-    familles << QStringLiteral("MS Sans Serif") << QStringLiteral("Microsoft Sans Serif")
-             << QStringLiteral("Liberation Sans") << QStringLiteral("Arial") << QStringLiteral("DejaVu Sans");
-    q.setFamilies(familles);
-    q.setPixelSize(f.Height > 0 ? f.Height : 11);
+    q.setFamilies(familles(f.Name));
+    q.setPixelSize(hauteur);
     q.setBold(f.Bold);
-    return q;
+    return variantes.emplace(cle, q).first->second;
 }
 
 QFont policeEcran(const TFont& f) { return policeAuZoom(policeQt(f)); }

@@ -13,6 +13,7 @@
 #include "questionnaire/texte.h"
 #include "vcl/classes.h"
 
+class QStyle;
 class QWidget;
 
 namespace vcl {
@@ -47,6 +48,9 @@ QFont policeQt(const TFont& f);
 QFont policeEcran(const TFont& f);
 // Any font at the display's zoom (Qt's own, for menus and boxes).
 QFont policeAuZoom(QFont f);
+// The style of the tick boxes at the display's zoom, whose box grows too;
+// nullptr at 100 % (the application's).
+QStyle* styleCasesAuZoom();
 QColor couleurQt(TColor c);
 
 // Runs an event handler through the dispatcher. The handler is copied first,
@@ -55,6 +59,9 @@ void declencher(TNotifyEvent evenement, TObject* sender) noexcept;
 
 // The control whose widget this is, or nullptr.
 TControl* controleDe(const QWidget* w);
+// The form a control sits on (itself for a form), or nullptr.
+class TForm;
+TForm* formeDe(TControl* c);
 
 }  // namespace vcl
 

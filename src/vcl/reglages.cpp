@@ -5,16 +5,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPasswordDigestor>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSettings>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #ifdef _WIN32
@@ -102,9 +104,9 @@ void preparerFichier([[maybe_unused]] const QSettings& r, [[maybe_unused]] unsig
 }
 
 QByteArray deriver(const dov::Texte& code, const QByteArray& sel, int iterations) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
-                                              QByteArray(code.data(), static_cast<qsizetype>(code.size())), sel,
-                                              iterations, kTailleEmpreinte);
+    const std::string cle = pbkdf2Sha256(code.octets(), std::string_view(sel.constData(), static_cast<std::size_t>(sel.size())),
+                                         iterations, kTailleEmpreinte);
+    return QByteArray(cle.data(), static_cast<qsizetype>(cle.size()));
 }
 
 bool egauxTempsConstant(const QByteArray& a, const QByteArray& b) {
@@ -147,6 +149,31 @@ bool ecrireCode(QSettings& r, const dov::Texte& nouveau, unsigned mode) {
 }
 
 }  // namespace
+
+std::string pbkdf2Sha256(std::string_view motDePasse, std::string_view sel, int iterations, int longueur) {
+    QMessageAuthenticationCode hmac(QCryptographicHash::Sha256,
+                                    QByteArray(motDePasse.data(), static_cast<qsizetype>(motDePasse.size())));
+    std::string cle;
+    for (std::uint32_t bloc = 1; static_cast<int>(cle.size()) < longueur; ++bloc) {
+        // U1 = HMAC(P, S || bloc, big-endian); T = U1 ^ U2 ^ ... ^ Uc.
+        const char numero[4] = {static_cast<char>(bloc >> 24), static_cast<char>(bloc >> 16),
+                                static_cast<char>(bloc >> 8), static_cast<char>(bloc)};
+        hmac.reset();
+        hmac.addData(sel.data(), static_cast<qsizetype>(sel.size()));
+        hmac.addData(numero, 4);
+        QByteArray u = hmac.result();
+        QByteArray t = u;
+        for (int i = 1; i < iterations; ++i) {
+            hmac.reset();
+            hmac.addData(u);
+            u = hmac.result();
+            for (qsizetype j = 0; j < t.size(); ++j) t[j] = static_cast<char>(t[j] ^ u[j]);
+        }
+        cle.append(t.constData(), static_cast<std::size_t>(t.size()));
+    }
+    cle.resize(static_cast<std::size_t>(std::max(longueur, 0)));
+    return cle;
+}
 
 bool codeFixePourLaMachine() {
     const auto m = ouvrirMachine();

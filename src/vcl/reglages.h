@@ -3,10 +3,17 @@
 // in the user's settings as a salted PBKDF2 hash, never in the clear; its
 // default is the code schools have always used.
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "questionnaire/texte.h"
 
 namespace vcl::reglages {
+
+// PBKDF2 with HMAC-SHA256 (RFC 8018): the key of `longueur` bytes derived
+// from the password and the salt in `iterations` rounds. The access code's
+// hash is this, over the code's Windows-1252 bytes.
+std::string pbkdf2Sha256(std::string_view motDePasse, std::string_view sel, int iterations, int longueur);
 
 // The code can be set for the whole machine by its administrator, in a
 // setting that users can read and not write (on Linux the file

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
@@ -23,6 +24,7 @@
 #include "vcl/essai.h"
 #include "vcl/formes.h"
 #include "vcl/passerelle.h"
+#include "vcl/style.h"
 
 namespace vcl::zoom {
 
@@ -137,20 +139,24 @@ public:
     }
 };
 
-QStyle* styleZoom() {
+}  // namespace
+
+QStyle* styleCasesAuZoom() {
+    if (zoom::pourcent() == 100) return nullptr;
     static QPointer<StyleZoom> style;
     if (!style) {
-        style = new StyleZoom(QApplication::style()->name());
+        style = new StyleZoom(nomDuStyle());
         style->setParent(qApp);  // goes with the application
     }
     return style;
 }
 
-}  // namespace
-
 void TControl::appliquerZoom() {
-    widget_->setGeometry(zoom::echelle(gauche_), zoom::echelle(haut_), zoom::echelle(largeur_),
-                         zoom::echelle(hauteur_));
+    // A widget made later is made at the zoom of the time.
+    if (!widget_) return;
+    if (bornesDonnees_)
+        widget_->setGeometry(zoom::echelle(gauche_), zoom::echelle(haut_), zoom::echelle(largeur_),
+                             zoom::echelle(hauteur_));
     if (policePropre_) appliquerPolice();
 }
 
@@ -161,18 +167,30 @@ void TLabel::appliquerZoom() {
 
 void TCheckBox::appliquerZoom() {
     TWinControl::appliquerZoom();
-    widget_->setStyle(zoom::pourcent() == 100 ? nullptr : styleZoom());
+    if (widget_) widget_->setStyle(styleCasesAuZoom());
 }
 
 void TBitBtn::appliquerZoom() {
     TButton::appliquerZoom();
-    static_cast<QPushButton*>(widget_)->setIconSize(QSize(zoom::echelle(16), zoom::echelle(16)));
+    if (widget_) static_cast<QPushButton*>(widget_)->setIconSize(QSize(zoom::echelle(16), zoom::echelle(16)));
 }
 
 void TImage::afficher() {
-    if (!original_) return;
+    if (!widget_) return;
     auto* l = static_cast<QLabel*>(widget_);
-    if (zoom::pourcent() == 100 || icone_ > 0) {
+    if (icone_ > 0) {
+        // The icon is drawn at the size it shows at, rather than stretched.
+        const int montree = zoom::echelle(icone_);
+        QImage image(montree, montree, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter g(&image);
+            iconeProgramme().paint(&g, QRect(0, 0, montree, montree));
+        }
+        l->setPixmap(QPixmap::fromImage(image));
+    } else if (!original_) {
+        return;
+    } else if (zoom::pourcent() == 100) {
         l->setPixmap(*original_);
     } else {
         l->setPixmap(original_->scaled(zoom::echelle(largeurImage_), zoom::echelle(hauteurImage_),
@@ -183,9 +201,7 @@ void TImage::afficher() {
 
 void TImage::appliquerZoom() {
     TControl::appliquerZoom();
-    // The icon is drawn again at its new size rather than stretched.
-    if (icone_ > 0) dessinerIconeProgramme(icone_);
-    else afficher();
+    afficher();
 }
 
 
@@ -222,9 +238,9 @@ void TForm::etendreZone() {
         client_->setMinimumSize(0, 0);
         return;
     }
+    // Hidden controls count as well, made or not.
     QRect etendue;
-    for (QObject* o : client_->children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && controleDe(w)) etendue |= w->geometry();
+    for (const TControl* c : enfants_) etendue |= c->geometrieAuZoom();
     client_->setMinimumSize(std::max(0, etendue.right() + 1), std::max(0, etendue.bottom() + 1));
 }
 

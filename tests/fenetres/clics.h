@@ -19,11 +19,7 @@
 
 namespace dov::essais {
 
-inline vcl::TForm* formeDe(vcl::TControl* c) {
-    for (; c; c = c->Parent())
-        if (auto* f = dynamic_cast<vcl::TForm*>(c)) return f;
-    return nullptr;
-}
+using vcl::formeDe;
 
 // Shown, and so are the panels it sits on.
 inline bool montre(vcl::TControl* c) {

@@ -1,5 +1,10 @@
 // The main window at start, the About dialog, and the commands that need a
 // chosen questionnaire.
+#include <QWidget>
+
+#include <algorithm>
+
+#include "fenetres/clics.h"
 #include "fenetres/programme.h"
 
 namespace dov::essais {
@@ -125,13 +130,52 @@ TEST_F(Demarrage, MenusEtEtatPartage) {
     EXPECT_EQ(verifierListe(), "");
 }
 
+// The start makes the widgets of what shows and of nothing else; those made
+// later, in whatever order the commands show them, keep the keyboard's order.
+TEST_F(Demarrage, SeulsLesControlesMontresOntLeurWidgetAuDepart) {
+    ecrireCatalogue({"A"});
+    ecrireQuestionnaire(2, {questionSimple("Q1", 3, 1)});
+    demarrer();
+    const std::vector<vcl::TControl*> montres = {f->Label1, f->Label2, f->Label3, f->Label4,
+                                                 f->Label5, f->Label6, f->Image1};
+    for (vcl::TControl* c : tousLesControles(f)) {
+        const bool attendu = std::find(montres.begin(), montres.end(), c) != montres.end();
+        EXPECT_EQ(c->widgetFait(), attendu) << c->Name().octets();
+    }
+    EXPECT_FALSE(AboutBox.faite());
+    // The prompt, then a test: widgets made in the order these show them.
+    f->Code1->Click();
+    EXPECT_TRUE(f->Edit1->widgetFait());
+    EXPECT_FALSE(f->Memo1->widgetFait());
+    f->Edit1->DblClick();
+    entreeTest(2)->Click();
+    EXPECT_TRUE(f->Button2->widgetFait());
+    EXPECT_FALSE(f->Edit2->widgetFait());
+    std::vector<std::string> arrets;
+    QWidget* premier = f->Memo1->widget();
+    QWidget* w = premier;
+    do {
+        if (vcl::TControl* c = vcl::controleDe(w); c && (w->focusPolicy() & Qt::TabFocus)) arrets.push_back(c->Name().octets());
+        w = w->nextInFocusChain();
+    } while (w != premier && arrets.size() < 30);
+    EXPECT_EQ(arrets, (std::vector<std::string>{"Memo1", "Memo2", "Memo3", "Memo4", "Memo5", "Memo6", "Button1",
+                                                "Button2", "Button3", "CheckBox1", "CheckBox2", "CheckBox3",
+                                                "CheckBox4", "CheckBox5", "Edit1", "Button4", "Button5", "Edit2"}));
+}
+
 TEST_F(Demarrage, AProposEstModalEtRevient) {
     demarrer();
-    ASSERT_NE(AboutBox, nullptr);
+    // Nobody sees the dialog before "version": it is made then.
+    EXPECT_FALSE(AboutBox.faite());
+    EXPECT_EQ(f->FindComponent("AboutBox"), nullptr);
+    f->version1->Click();
+    ASSERT_TRUE(AboutBox.faite());
+    const TAboutBox* premiere = AboutBox;
+    EXPECT_EQ(f->FindComponent("AboutBox"), premiere) << "owned by the main window";
     EXPECT_EQ(AboutBox->Caption(), "A propos");
     EXPECT_FALSE(AboutBox->Showing());
     f->version1->Click();
-    f->version1->Click();
+    EXPECT_EQ(AboutBox, premiere) << "the same dialog again";
     ASSERT_EQ(vcl::essai::formesModales().size(), 2u);
     EXPECT_EQ(vcl::essai::formesModales()[0], "A propos");
     EXPECT_EQ(AboutBox->OKButton->Caption(), "OK");

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,10 +185,20 @@ TEST_F(Controles, PoliceEtPosition) {
     EXPECT_EQ(label.widget()->geometry(), QRect(40, 328, 166, 16));
     EXPECT_EQ(label.Left(), 40);
     EXPECT_EQ(label.Width(), 166);
-    // The form's default font: MS Sans Serif, 11 px.
+    // The form's default font: MS Sans Serif, 11 px, or the first of its
+    // stand-ins that the machine has.
     EXPECT_EQ(label.widget()->font().pixelSize(), 11);
-    EXPECT_EQ(label.widget()->font().families().value(0), QStringLiteral("MS Sans Serif"));
-    EXPECT_TRUE(label.widget()->font().families().contains(QStringLiteral("DejaVu Sans")));
+    QString installee;
+    const QStringList familles = QFontDatabase::families();
+    for (const char* f : {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"}) {
+        if (familles.contains(QString::fromLatin1(f), Qt::CaseInsensitive)) {
+            installee = QString::fromLatin1(f);
+            break;
+        }
+    }
+    ASSERT_FALSE(installee.isEmpty()) << "scripts/installer-dependances.sh installs Liberation and DejaVu";
+    EXPECT_EQ(label.widget()->font().families(), QStringList{installee});
+    EXPECT_EQ(QFontInfo(label.widget()->font()).family(), installee);
     label.setFont({"MS Sans Serif", 19, vcl::clPurple, true});
     EXPECT_EQ(label.widget()->font().pixelSize(), 19);
     EXPECT_TRUE(label.widget()->font().bold());

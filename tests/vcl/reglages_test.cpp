@@ -34,6 +34,47 @@ protected:
 
 }  // namespace
 
+// PBKDF2-HMAC-SHA256 against the published test vectors (RFC 7914,
+// section 11), and a key of one block and a bit (the block counter).
+TEST(Pbkdf2, VecteursPublies) {
+    struct Cas {
+        const char* motDePasse;
+        const char* sel;
+        int iterations;
+        int longueur;
+        const char* cleHex;
+    };
+    const Cas cas[] = {
+        {"passwd", "salt", 1, 64,
+         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+         "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"},
+        {"Password", "NaCl", 80000, 64,
+         "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
+         "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d"},
+        {"passwd", "salt", 1, 40,
+         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc49ca9cccf179b645"},
+        {"passwd", "salt", 1, 0, ""},
+    };
+    for (const Cas& c : cas) {
+        const std::string cle = reglages::pbkdf2Sha256(c.motDePasse, c.sel, c.iterations, c.longueur);
+        EXPECT_EQ(QByteArray(cle.data(), static_cast<qsizetype>(cle.size())).toHex().toStdString(), c.cleHex)
+            << c.motDePasse << " " << c.iterations;
+    }
+}
+
+// A code stored by an earlier version of the program (dov3 --changer-code,
+// which derived it through Qt Network) still opens, and only it does.
+TEST_F(Reglages, UnCodeEnregistreParLaVersionPrecedenteOuvreToujours) {
+    const auto fixture = std::filesystem::path(DOV_TEST_DATA) / "reglages" / "code_ecrit_par_la_version_precedente.conf";
+    const auto copie = dossier.chemin() / "ancien.conf";
+    std::filesystem::copy_file(fixture, copie);
+    reglages::utiliserFichier(copie.string());
+    EXPECT_TRUE(reglages::verifierCodeAcces("\xC9" "cluse 7\xE9"));  // "Écluse 7é" in Windows-1252
+    for (const char* faux : {"Bravoul", "\xC9" "cluse 7", "Ecluse 7e", "\xC3\x89" "cluse 7\xC3\xA9"})
+        EXPECT_FALSE(reglages::verifierCodeAcces(faux)) << faux;
+    EXPECT_EQ(lireOctets(copie), lireOctets(fixture)) << "checking writes nothing";
+}
+
 TEST_F(Reglages, LeCodeParDefautEstExactementBravoul) {
     EXPECT_TRUE(reglages::verifierCodeAcces("Bravoul"));
     for (const char* faux : {"bravoul", "BRAVOUL", " Bravoul", "Bravoul ", "Bravou", "Bravoul\r\n", ""})

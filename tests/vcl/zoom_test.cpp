@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <chrono>
 #include <filesystem>
 
 #include "support/support.h"
@@ -223,8 +224,14 @@ TEST_F(Zoom, LeReglageLeGarde) {
     vcl::zoom::charger();
     EXPECT_EQ(vcl::zoom::pourcent(), 200);
     // A value we do not offer, or none, is 100 %.
+    int secondes = 0;
     for (const char* contenu : {"[affichage]\nzoom=137\n", "[affichage]\nzoom=abc\n", ""}) {
         dov::essais::ecrireOctets(fichier, contenu);
+        // Qt keeps a settings file read while its size and time stay: a file
+        // rewritten within the same instant at the same size would not be
+        // read again.
+        std::filesystem::last_write_time(fichier, std::filesystem::file_time_type::clock::now() +
+                                                      std::chrono::seconds(++secondes));
         vcl::zoom::reinitialiser();
         vcl::zoom::charger();
         EXPECT_EQ(vcl::zoom::pourcent(), 100) << contenu;
