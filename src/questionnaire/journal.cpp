@@ -530,9 +530,9 @@ Avis Operation::valider() {
         p.second = second;
     }
     // 3. The journal; then everything staged and the journal go to the disk
-    // at once (a file system that flushes them together pays once). From
-    // the moment the folder is flushed, the operation is done, whatever
-    // happens next.
+    // at once, their flushes run together (a journaling file system commits
+    // them in one go). From the moment the folder is flushed, the operation
+    // is done, whatever happens next.
     // The journal file stays from one operation to the next, written over
     // and marked done by its first byte: cheaper than making and removing a
     // file each time.
@@ -544,14 +544,20 @@ Avis Operation::valider() {
         if (!ecritureJournal.ecrire(texteDuJournal(j)) || !ecritureJournal.ajuster())
             return echec(kJournal, " n'a pas pu être écrit");
     }
-    for (std::size_t i = 0; i < aSynchroniser.size(); ++i) {
-        if (!aSynchroniser[i]->synchroniser() || !aSynchroniser[i]->fermer()) {
-            aSynchroniser.clear();
-            return echec(nomsASynchroniser[i], " n'a pas pu être écrit");
+    {
+        std::vector<sys::Ecriture*> ensemble;
+        for (const auto& e : aSynchroniser) ensemble.push_back(e.get());
+        ensemble.push_back(&ecritureJournal);
+        const int rate = sys::synchroniserEnsemble(ensemble);
+        for (std::size_t i = 0; i < aSynchroniser.size(); ++i) {
+            if (rate == static_cast<int>(i) || !aSynchroniser[i]->fermer()) {
+                aSynchroniser.clear();
+                return echec(nomsASynchroniser[i], " n'a pas pu être écrit");
+            }
         }
+        aSynchroniser.clear();
+        if (rate >= 0) return echec(kJournal, " n'a pas pu être écrit");
     }
-    aSynchroniser.clear();
-    if (!ecritureJournal.synchroniser()) return echec(kJournal, " n'a pas pu être écrit");
     for (const std::string& d : j.dossiers)
         if (!sys::synchroniserDossier(d)) return echec(kJournal, " n'a pas pu être écrit");
 

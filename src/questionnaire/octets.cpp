@@ -375,85 +375,13 @@ __attribute__((target("ssse3,popcnt"))) char* relireSsse3(const char* const debu
 }
 #endif
 
-#ifdef DOV_AVX2
-// The same, 32 bytes at a time where a block holds no CR and no LF at all
-// (most of a text), and by halves through the shuffles otherwise.
-__attribute__((target("avx2,bmi,popcnt,ssse3"))) char* relireAvx2(const char* const debut, const char* const fin, char* d) {
-    const char* p = debut;
-    if (p < fin) relireOctet(debut, fin, p++, d);
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i lf = _mm256_set1_epi8('\n');
-    for (; fin - p >= 33; p += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i estCr = _mm256_cmpeq_epi8(v, cr);
-        const __m256i estLf = _mm256_cmpeq_epi8(v, lf);
-        const __m256i l = _mm256_or_si256(estCr, estLf);
-        if (_mm256_testz_si256(l, l)) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
-            d += 32;
-            continue;
-        }
-        const __m256i apres = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-        const __m256i avant = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
-        const std::uint32_t seul = static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_andnot_si256(_mm256_cmpeq_epi8(avant, cr), estLf)));
-        if (seul != 0) [[unlikely]] {
-            d = relireOctets(debut, fin, p, p + 32, d);
-            continue;
-        }
-        const std::uint32_t ote =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_andnot_si256(_mm256_cmpeq_epi8(apres, lf), estCr)));
-        if (ote == 0) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
-            d += 32;
-            continue;
-        }
-        // A few CRs to drop (the first of each CR CR LF, what this program
-        // writes for a line break typed in): the block, then for each CR the
-        // bytes after it again, one place further back each time, over what
-        // the store before wrote past it.
-        if (fin - p >= 64) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
-            unsigned ecart = 0;
-            for (std::uint32_t m = ote; m; m = _blsr_u32(m)) {
-                const unsigned j = static_cast<unsigned>(_tzcnt_u32(m));
-                ++ecart;
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j + 1 - ecart),
-                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + j + 1)));
-            }
-            d += 32 - ecart;
-            continue;
-        }
-        for (int moitie = 0; moitie < 2; ++moitie) {
-            const __m128i w = moitie == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
-            const unsigned m = (ote >> (16 * moitie)) & 0xFFFF;
-            if (m == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), w);
-                d += 16;
-                continue;
-            }
-            const unsigned bas = m & 0xFF, haut = m >> 8;
-            const __m128i ordre = _mm_set_epi64x(static_cast<long long>(kTasser[haut] + 0x0808080808080808ULL),
-                                                 static_cast<long long>(kTasser[bas]));
-            const __m128i tasse = _mm_shuffle_epi8(w, ordre);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), tasse);
-            d += 8 - _mm_popcnt_u32(bas);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_srli_si128(tasse, 8));
-            d += 8 - _mm_popcnt_u32(haut);
-        }
-    }
-    return relireOctets(debut, fin, p, fin, d);
-}
-#endif
-
 }  // namespace
 
 std::size_t relireVers(std::string_view o, char* d) {
     const char* const debut = o.data();
     const char* const fin = debut + o.size();
-#ifdef DOV_AVX2
-    if (aAvx2() && aSsse3()) return static_cast<std::size_t>(relireAvx2(debut, fin, d) - d);
-#endif
+    // SSSE3 only: a form 32 bytes at a time with AVX2 took 2.4 times as
+    // long over a catalogue's files on an AMD EPYC.
 #ifdef DOV_SSSE3
     if (aSsse3()) return static_cast<std::size_t>(relireSsse3(debut, fin, d) - d);
 #endif

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <new>
 #include <random>
+#include <system_error>
 #include <thread>
 
 
@@ -448,6 +449,10 @@ bool Ecriture::synchroniser() {
         case Pas::Echouer: return false;
         case Pas::Faire: break;
     }
+    return vider();
+}
+
+bool Ecriture::vider() {
     if (!h_) return false;
     return !couture().synchroniser || FlushFileBuffers(static_cast<HANDLE>(h_)) != 0;
 }
@@ -753,6 +758,10 @@ bool Ecriture::synchroniser() {
         case Pas::Echouer: return false;
         case Pas::Faire: break;
     }
+    return vider();
+}
+
+bool Ecriture::vider() {
     if (fd_ < 0) return false;
     return !couture().synchroniser || ::fsync(fd_) == 0;
 }
@@ -901,5 +910,36 @@ void Verrou::rendre() {
 }
 
 #endif
+
+int synchroniserEnsemble(const std::vector<Ecriture*>& fichiers) {
+    // Each file's step first, in order, exactly as one synchroniser() after
+    // the other would take them: a step that fails stops there.
+    std::vector<Ecriture*> aVider;
+    for (std::size_t i = 0; i < fichiers.size(); ++i) {
+        switch (pas()) {
+            case Pas::Rien: case Pas::Couper: continue;
+            case Pas::Echouer: return static_cast<int>(i);
+            case Pas::Faire: aVider.push_back(fichiers[i]); break;
+        }
+    }
+    // Then the flushes, each waiting on the disk in a thread of its own; one
+    // that cannot start a thread flushes in this one.
+    std::vector<char> bons(aVider.size(), 0);
+    std::vector<std::thread> fils;
+    fils.reserve(aVider.size());
+    for (std::size_t i = 1; i < aVider.size(); ++i) {
+        try {
+            fils.emplace_back([&bons, &aVider, i] { bons[i] = aVider[i]->vider(); });
+        } catch (const std::system_error&) {
+            bons[i] = aVider[i]->vider();
+        }
+    }
+    if (!aVider.empty()) bons[0] = aVider[0]->vider();
+    for (std::thread& f : fils) f.join();
+    for (std::size_t i = 0; i < aVider.size(); ++i)
+        if (!bons[i])
+            return static_cast<int>(std::find(fichiers.begin(), fichiers.end(), aVider[i]) - fichiers.begin());
+    return -1;
+}
 
 }  // namespace dov::systeme

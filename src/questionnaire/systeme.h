@@ -57,6 +57,10 @@ public:
     bool fermer();
 
 private:
+    friend int synchroniserEnsemble(const std::vector<Ecriture*>& fichiers);
+    // The flush itself, outside the seam's steps.
+    bool vider();
+
 #ifdef _WIN32
     void* h_ = nullptr;
 #else
@@ -64,6 +68,12 @@ private:
 #endif
     std::uint64_t tailleInitiale_ = 0, ecrits_ = 0;
 };
+
+// synchroniser() for each of these files, one step each in their order, but
+// the flushes themselves run at once: a journaling file system then commits
+// them together instead of one after the other. Returns the index of the
+// first file that could not be flushed, or -1 when all were.
+int synchroniserEnsemble(const std::vector<Ecriture*>& fichiers);
 
 // False when the file exists and another program holds it open without
 // letting it be replaced (Windows: without FILE_SHARE_DELETE; a spreadsheet,

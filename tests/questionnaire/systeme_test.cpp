@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "questionnaire/systeme.h"
 #include "support/support.h"
@@ -109,6 +111,38 @@ TEST(Lecture, LandsAlignedInTheBufferGivenAndStopsAtTheCap) {
     EXPECT_EQ(systeme::lire("absent", 1003, tampon, lus), systeme::Lecture::Absent);
     std::filesystem::create_directory("dossier");
     EXPECT_EQ(systeme::lire("dossier", 1003, tampon, lus), systeme::Lecture::Dossier);
+}
+
+// Flushed together, each file is still one step of the seam, in order: a
+// failing step names its file and stops there, a cut one lets the rest pass
+// as after a death; and with real flushes every file is whole on the disk.
+TEST(SynchroniserEnsemble, TakesOneStepPerFileInOrder) {
+    DossierTemporaire d;
+    struct Cas {
+        long echouer, couper;
+        int attendu;
+        long pas;
+    };
+    for (const Cas c : {Cas{-1, -1, -1, 3}, Cas{0, -1, 0, 1}, Cas{2, -1, 2, 3}, Cas{-1, 1, -1, 2}}) {
+        std::vector<std::unique_ptr<systeme::Ecriture>> fichiers;
+        std::vector<systeme::Ecriture*> ensemble;
+        for (int i = 0; i < 3; ++i) {
+            fichiers.push_back(std::make_unique<systeme::Ecriture>());
+            const std::string nom = "f" + std::to_string(i) + "-" + std::to_string(c.echouer) + std::to_string(c.couper);
+            ASSERT_TRUE(fichiers.back()->creer(nom));
+            ASSERT_TRUE(fichiers.back()->ecrire(std::string(100000 * (i + 1), static_cast<char>('a' + i))));
+            ensemble.push_back(fichiers.back().get());
+        }
+        systeme::essai::reprendre();
+        systeme::essai::echouerApres(c.echouer);
+        systeme::essai::couperApres(c.couper);
+        EXPECT_EQ(systeme::synchroniserEnsemble(ensemble), c.attendu) << c.echouer << " " << c.couper;
+        EXPECT_EQ(systeme::essai::pas(), c.pas) << c.echouer << " " << c.couper;
+        systeme::essai::reprendre();
+        for (auto& f : fichiers) EXPECT_TRUE(f->fermer());
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(lireOctets("f" + std::to_string(i) + "--1-1"), std::string(100000 * (i + 1), static_cast<char>('a' + i)));
 }
 
 }  // namespace
