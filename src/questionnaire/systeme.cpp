@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -89,6 +90,18 @@ Pas pas() {
     }
     if (c.echouerApres >= 0 && n == c.echouerApres) return Pas::Echouer;
     return Pas::Faire;
+}
+
+// For a step with no bytes to cut short: what to answer without doing it
+// (a cut or a later step: success, as if the process had died; a failing
+// step: failure), or nothing when the step is to be done.
+std::optional<bool> sansEffet() {
+    switch (pas()) {
+        case Pas::Rien: case Pas::Couper: return true;
+        case Pas::Echouer: return false;
+        case Pas::Faire: break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -408,11 +421,7 @@ Lecture lire(const std::string& chemin, std::size_t plafond, std::string& tampon
 Ecriture::~Ecriture() { fermer(); }
 
 bool Ecriture::creer(const std::string& chemin, bool reutiliser) {
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
+    if (const std::optional<bool> r = sansEffet()) return *r;
     const std::wstring w = large(chemin);
     h_ = CreateFileW(w.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                      reutiliser ? OPEN_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -443,15 +452,6 @@ bool Ecriture::ecrire(std::string_view o) {
     return true;
 }
 
-bool Ecriture::synchroniser() {
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
-    return vider();
-}
-
 bool Ecriture::vider() {
     if (!h_) return false;
     return !couture().synchroniser || FlushFileBuffers(static_cast<HANDLE>(h_)) != 0;
@@ -459,21 +459,13 @@ bool Ecriture::vider() {
 
 bool Ecriture::ajuster() {
     if (tailleInitiale_ <= ecrits_) return true;
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
+    if (const std::optional<bool> r = sansEffet()) return *r;
     if (!h_) return false;
     return SetEndOfFile(static_cast<HANDLE>(h_)) != 0;
 }
 
 bool Ecriture::ecrireAuDebut(std::string_view o) {
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
+    if (const std::optional<bool> r = sansEffet()) return *r;
     if (!h_) return false;
     LARGE_INTEGER zero{};
     DWORD n = 0;
@@ -500,21 +492,13 @@ bool remplacable(const std::string& chemin) {
 }
 
 bool renommer(const std::string& source, const std::string& cible) {
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
+    if (const std::optional<bool> r = sansEffet()) return *r;
     const std::wstring s = large(source), c = large(cible);
     return avecPatience([&] { return MoveFileExW(s.c_str(), c.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0; });
 }
 
 bool supprimer(const std::string& chemin) {
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
+    if (const std::optional<bool> r = sansEffet()) return *r;
     const std::wstring w = large(chemin);
     if (GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
     if (avecPatience([&] { return DeleteFileW(w.c_str()) != 0; })) return true;
@@ -522,11 +506,7 @@ bool supprimer(const std::string& chemin) {
 }
 
 bool lier(const std::string& source, const std::string& cible) {
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
+    if (const std::optional<bool> r = sansEffet()) return *r;
     const std::wstring s = large(source), c = large(cible);
     if (CreateHardLinkW(c.c_str(), s.c_str(), nullptr)) return true;
     // FAT, some network shares: a copy, flushed.
@@ -540,11 +520,7 @@ bool lier(const std::string& source, const std::string& cible) {
 }
 
 bool creerDossier(const std::string& chemin) {
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
+    if (const std::optional<bool> r = sansEffet()) return *r;
     const std::wstring w = large(chemin);
     if (CreateDirectoryW(w.c_str(), nullptr)) return true;
     const DWORD a = GetFileAttributesW(w.c_str());
@@ -554,11 +530,7 @@ bool creerDossier(const std::string& chemin) {
 bool synchroniserDossier(const std::string&) {
     // Renames are written through (MOVEFILE_WRITE_THROUGH); a folder cannot
     // be flushed by itself. Still a step, so that both systems count alike.
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
+    if (const std::optional<bool> r = sansEffet()) return *r;
     return true;
 }
 
@@ -719,20 +691,12 @@ bool Ecriture::creer(const std::string& chemin, bool reutiliser) {
 
 bool Ecriture::ajuster() {
     if (tailleInitiale_ <= ecrits_) return true;
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
+    if (const std::optional<bool> r = sansEffet()) return *r;
     return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(ecrits_)) == 0;
 }
 
 bool Ecriture::ecrireAuDebut(std::string_view o) {
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
+    if (const std::optional<bool> r = sansEffet()) return *r;
     return fd_ >= 0 && ::pwrite(fd_, o.data(), o.size(), 0) == static_cast<ssize_t>(o.size());
 }
 
@@ -752,15 +716,6 @@ bool Ecriture::ecrire(std::string_view o) {
     return true;
 }
 
-bool Ecriture::synchroniser() {
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
-    return vider();
-}
-
 bool Ecriture::vider() {
     if (fd_ < 0) return false;
     return !couture().synchroniser || ::fsync(fd_) == 0;
@@ -776,29 +731,17 @@ bool Ecriture::fermer() {
 bool remplacable(const std::string&) { return true; }
 
 bool renommer(const std::string& source, const std::string& cible) {
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
+    if (const std::optional<bool> r = sansEffet()) return *r;
     return ::rename(source.c_str(), cible.c_str()) == 0;
 }
 
 bool supprimer(const std::string& chemin) {
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
+    if (const std::optional<bool> r = sansEffet()) return *r;
     return ::unlink(chemin.c_str()) == 0 || errno == ENOENT;
 }
 
 bool lier(const std::string& source, const std::string& cible) {
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
+    if (const std::optional<bool> r = sansEffet()) return *r;
     // linkat without AT_SYMLINK_FOLLOW: a link is linked itself.
     if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, cible.c_str(), 0) == 0) return true;
     if (errno == EEXIST || errno == ENOENT || errno == EACCES || errno == ENOSPC || errno == EROFS) return false;
@@ -806,21 +749,13 @@ bool lier(const std::string& source, const std::string& cible) {
 }
 
 bool creerDossier(const std::string& chemin) {
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
+    if (const std::optional<bool> r = sansEffet()) return *r;
     if (::mkdir(chemin.c_str(), 0777) == 0) return true;
     return errno == EEXIST && genre(chemin) == Genre::Dossier;
 }
 
 bool synchroniserDossier(const std::string& chemin) {
-    switch (pas()) {
-        case Pas::Rien: case Pas::Couper: return true;
-        case Pas::Echouer: return false;
-        case Pas::Faire: break;
-    }
+    if (const std::optional<bool> r = sansEffet()) return *r;
     if (!couture().synchroniser) return true;
     const int fd = ::open(chemin.empty() ? "." : chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -910,6 +845,11 @@ void Verrou::rendre() {
 }
 
 #endif
+
+bool Ecriture::synchroniser() {
+    if (const std::optional<bool> r = sansEffet()) return *r;
+    return vider();
+}
 
 int synchroniserEnsemble(const std::vector<Ecriture*>& fichiers) {
     // Each file's step first, in order, exactly as one synchroniser() after
