@@ -44,6 +44,20 @@ constexpr std::array<std::uint64_t, 256> kTasser = [] {
     return t;
 }();
 
+// The 16 bytes of v without those whose bit is set in m, written at d, in
+// two shuffles; returns the end of what was written (d + 16 - popcount(m)).
+// Stores 16 bytes from d at most.
+__attribute__((target("ssse3,popcnt"))) inline char* tasser(__m128i v, unsigned m, char* d) {
+    const unsigned bas = m & 0xFF, haut = m >> 8;
+    const __m128i ordre = _mm_set_epi64x(static_cast<long long>(kTasser[haut] + 0x0808080808080808ULL),
+                                         static_cast<long long>(kTasser[bas]));
+    const __m128i tasse = _mm_shuffle_epi8(v, ordre);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), tasse);
+    d += 8 - std::popcount(bas);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_srli_si128(tasse, 8));
+    return d + 8 - std::popcount(haut);
+}
+
 // A block of 16 bytes holding a CR and no 0x1A, packed in two shuffles.
 __attribute__((target("ssse3,popcnt"))) std::size_t traduireSsse3(char* dst, const char* src, std::size_t n) {
     char* d = dst;
@@ -65,14 +79,7 @@ __attribute__((target("ssse3,popcnt"))) std::size_t traduireSsse3(char* dst, con
             traduireOctetParOctet(d, s, 16);
             return static_cast<std::size_t>(d - dst);
         }
-        const unsigned bas = crs & 0xFF, haut = crs >> 8;
-        const __m128i ordre = _mm_set_epi64x(static_cast<long long>(kTasser[haut] + 0x0808080808080808ULL),
-                                             static_cast<long long>(kTasser[bas]));
-        const __m128i tasse = _mm_shuffle_epi8(v, ordre);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), tasse);
-        d += 8 - std::popcount(bas);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_srli_si128(tasse, 8));
-        d += 8 - std::popcount(haut);
+        d = tasser(v, crs, d);
     }
     traduireOctetParOctet(d, s, static_cast<std::size_t>(fin - s));
     return static_cast<std::size_t>(d - dst);
@@ -362,14 +369,7 @@ __attribute__((target("ssse3,popcnt"))) char* relireSsse3(const char* const debu
             d += 16;
             continue;
         }
-        const unsigned bas = ote & 0xFF, haut = ote >> 8;
-        const __m128i ordre = _mm_set_epi64x(static_cast<long long>(kTasser[haut] + 0x0808080808080808ULL),
-                                             static_cast<long long>(kTasser[bas]));
-        const __m128i tasse = _mm_shuffle_epi8(v, ordre);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), tasse);
-        d += 8 - std::popcount(bas);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_srli_si128(tasse, 8));
-        d += 8 - std::popcount(haut);
+        d = tasser(v, ote, d);
     }
     return relireOctets(debut, fin, p, fin, d);
 }
