@@ -47,6 +47,28 @@ bool autrePoste(const std::function<bool(Station&)>& f) {
 
 std::vector<std::string> textes() { return textesDeLaListe(); }
 
+// Another process takes the folder's lock and holds it 300 ms; back here
+// once it holds it (wait for `pid` after).
+void tenirLeVerrouAilleurs(pid_t& pid) {
+    int tube[2];
+    ASSERT_EQ(::pipe(tube), 0);
+    pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(tube[0]);
+        systeme::Verrou v;
+        if (v.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 1000) != systeme::Verrou::Issue::Pris) ::_exit(1);
+        const char pret = 1;
+        if (::write(tube[1], &pret, 1) != 1) ::_exit(3);
+        ::usleep(300000);
+        ::_exit(0);
+    }
+    ::close(tube[1]);
+    char pret = 0;
+    ASSERT_EQ(::read(tube[0], &pret, 1), 1);
+    ::close(tube[0]);
+}
+
 class Partage : public ::testing::Test {
 protected:
     void SetUp() override { ecrireTemoin(); }
@@ -283,22 +305,8 @@ TEST_F(Partage, ALoadWaitsForAWriteInProgressAndWritesNothing) {
         ASSERT_EQ(fait.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 0), systeme::Verrou::Issue::Pris);
     }
     const auto avant = fichiersDuDossierEtSousDossiers();
-    int tube[2];
-    ASSERT_EQ(::pipe(tube), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(tube[0]);
-        systeme::Verrou v;
-        if (v.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 1000) != systeme::Verrou::Issue::Pris) ::_exit(1);
-        const char pret = 1;
-        if (::write(tube[1], &pret, 1) != 1) ::_exit(3);
-        ::usleep(300000);
-        ::_exit(0);
-    }
-    ::close(tube[1]);
-    char pret = 0;
-    ASSERT_EQ(::read(tube[0], &pret, 1), 1);
+    pid_t pid = -1;
+    ASSERT_NO_FATAL_FAILURE(tenirLeVerrouAilleurs(pid));
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(chargerQuestionnaire("dovNB2", "dovQ2"), Avis{});
     const auto attente = std::chrono::steady_clock::now() - t0;
@@ -418,22 +426,8 @@ TEST_F(Partage, AStartUpWithoutTheLockReadsTheCatalogueAsItStoodBefore) {
     systeme::essai::synchronisationReelle(true);
     ASSERT_EQ(lireOctets(journal::kJournal).rfind("DOV", 0), 0u);
     ASSERT_NE(lireOctets("dovQ2"), alpha);
-    int tube[2];
-    ASSERT_EQ(::pipe(tube), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(tube[0]);
-        systeme::Verrou v;
-        if (v.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 1000) != systeme::Verrou::Issue::Pris) ::_exit(1);
-        const char pret = 1;
-        if (::write(tube[1], &pret, 1) != 1) ::_exit(3);
-        ::usleep(300000);
-        ::_exit(0);
-    }
-    ::close(tube[1]);
-    char pret = 0;
-    ASSERT_EQ(::read(tube[0], &pret, 1), 1);
+    pid_t pid = -1;
+    ASSERT_NO_FATAL_FAILURE(tenirLeVerrouAilleurs(pid));
     EXPECT_EQ(photographierAilleurs(true), avant);
     ::waitpid(pid, nullptr, 0);
     // The journal waits for a start that can take the lock: it finishes it.
