@@ -102,6 +102,21 @@ protected:
         return avis;
     }
 
+    // The catalogue before the operation and after a whole run of it, each
+    // in a folder of its own, and the run's number of steps; a whole run
+    // leaves none of its names behind.
+    void photographierAvantEtApres() {
+        {
+            DossierTemporaire d;
+            ecrireTemoin();
+            avant_ = photographier(true);
+        }
+        DossierTemporaire d;
+        ASSERT_EQ(lancer(-1, -1, &pas_), Avis{});
+        apres_ = photographier(true);
+        EXPECT_EQ(restesDOperation(), std::vector<std::string>{});
+    }
+
     std::string etat(const Photo& p) {
         if (p == avant_) return "avant";
         if (p == apres_) return "apres";
@@ -113,17 +128,7 @@ protected:
 };
 
 TEST_P(Atomicite, EveryStopLeavesTheCatalogueBeforeOrAfter) {
-    {
-        DossierTemporaire d;
-        ecrireTemoin();
-        avant_ = photographier(true);
-    }
-    {
-        DossierTemporaire d;
-        ASSERT_EQ(lancer(-1, -1, &pas_), Avis{});
-        apres_ = photographier(true);
-        EXPECT_EQ(restesDOperation(), std::vector<std::string>{});
-    }
+    ASSERT_NO_FATAL_FAILURE(photographierAvantEtApres());
     ASSERT_NE(avant_, apres_);
     ASSERT_TRUE(toutEstLaSomme(avant_));
     // A move does not rebuild "Tout": its questions keep their former order.
@@ -182,16 +187,7 @@ TEST_P(Atomicite, EveryStopLeavesTheCatalogueBeforeOrAfter) {
 }
 
 TEST_P(Atomicite, AStepThatFailsChangesNothingAndSaysSo) {
-    {
-        DossierTemporaire d;
-        ecrireTemoin();
-        avant_ = photographier(true);
-    }
-    {
-        DossierTemporaire d;
-        ASSERT_EQ(lancer(-1, -1, &pas_), Avis{});
-        apres_ = photographier(true);
-    }
+    ASSERT_NO_FATAL_FAILURE(photographierAvantEtApres());
     for (long k = 0; k < pas_; ++k) {
         SCOPED_TRACE("pas " + std::to_string(k) + " refusé sur " + std::to_string(pas_));
         DossierTemporaire d;
