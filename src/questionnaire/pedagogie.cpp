@@ -1,0 +1,205 @@
+#include "questionnaire/pedagogie.h"
+
+#include "questionnaire/questions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace dov {
+
+namespace {
+
+constexpr std::string_view kMelanger = "melanger_reponses";
+constexpr std::string_view kParTest = "questions_par_test";
+constexpr std::string_view kMontrer = "montrer_reponse_apres";
+constexpr std::string_view kRevoir = "revoir_manquees";
+constexpr std::string_view kOrdreFixe = "ordre_fixe";
+// More than any questionnaire can hold: a larger number is a damaged file.
+constexpr std::int32_t kMaxQuestions = 100000;
+
+std::string_view sansBlancs(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool entier(std::string_view s, std::int32_t& v) {
+    if (s.empty() || s.size() > 9) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool ouiNon(std::string_view s, bool& v) {
+    if (s == "oui") v = true;
+    else if (s == "non") v = false;
+    else return false;
+    return true;
+}
+
+// A line quoted in a message: printable ASCII only, and short.
+std::string cite(std::string_view s) {
+    std::string c;
+    for (unsigned char ch : s.substr(0, 60)) c += (ch >= 0x20 && ch < 0x7F) ? static_cast<char>(ch) : '?';
+    if (s.size() > 60) c += "…";
+    return c;
+}
+
+}  // namespace
+
+std::string ecrireReglages(const ReglagesQuestionnaire& r) {
+    std::string s;
+    auto ligne = [&s](std::string_view cle, const std::string& valeur) {
+        s.append(cle);
+        s += " = ";
+        s += valeur;
+        s += '\n';
+    };
+    if (r.melangerReponses) ligne(kMelanger, "oui");
+    if (r.questionsParTest > 0) ligne(kParTest, std::to_string(r.questionsParTest));
+    if (r.montrerApres > 0) ligne(kMontrer, std::to_string(r.montrerApres));
+    if (r.revoirManquees) ligne(kRevoir, "oui");
+    if (!r.ordreFixe.empty()) {
+        std::string v;
+        for (std::int32_t q : r.ordreFixe) {
+            if (!v.empty()) v += ' ';
+            v += std::to_string(q);
+        }
+        ligne(kOrdreFixe, v);
+    }
+    return s;
+}
+
+ReglagesQuestionnaire lireReglages(std::string_view texte, std::vector<std::string>& avis) {
+    ReglagesQuestionnaire r;
+    std::size_t numero = 0;
+    while (!texte.empty()) {
+        const std::size_t fin = texte.find('\n');
+        const std::string_view brute = texte.substr(0, fin);
+        texte = fin == std::string_view::npos ? std::string_view() : texte.substr(fin + 1);
+        ++numero;
+        const std::string_view ligne = sansBlancs(brute);
+        if (ligne.empty() || ligne.front() == '#') continue;
+        const std::size_t egal = ligne.find('=');
+        const std::string_view cle = sansBlancs(ligne.substr(0, egal));
+        const std::string_view valeur = egal == std::string_view::npos ? std::string_view() : sansBlancs(ligne.substr(egal + 1));
+        bool compris = egal != std::string_view::npos;
+        if (compris && cle == kMelanger) {
+            compris = ouiNon(valeur, r.melangerReponses);
+        } else if (compris && cle == kRevoir) {
+            compris = ouiNon(valeur, r.revoirManquees);
+        } else if (compris && cle == kParTest) {
+            std::int32_t n = 0;
+            compris = entier(valeur, n) && n >= 1 && n <= kMaxQuestions;
+            if (compris) r.questionsParTest = n;
+        } else if (compris && cle == kMontrer) {
+            std::int32_t n = 0;
+            compris = entier(valeur, n) && n >= 1 && n <= 9;
+            if (compris) r.montrerApres = n;
+        } else if (compris && cle == kOrdreFixe) {
+            std::set<std::int32_t> fixes;
+            std::string_view reste = valeur;
+            while (compris && !reste.empty()) {
+                const std::size_t blanc = reste.find(' ');
+                const std::string_view mot = reste.substr(0, blanc);
+                reste = blanc == std::string_view::npos ? std::string_view() : sansBlancs(reste.substr(blanc + 1));
+                std::int32_t q = 0;
+                compris = entier(mot, q) && q >= 1 && q <= kMaxQuestions;
+                if (compris) fixes.insert(q);
+            }
+            if (compris) r.ordreFixe = std::move(fixes);
+        } else {
+            compris = false;
+        }
+        if (!compris)
+            avis.push_back("ligne " + std::to_string(numero) + " des réglages ignorée : « " + cite(ligne) + " »");
+    }
+    return r;
+}
+
+Tirage::Tirage() {
+    std::seed_seq graines{
+        static_cast<std::uint64_t>(std::random_device{}()),
+        static_cast<std::uint64_t>(std::random_device{}()),
+        static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()),
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()),
+#ifdef _WIN32
+        static_cast<std::uint64_t>(_getpid()),
+#else
+        static_cast<std::uint64_t>(getpid()),
+#endif
+    };
+    gen_.seed(graines);
+}
+
+std::uint64_t Tirage::entier(std::uint64_t n) { return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(gen_); }
+
+std::vector<std::int32_t> tirerQuestions(std::int32_t n, std::int32_t k, Tirage& t) {
+    if (n <= 0) return {};
+    if (k <= 0 || k > n) k = n;
+    // A partial Fisher-Yates shuffle: each k-subset, in each order, equally
+    // likely.
+    std::vector<std::int32_t> positions(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) positions[static_cast<std::size_t>(i)] = i + 1;
+    for (std::int32_t i = 0; i < k; ++i) {
+        const std::size_t j = static_cast<std::size_t>(i) + t.entier(static_cast<std::uint64_t>(n - i));
+        std::swap(positions[static_cast<std::size_t>(i)], positions[j]);
+    }
+    positions.resize(static_cast<std::size_t>(k));
+    return positions;
+}
+
+OrdreReponses OrdreReponses::identite(std::int32_t nombre) {
+    OrdreReponses o;
+    o.nombre = std::clamp(nombre, 0, 5);
+    return o;
+}
+
+OrdreReponses OrdreReponses::tire(std::int32_t nombre, Tirage& t) {
+    OrdreReponses o = identite(nombre);
+    for (std::int32_t i = o.nombre - 1; i > 0; --i) {
+        const std::size_t j = static_cast<std::size_t>(t.entier(static_cast<std::uint64_t>(i) + 1));
+        std::swap(o.ecrite[static_cast<std::size_t>(i)], o.ecrite[j]);
+    }
+    return o;
+}
+
+bool OrdreReponses::estIdentite() const {
+    for (std::int32_t p = 0; p < 5; ++p)
+        if (ecrite[static_cast<std::size_t>(p)] != p + 1) return false;
+    return true;
+}
+
+std::int32_t OrdreReponses::position(std::int32_t i) const {
+    for (std::int32_t p = 0; p < 5; ++p)
+        if (ecrite[static_cast<std::size_t>(p)] == i) return p + 1;
+    return i;
+}
+
+std::int32_t OrdreReponses::codeEcrit(const bool cochesAffichees[5]) const {
+    // The key counts 1 for written answer 1, 10 for answer 2, and so on; a
+    // box on screen stands for the written answer it shows.
+    static constexpr std::int32_t kPoids[5] = {1, 10, 100, 1000, 10000};
+    std::int32_t code = 0;
+    for (std::int32_t p = 0; p < 5; ++p)
+        if (cochesAffichees[p]) code += kPoids[ecrite[static_cast<std::size_t>(p)] - 1];
+    return code;
+}
+
+std::array<bool, 5> OrdreReponses::casesJustes(std::int32_t codeJuste) const {
+    std::array<bool, 5> cases{};
+    for (std::int32_t p = 0; p < nombre; ++p)
+        cases[static_cast<std::size_t>(p)] = reponseJuste(codeJuste, ecrite[static_cast<std::size_t>(p)]);
+    return cases;
+}
+
+}  // namespace dov
