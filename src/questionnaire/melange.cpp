@@ -65,19 +65,38 @@ std::vector<std::int32_t> tirerOrdre(std::int32_t n, const Hasard& hasard) {
     return ordre;
 }
 
-void melangerQuestions(const Hasard& hasard) {
-    const std::int32_t n = nbQuestions;
-    if (n <= 0) return;
-    // Only a list that holds its n records is reordered.
-    {
-        const Questions* q = &premiereQuestion;
-        for (std::int32_t i = 0; i < n; ++i) {
-            if (!q || q == derniere) return;
-            q = q->suivante;
-        }
-        if (q != derniere) return;
+namespace {
+
+// The list holds its n records, then the blank trailing one.
+bool listeEntiere(std::int32_t n) {
+    const Questions* q = &premiereQuestion;
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (!q || q == derniere) return false;
+        q = q->suivante;
     }
-    const std::vector<std::int32_t> ordre = tirerOrdre(n, hasard);
+    return q == derniere;
+}
+
+}  // namespace
+
+void melangerQuestions(const Hasard& hasard) {
+    // Only a list that holds its n records is reordered.
+    if (nbQuestions <= 0 || !listeEntiere(nbQuestions)) return;
+    reordonnerQuestions(tirerOrdre(nbQuestions, hasard));
+}
+
+void reordonnerQuestions(const std::vector<std::int32_t>& ordre) {
+    const std::int32_t n = nbQuestions;
+    if (n <= 0 || ordre.size() != static_cast<std::size_t>(n) + 1) return;
+    {
+        std::vector<bool> vu(ordre.size(), false);
+        for (std::size_t j = 1; j < ordre.size(); ++j) {
+            const std::int32_t v = ordre[j];
+            if (v < 1 || v > n || vu[static_cast<std::size_t>(v)]) return;
+            vu[static_cast<std::size_t>(v)] = true;
+        }
+    }
+    if (!listeEntiere(n)) return;
     const std::size_t premier = static_cast<std::size_t>(ordre[1]);
 
     // copiePremiere stands for the former first question. The records'

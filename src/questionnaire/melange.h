@@ -24,6 +24,12 @@ struct Hasard {
 void melangerQuestions(const Hasard& hasard);
 void melangerQuestions();
 
+// Puts the records in this order, moved as the shuffle moves them: entry j
+// (1 to nbQuestions) holds the former position of the question that goes to
+// position j, as tirerOrdre gives it. Nothing changes unless ordre is such a
+// permutation of the list's records.
+void reordonnerQuestions(const std::vector<std::int32_t>& ordre);
+
 // The new order alone: entry j (1 to n) holds the former position of the
 // question that goes to position j; entry 0 is unused.
 std::vector<std::int32_t> tirerOrdre(std::int32_t n, const Hasard& hasard);

@@ -60,7 +60,7 @@ std::string ecrireReglages(const ReglagesQuestionnaire& r) {
     std::string s;
     auto ligne = [&s](std::string_view cle, const std::string& valeur) {
         s.append(cle);
-        s += " = ";
+        s += ' ';
         s += valeur;
         s += '\n';
     };
@@ -89,10 +89,12 @@ ReglagesQuestionnaire lireReglages(std::string_view texte, std::vector<std::stri
         ++numero;
         const std::string_view ligne = sansBlancs(brute);
         if (ligne.empty() || ligne.front() == '#') continue;
-        const std::size_t egal = ligne.find('=');
-        const std::string_view cle = sansBlancs(ligne.substr(0, egal));
-        const std::string_view valeur = egal == std::string_view::npos ? std::string_view() : sansBlancs(ligne.substr(egal + 1));
-        bool compris = egal != std::string_view::npos;
+        // "clé valeur"; "clé = valeur" is read too, as a hand edit may give it.
+        const std::size_t coupure = ligne.find_first_of(" \t=");
+        const std::string_view cle = sansBlancs(ligne.substr(0, coupure));
+        std::string_view valeur = coupure == std::string_view::npos ? std::string_view() : sansBlancs(ligne.substr(coupure));
+        if (!valeur.empty() && valeur.front() == '=') valeur = sansBlancs(valeur.substr(1));
+        bool compris = !valeur.empty();
         if (compris && cle == kMelanger) {
             compris = ouiNon(valeur, r.melangerReponses);
         } else if (compris && cle == kRevoir) {

@@ -35,12 +35,14 @@ struct ReglagesQuestionnaire {
     friend bool operator==(const ReglagesQuestionnaire&, const ReglagesQuestionnaire&) = default;
 };
 
-// The settings as lines "clé = valeur" (UTF-8, LF), in a fixed order, only
-// those that differ from the default; "" when none does.
+// The settings as lines "clé valeur" (ASCII, LF), in a fixed order, only
+// those that differ from the default; "" when none does. These are the
+// "reglage" lines of the questionnaire's complement file.
 std::string ecrireReglages(const ReglagesQuestionnaire& r);
 
 // Reads what ecrireReglages wrote, or a hand-edited form of it: blanks
-// around keys and values, CR LF, comments ("#"), keys in any order. Each line
+// around keys and values, "clé = valeur", CR LF, comments ("#"), keys in any
+// order. Each line
 // that cannot be understood is left out and said in `avis` (French, one line
 // each); a value out of range falls back to the default. Never throws on any
 // bytes.

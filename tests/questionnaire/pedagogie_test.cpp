@@ -32,11 +32,11 @@ TEST(ReglagesQuestionnaire, TousLesReglagesEnOctetsExacts) {
     r.revoirManquees = true;
     r.ordreFixe = {12, 4};
     EXPECT_EQ(ecrireReglages(r),
-              "melanger_reponses = oui\n"
-              "questions_par_test = 10\n"
-              "montrer_reponse_apres = 3\n"
-              "revoir_manquees = oui\n"
-              "ordre_fixe = 4 12\n");
+              "melanger_reponses oui\n"
+              "questions_par_test 10\n"
+              "montrer_reponse_apres 3\n"
+              "revoir_manquees oui\n"
+              "ordre_fixe 4 12\n");
     std::vector<std::string> avis;
     EXPECT_EQ(lireReglages(ecrireReglages(r), avis), r);
     EXPECT_TRUE(avis.empty());
@@ -67,7 +67,7 @@ class ReglagesIllisibles : public ::testing::TestWithParam<LigneRefusee> {};
 // default; the lines around it still count.
 TEST_P(ReglagesIllisibles, LaLigneEstDiteEtLeReglageResteParDefaut) {
     std::vector<std::string> avis;
-    const std::string texte = std::string("revoir_manquees = oui\n") + GetParam().ligne + "\nmontrer_reponse_apres = 2\n";
+    const std::string texte = std::string("revoir_manquees oui\n") + GetParam().ligne + "\nmontrer_reponse_apres 2\n";
     const ReglagesQuestionnaire r = lireReglages(texte, avis);
     ASSERT_EQ(avis.size(), 1u);
     EXPECT_NE(avis[0].find("ligne 2 des réglages ignorée"), std::string::npos) << avis[0];
