@@ -14,6 +14,8 @@
 #include "fenetres/lecteur_ecran.h"
 #include "fenetres/menu_partage.h"
 #include "fenetres/suiviResultats.h"
+#include "fenetres/deroulement.h"
+#include "fenetres/ReglagesQuestionnaire.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
@@ -492,6 +494,7 @@ void TForm1::cacherQuestion() {
 }
 
 void TForm1::lancerTest() {
+    deroulement::cacherFin(*this);
     numeroTest = 1;
     nbJustes = 0;
     nbErreurs = 0;
@@ -520,7 +523,8 @@ void TForm1::lancerTest() {
     afficherQuestion(&premiereQuestion);
 }
 
-void TForm1::melangerQuestions() { dov::melangerQuestions(); }
+// The plain shuffle, or the order the questionnaire's settings ask (a draw).
+void TForm1::melangerQuestions() { deroulement::ordonnerPourLeTest(); }
 
 void TForm1::afficherQuestion(Questions* q) {
     Memo1->setText(q->question);
@@ -528,7 +532,10 @@ void TForm1::afficherQuestion(Questions* q) {
     courante = q;
     if (q->nbReponses <= 1) return;
     aideCourante = q->aide;
-    montrerReponses(*this, *q);
+    // During a test the answers may show in a new order; the reviews show
+    // them as written, as cocherJustes ticks them.
+    if (Button2->Visible()) deroulement::montrerReponses(*this, *q);
+    else montrerReponses(*this, *q);
     clavier::questionMontree(*this);
     // The picture comes last: one that cannot be loaded is reported, and the
     // question can still be answered.
@@ -536,10 +543,10 @@ void TForm1::afficherQuestion(Questions* q) {
 }
 
 void TForm1::Button2Click(TObject*) {
-    bool coches[5];
-    for (int i = 1; i <= 5; ++i) coches[i - 1] = caseReponse(i)->Checked();
-    const std::int32_t code = codeDesCases(coches);
+    // The boxes ticked on screen, read in the written order of the answers.
+    const std::int32_t code = deroulement::codeCoche(*this);
     resultatsValidation(code == courante->codeJuste);
+    deroulement::validation(*courante, code == courante->codeJuste, nbEssais);
     if (code == courante->codeJuste) {
         if (premierEssai && nbEssais == 0) ++nbJustes;
         Label7->setCaption("JUSTE");
@@ -549,6 +556,9 @@ void TForm1::Button2Click(TObject*) {
         Label7->setCaption("FAUX");
         Label7->setColor(clRed);
         premierEssai = true;
+        // Shown after the wrong tries the settings allow: the question stands
+        // as after a right answer, and the next "suite" moves on.
+        if (deroulement::apresFaux(*this, *courante)) premierEssai = false;
     }
     Label4->setCaption(enDecimal(nbJustes));
     Label5->setCaption(enDecimal(numeroTest));
@@ -576,13 +586,14 @@ void TForm1::Button2Click(TObject*) {
     imageCourante = "V.bmp";
     Image1->LoadFromFile(imageCourante);
     Questions* suivante = courante->suivante;
-    if (!suivante || !suivante->reponses) {
+    if (!suivante || !suivante->reponses || deroulement::auDelaDuTirage(numeroTest)) {
         Label7->Hide();
         Button2->Hide();
         Button4->Hide();
         Button3->Hide();
         Apropos1->setEnabled(true);
         resultatsFinTest();
+        deroulement::finDuTest(*this);
         return;
     }
     // The boxes are unticked before the question shows, so that a picture
@@ -600,6 +611,7 @@ void TForm1::Button3Click(TObject*) {
 // A teacher's editing
 
 void TForm1::terminerParcours(bool garderSaisie) {
+    deroulement::cacherFin(*this);
     if (Form2 && Form2->enModification()) {
         if (garderSaisie) Form2->recopierQuestion(couranteEdition);
         Form2->abandonnerModification();
@@ -653,6 +665,7 @@ void TForm1::cocherJustes(const Questions& q) {
 
 void TForm1::EditerlesQuestions1Click(TObject*) {
     if (aucunQuestionnaire()) return;
+    deroulement::cacherFin(*this);
     Button4->Hide();
     Button1->Show();
     Button2->Hide();

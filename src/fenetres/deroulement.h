@@ -28,8 +28,10 @@ dov::Tirage& tirage();
 // generator above), otherwise the plain shuffle. Returns how many questions
 // the test asks.
 std::int32_t ordonnerPourLeTest();
-// The number of questions this test asks (all of them without a draw).
+// The number of questions this test draws (0: no draw, every question).
 std::int32_t questionsDuTest();
+// Question `numero` of the test is past the questions drawn.
+bool auDelaDuTirage(std::int32_t numero);
 // The question's number in its file (1-based), known from the load.
 std::int32_t numeroDansLeFichier(const dov::Questions& q);
 
@@ -45,6 +47,26 @@ std::int32_t codeCoche(TForm1& f);
 bool apresFaux(TForm1& f, const dov::Questions& q);
 // The right answer was shown on the question on screen.
 bool reponseMontree();
+
+// A click on "suite" about to be scored: a first try that is wrong makes
+// the question one missed at the first try.
+void validation(const dov::Questions& q, bool juste, std::int32_t essaisAvant);
+// The test has ended: when the settings offer it and questions were
+// missed at the first try, the buttons "Revoir les questions manquées" and
+// "Refaire les questions manquées" show.
+void finDuTest(TForm1& f);
+// The questions missed at the first try in the test that ended (numbers in
+// the file).
+std::vector<std::int32_t> manquees();
+// Their review: each with its right answers ticked and its help text.
+void revoirManquees(TForm1& f);
+void questionManqueeSuivante(TForm1& f);
+// A test of those questions alone, in a new order.
+void refaireManquees(TForm1& f);
+// The test under way asks only the questions missed in the one before.
+bool testDesManquees();
+// Hides what the end of a test or a review showed (another command runs).
+void cacherFin(TForm1& f);
 
 }  // namespace deroulement
 }  // namespace fenetres
