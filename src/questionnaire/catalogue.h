@@ -116,8 +116,19 @@ struct SourceTout {
     std::int32_t compte = -1;
     bool laListe = false;
 };
+namespace complement {
+struct Tout;
+}
+// With `complement`, "Tout"'s complement is gathered as it is built.
 std::int32_t construireTout(const std::vector<SourceTout>& sources, Avis& avis,
-                            const std::function<void(std::string_view)>& deverser);
+                            const std::function<void(std::string_view)>& deverser,
+                            complement::Tout* complement = nullptr);
+// The steps of `op` that rebuild "Tout" from these sources: "dovQ1",
+// "dovNB1", and "dovC1" when an entry has a complement (its removal when
+// none has and it is there). `avis` and `nombre` are filled as the operation
+// runs; `complement` (from complement::preparerTout) must outlive it.
+void etapesTout(journal::Operation& op, const std::vector<SourceTout>& sources, Avis& avis, std::int32_t& nombre,
+                complement::Tout& complement);
 // The sources of "Tout" for the catalogue as the menu shows it.
 std::vector<SourceTout> sourcesDuMenu();
 
