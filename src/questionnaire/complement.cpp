@@ -170,10 +170,13 @@ bool lire(std::string_view o, Contenu& c, Texte& pourquoi) {
         if (fini) return refus("il continue après sa fin");
         for (char ch : ligne)
             if (static_cast<unsigned char>(ch) < 0x20) return refus("une ligne a un caractère de contrôle");
+        if (ligne == "fin") {
+            fini = true;
+            continue;
+        }
         const std::string_view cle = mot(ligne);
         if (cle == "fin") {
-            if (!ligne.empty()) return refus("sa dernière ligne est abîmée");
-            fini = true;
+            return refus("sa dernière ligne est abîmée");
         } else if (cle == "reglage") {
             if (c.aFichier) return refus("un réglage suit les textes");
             if (!desechapper(ligne, texte)) return refus("un réglage est abîmé");
@@ -327,15 +330,18 @@ Avis appliquer(const Texte& nomQ, std::string_view questions, std::int32_t nombr
         if (!dire || !premiereFois(nomC, r == systeme::Lecture::Bonne ? systeme::empreinte(o) : 0, e)) return {};
         return {m};
     };
-    if (r != systeme::Lecture::Bonne)
-        return avis(messageEchecLecture(nC, static_cast<int>(r), kComplementMax) + suite);
+    if (r != systeme::Lecture::Bonne) {
+        Texte m = messageEchecLecture(nC, static_cast<int>(r), kComplementMax);
+        if (!m.empty() && m.octets().back() == '.') m.octets().pop_back();
+        return avis(m + suite);
+    }
     Contenu c;
     Texte pourquoi;
-    if (!lire(o, c, pourquoi)) return avis("Le fichier "_t + nC + " est abîmé (" + pourquoi + ")" + suite);
+    if (!lire(o, c, pourquoi)) return avis("Le fichier "_t + nC + " est abîmé ("_t + pourquoi + ")"_t + suite);
     if (c.textes.empty()) return {};
     if (!correspond(c, e))
         return avis("Le fichier "_t + nomQ + " a été changé par un autre programme (l'ancien programme Windows, peut-être) depuis son dernier enregistrement ici : les textes gardés entiers dans "_t +
-                    nC + " ne sont plus les siens" + suite +
+                    nC + " ne sont plus les siens"_t + suite +
                     " « Enregistrer sur Disque » refera "_t + nC + "."_t);
 
     // Every text goes to its place or none does: each must be the whole
