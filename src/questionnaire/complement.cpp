@@ -373,14 +373,14 @@ void oublierMessages() { messages().deja.clear(); }
 // ---------------------------------------------------------------------------
 // "Tout"
 
-std::vector<std::string> reglagesDe(const std::string& nomC) {
+Contenu contenuDe(const std::string& nomC) {
     if (!systeme::existe(nomC)) return {};
     std::string tampon;
     std::string_view o;
     Contenu c;
     Texte pourquoi;
     if (systeme::lire(nomC, kComplementMax, tampon, o) != systeme::Lecture::Bonne || !lire(o, c, pourquoi)) return {};
-    return std::move(c.reglages);
+    return c;
 }
 
 bool Tout::actif() const {
@@ -389,7 +389,7 @@ bool Tout::actif() const {
 
 Tout preparerTout(const std::vector<SourceTout>& sources) {
     Tout t;
-    t.contenu.reglages = reglagesDe(nom(1));
+    t.contenu.reglages = contenuDe(nom(1)).reglages;
     t.sourcesAvec.assign(sources.size(), 0);
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const SourceTout& s = sources[i];

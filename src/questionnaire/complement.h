@@ -110,9 +110,9 @@ const Texte* texteDuChamp(const Questions& q, Champ champ);
 // content in a run; `dire` false (a pupil's test) keeps it silent.
 Avis appliquer(const Texte& nomQ, std::string_view questions, std::int32_t nombre, bool dire);
 
-// The settings that "dovC<k>" holds now (none when it is not there or cannot
-// be read): a write of the complement keeps them.
-std::vector<std::string> reglagesDe(const std::string& nomC);
+// What "dovC<k>" holds now (nothing when it is not there or cannot be
+// read): a write of the complement keeps its settings.
+Contenu contenuDe(const std::string& nomC);
 
 // "Tout"'s complement, made from its entries' as "Tout" is rebuilt: each
 // entry's texts at their places in "dovQ1", for the entries whose complement

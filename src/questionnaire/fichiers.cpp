@@ -736,11 +736,8 @@ Texte messageLimites(const Texte& titre) {
            liste + ". Avec lui, ce questionnaire ne serait lu qu'en partie."_t;
 }
 
-// Once per questionnaire in a run: the earlier program shows stand-ins.
+// Which questionnaire the earlier program shows with stand-ins.
 Texte messageRemplacements(const Texte& titre) {
-    static std::vector<Texte>& dits = *new std::vector<Texte>;
-    if (std::find(dits.begin(), dits.end(), titre) != dits.end()) return {};
-    dits.push_back(titre);
     return "« "_t + titre +
            " » est enregistré avec tous ses caractères. Certains (comme Ω, π ou √) manquent à l'ancien programme Windows : il montrera à leur place une écriture de remplacement (« Ohm », « pi », « racine de »)."_t;
 }
@@ -822,6 +819,7 @@ Avis enregistrerQuestionnaire(bool* fait) {
     const std::uint64_t empreinteCompte = systeme::empreinte(compte);
     complement::Contenu complet;
     systeme::Empreinte empreinteQ;
+    bool premiersRemplacements = false;
     if (k >= 2) {
         // A new entry's number may still hold the files of one the earlier
         // program deleted: they are kept, not overwritten unseen.
@@ -835,7 +833,10 @@ Avis enregistrerQuestionnaire(bool* fait) {
         // complement, with the fingerprint of the bytes just made, which
         // are hashed as they go only then. Its settings are kept.
         complet.textes = complement::textesDeLaListe();
-        complet.reglages = complement::reglagesDe(complement::nom(k));
+        complement::Contenu avant = complement::contenuDe(complement::nom(k));
+        complet.reglages = std::move(avant.reglages);
+        // The teacher is told when the question files first get stand-ins.
+        premiersRemplacements = !complet.textes.empty() && avant.textes.empty();
         if (complet.vide()) {
             op.ecrire(nomQ.octets(), [](const journal::Deverser& deverser) {
                 static std::string tampon;
@@ -875,8 +876,7 @@ Avis enregistrerQuestionnaire(bool* fait) {
     if (fait) *fait = true;
     if (k >= 2)
         if (Texte l = messageLimites(titre); !l.empty()) avis.push_back(l);
-    if (k >= 2 && !complet.textes.empty())
-        if (Texte r = messageRemplacements(titre); !r.empty()) avis.push_back(r);
+    if (premiersRemplacements) avis.push_back(messageRemplacements(titre));
     for (Texte& m : avisTout) avis.push_back(std::move(m));
     return avis;
 }

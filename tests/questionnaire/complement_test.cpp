@@ -161,9 +161,17 @@ TEST_F(Complements, LeFichierDeQuestionsGardeLesRemplacementsEtLeComplementLesTe
     // with stand-ins, once.
     ASSERT_EQ(textesDits_.size(), 1u);
     EXPECT_NE(textesDits_[0].find("« B »"), std::string::npos) << textesDits_[0];
-    composerNoms(3);
-    questionnaireCourant = 3;
+    // Not again: they were already there.
+    charger(3);
     EXPECT_EQ(enregistrerQuestionnaire(), Avis{});
+    // A questionnaire that gains its first one is named.
+    charger(2);
+    ajouterSimple("Et ∞ ?"_t, 2);
+    const Avis avis = enregistrerQuestionnaire();
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_EQ(avis[0].enUtf8(), "« A » est enregistré avec tous ses caractères. Certains (comme Ω, π ou √) manquent à "
+                                "l'ancien programme Windows : il montrera à leur place une écriture de remplacement "
+                                "(« Ohm », « pi », « racine de »).");
 }
 
 TEST_F(Complements, LesTextesEntiersReviennentAuChargementEtSontEnregistresDeNouveauALIdentique) {
@@ -252,10 +260,8 @@ TEST_F(Complements, SupprimerRangeLeComplementEtLeRetourLeRameneAvecSesTextes) {
     ecrireOctets("dovC4", ranges["dovC"]);
     EXPECT_EQ(charger(4), Avis{});
     EXPECT_EQ(questionsEntieres()[0], "R = 10 Ω : quelle est l'intensité sous 230 V ?");
-    // Saved under its new title: the earlier program's stand-ins are said.
-    const Avis avis = enregistrerQuestionnaire();
-    ASSERT_EQ(avis.size(), 1u);
-    EXPECT_NE(avis[0].enUtf8().find("« B de retour » est enregistré avec tous ses caractères"), std::string::npos);
+    // Its stand-ins were said when they were first written.
+    EXPECT_EQ(enregistrerQuestionnaire(), Avis{});
     EXPECT_EQ(lireOctets("dovC4"), avecEmpreinte(c3, lireOctets("dovQ4")));
 }
 
