@@ -160,7 +160,20 @@ CatalogueDisque lireCatalogueDisque(Avis* avis) {
         c.titres.push_back(titre);
     }
     c.nombre = 1 + static_cast<std::int32_t>(c.titres.size());
+    // The titles with characters Windows-1252 lacks, when "ItemC" has them:
+    // one failed open when it is not there.
+    static std::string& tampon = *new std::string;
+    std::string_view complets;
+    if (journal::lireDonnee(complement::kTitres, kItemMax * 4, tampon, complets) == systeme::Lecture::Bonne)
+        complement::appliquerTitres(complets, c.titres);
     return c;
+}
+
+void ecrireTitres(journal::Operation& op, const CatalogueDisque& c) {
+    op.ecrire("Item", octetsItem(c));
+    std::string complets = complement::ecrireTitres(c.titres);
+    if (!complets.empty()) op.ecrire(complement::kTitres, std::move(complets));
+    else if (systeme::existe(complement::kTitres)) op.supprimer(complement::kTitres);
 }
 
 Avis lireCatalogue() {
@@ -212,7 +225,7 @@ Avis enregistrerCatalogue() {
     const CatalogueDisque c = poste::catalogueDuMenu();
     journal::Operation op(pasFait);
     op.ecrire("NbItem", octetsNbItem(c));
-    op.ecrire("Item", octetsItem(c));
+    ecrireTitres(op, c);
     if (Avis e = op.valider(); !e.empty()) return e;
     poste::catalogueEcrit(c);
     return avis;

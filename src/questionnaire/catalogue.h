@@ -86,6 +86,10 @@ std::string octetsNbItem();
 std::string octetsItem();
 std::string octetsNbItem(const CatalogueDisque& c);
 std::string octetsItem(const CatalogueDisque& c);
+// The step of `op` that writes "Item" for catalogue c, and that of "ItemC",
+// which keeps whole the titles with characters Windows-1252 lacks (its
+// removal when none has any and it is there).
+void ecrireTitres(journal::Operation& op, const CatalogueDisque& c);
 // Writes "NbItem" and "Item" whole, under the folder's lock, refused as a
 // save is when the catalogue on disk cannot be read or another station
 // changed it.

@@ -370,6 +370,44 @@ Avis appliquer(const Texte& nomQ, std::string_view questions, std::int32_t nombr
 
 void oublierMessages() { messages().deja.clear(); }
 
+std::string ecrireTitres(const std::vector<Texte>& titres) {
+    std::string s;
+    for (std::size_t i = 0; i < titres.size(); ++i) {
+        const std::string* u = titres[i].complet();
+        if (!u) continue;
+        if (s.empty()) {
+            s.append(kEntete);
+            s += '\n';
+        }
+        s += "titre " + std::to_string(i + 2) + " ";
+        echapper(sansCR(*u), s);
+        s += '\n';
+    }
+    if (!s.empty()) s += "fin\n";
+    return s;
+}
+
+void appliquerTitres(std::string_view o, std::vector<Texte>& titres) {
+    if (!toutUtf8(o) || o.substr(0, kEntete.size()) != kEntete || o.size() < kEntete.size() + 5 ||
+        o.substr(o.size() - 5) != "\nfin\n")
+        return;
+    std::vector<std::pair<std::size_t, Texte>> poses;
+    std::string texte;
+    for (std::size_t p = kEntete.size() + 1; p < o.size() - 4;) {
+        const std::size_t f = o.find('\n', p);
+        std::string_view ligne = o.substr(p, f - p);
+        p = f + 1;
+        if (mot(ligne) != "titre") continue;
+        std::size_t k = 0;
+        if (!nombre(mot(ligne), k) || k < 2 || k - 2 >= titres.size() || !desechapper(ligne, texte)) return;
+        // No line break in a title.
+        if (texte.find('\n') != std::string::npos) return;
+        const std::string& ici = titres[k - 2].octets();
+        if (repliUtf8(texte) == ici) poses.emplace_back(k - 2, Texte::avecComplet(ici, texte));
+    }
+    for (auto& [i, t] : poses) titres[i] = std::move(t);
+}
+
 // ---------------------------------------------------------------------------
 // "Tout"
 

@@ -136,6 +136,19 @@ struct Tout {
 // operation stages, any other whose "dovC<k>" is there.
 Tout preparerTout(const std::vector<SourceTout>& sources);
 
+// The titles' complement, "ItemC" beside "Item", in the same format with
+// one line "titre <k> <texte>" for each entry k (from 2) whose title has
+// characters Windows-1252 lacks; "Item" holds their stand-ins. Written with
+// "Item" by every operation, only when a title needs it.
+inline constexpr const char* kTitres = "ItemC";
+// Its bytes for these titles (entries 2 on); empty when none needs it.
+std::string ecrireTitres(const std::vector<Texte>& titres);
+// Gives each title of `titres` (entries 2 on, as "Item" holds them) its whole
+// form from these bytes, where its stand-ins are exactly what "Item" holds;
+// a damaged file, or a title "Item" no longer holds (the earlier program
+// changed the catalogue), changes nothing.
+void appliquerTitres(std::string_view octets, std::vector<Texte>& titres);
+
 // Forgets which messages were given (tests).
 void oublierMessages();
 

@@ -813,7 +813,7 @@ Avis enregistrerQuestionnaire(bool* fait) {
     const CatalogueDisque ecrit = poste::catalogueDuMenu();
     journal::Operation op(pasFait);
     op.ecrire("NbItem", octetsNbItem(ecrit));
-    op.ecrire("Item", octetsItem(ecrit));
+    ecrireTitres(op, ecrit);
     std::vector<SourceTout> sources = sourcesDuMenu();
     std::string compte = octetsCompte(nbQuestions);
     const std::uint64_t empreinteCompte = systeme::empreinte(compte);

@@ -60,7 +60,7 @@ Avis supprimerQuestionnaire(int k, bool* fait) {
 
     journal::Operation op(pasFait);
     op.ecrire("NbItem", octetsNbItem(apres));
-    op.ecrire("Item", octetsItem(apres));
+    ecrireTitres(op, apres);
     // Kept where the teacher can take them back.
     for (const auto& [nom, suffixe] : {std::pair{nomCompte(k), "dovNB"}, std::pair{nomQuestions(k), "dovQ"},
                                        std::pair{Texte(complement::nom(k)), "dovC"}})
@@ -133,7 +133,7 @@ Avis echangerQuestionnaires(int k, int voisin) {
         op.copier(complement::nom(k), complement::nom(voisin));
     }
     op.ecrire("NbItem", octetsNbItem(apres));
-    op.ecrire("Item", octetsItem(apres));
+    ecrireTitres(op, apres);
     if (Avis e = op.valider(); !e.empty()) return e;
 
     const Texte titreK = entreeK->titre();
@@ -194,7 +194,7 @@ Avis ajouterQuestionnaires(const std::vector<QuestionnaireNeuf>& nouveaux, const
     }
     apres.nombre = 1 + static_cast<std::int32_t>(apres.titres.size());
     op.ecrire("NbItem", octetsNbItem(apres));
-    op.ecrire("Item", octetsItem(apres));
+    ecrireTitres(op, apres);
     Avis avisTout;
     std::int32_t nombreTout = 0;
     etapesTout(op, sources, avisTout, nombreTout, complet);

@@ -51,7 +51,7 @@ protected:
     ~AvecDossier() override { editionDeverrouillee = false; }
 
     template <class F>
-    void creer(const char* titre, F&& remplir) {
+    void creer(const Texte& titre, F&& remplir) {
         EntreeTest* e = menu.creerEntree(titre);
         menu.ajouterEntree(e);
         ++nbQuestionnaires;
@@ -291,6 +291,28 @@ TEST_F(Complements, UnFichierDeQuestionsChangeAilleursGardeSesTextesEtLEnseignan
     EXPECT_EQ(reconstruireTout(), Avis{});
     EXPECT_EQ(charger(1), Avis{});
     EXPECT_EQ(questionsEntieres()[2], "R = 10 Ohm : quelle est l'intensité sous 230 V ?");
+}
+
+TEST_F(Complements, UnTitreGardeTousSesCaracteresEtItemSesRemplacements) {
+    creer("Loi d'Ohm : R en Ω, φ en °"_t, [] { ajouterSimple("Une question", 2); });
+    EXPECT_EQ(lireOctets("Item"), std::string("Tout\0A\0B\0Loi d'Ohm : R en Ohm, phi en \xB0\0", 40));
+    EXPECT_EQ(lireOctets("ItemC"), "DOV complément 1\ntitre 4 Loi d'Ohm : R en Ω, φ en °\nfin\n");
+    CatalogueDisque c = lireCatalogueDisque();
+    ASSERT_EQ(c.titres.size(), 3u);
+    EXPECT_EQ(c.titres[2].enUtf8(), "Loi d'Ohm : R en Ω, φ en °");
+    // Moved, the title keeps its characters at its new place.
+    charger(4);
+    EXPECT_EQ(echangerQuestionnaires(4, 3), Avis{});
+    EXPECT_EQ(lireOctets("ItemC"), "DOV complément 1\ntitre 3 Loi d'Ohm : R en Ω, φ en °\nfin\n");
+    c = lireCatalogueDisque();
+    EXPECT_EQ(c.titres[1].enUtf8(), "Loi d'Ohm : R en Ω, φ en °");
+    EXPECT_EQ(c.titres[2], "B");
+    // The earlier program moved them back: each title is what "Item" says.
+    ecrireOctets("Item", std::string("Tout\0A\0B\0Loi d'Ohm : R en Ohm, phi en \xB0\0", 40));
+    c = lireCatalogueDisque();
+    EXPECT_EQ(c.titres[1], "B");
+    EXPECT_EQ(c.titres[2].enUtf8(), "Loi d'Ohm : R en Ohm, phi en °");
+    EXPECT_EQ(c.titres[2].complet(), nullptr);
 }
 
 struct Hostile {
