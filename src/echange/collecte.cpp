@@ -99,8 +99,8 @@ Importation Collecte::fin() {
     r.rapport = std::move(rapport_);
     if (remplaces_ > 0)
         r.rapport.push_back(enDecimal(remplaces_) +
-                            (remplaces_ == 1 ? " caractère que Windows-1252 ne connaît pas est remplacé par « ? »."_t
-                                             : " caractères que Windows-1252 ne connaît pas sont remplacés par « ? »."_t));
+                            (remplaces_ == 1 ? " caractère que Windows-1252 ne connaît pas (comme Ω ou π) est gardé ; l'ancien programme Windows en montrera une écriture de remplacement (« Ohm », « pi »)."_t
+                                             : " caractères que Windows-1252 ne connaît pas (comme Ω ou π) sont gardés ; l'ancien programme Windows en montrera une écriture de remplacement (« Ohm », « pi »)."_t));
     return r;
 }
 

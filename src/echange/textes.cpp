@@ -10,6 +10,7 @@
 namespace dov::echange {
 
 QString enUnicode(const Texte& t) {
+    if (const std::string* c = t.complet()) return QString::fromUtf8(c->data(), static_cast<qsizetype>(c->size()));
     QString s;
     s.reserve(static_cast<qsizetype>(t.size()));
     for (std::size_t i = 0; i < t.size(); ++i) s += QChar(static_cast<char16_t>(versUnicode(t[i])));
@@ -17,39 +18,40 @@ QString enUnicode(const Texte& t) {
 }
 
 QStringList lignes(const Texte& t) {
+    // Over the whole form when the text has one: every character is kept.
+    const QString o = enUnicode(t);
     QStringList r;
     QString ligne;
-    const std::string& o = t.octets();
-    for (std::size_t i = 0; i < o.size(); ++i) {
-        const char c = o[i];
-        if (c == '\r' || c == '\n') {
+    for (qsizetype i = 0; i < o.size(); ++i) {
+        const QChar c = o[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             // CR... LF, CR..., LF: one break.
-            while (i < o.size() && o[i] == '\r') ++i;
-            if (i < o.size() && o[i] == '\n') ++i;
+            while (i < o.size() && o[i] == QLatin1Char('\r')) ++i;
+            if (i < o.size() && o[i] == QLatin1Char('\n')) ++i;
             --i;
             r += ligne;
             ligne.clear();
             continue;
         }
-        ligne += QChar(static_cast<char16_t>(versUnicode(static_cast<unsigned char>(c))));
+        ligne += c;
     }
     r += ligne;
     return r;
 }
 
 Texte versTexte(QStringView s, int& remplaces) {
-    std::string r;
-    r.reserve(static_cast<std::size_t>(s.size()));
+    QString u;
+    u.reserve(s.size());
     for (const char32_t c : s.toUcs4()) {
         if (c == '\n') {
-            r += "\r\n";
+            u += QStringLiteral("\r\n");
             continue;
         }
-        const unsigned char b = depuisUnicode(c);
-        if (b == '?' && c != '?') ++remplaces;
-        r += static_cast<char>(b);
+        if (!dansWindows1252(c)) ++remplaces;
+        u += QString::fromUcs4(&c, 1);
     }
-    return Texte(std::move(r));
+    // Every character is kept; the question files hold the stand-ins.
+    return Texte::depuisUtf8(u.toUtf8().toStdString());
 }
 
 QString nettoyer(QString s, bool uneLigne) {

@@ -12,14 +12,14 @@
 
 namespace dov::echange {
 
-// Every byte to its character.
+// Every character of the text (its whole form when it has one).
 QString enUnicode(const Texte& t);
 // The lines of a text: any run of CRs, with or without the LF after it, and
 // a lone LF, are one line break.
 QStringList lignes(const Texte& t);
 // Characters to Windows-1252, line breaks ('\n') as CR LF, the line break a
-// text box types. A character the code page cannot hold becomes '?' and is
-// counted in remplaces.
+// text box types. A character the code page cannot hold is kept in the
+// text's whole form (its stand-in in the bytes) and counted in remplaces.
 Texte versTexte(QStringView s, int& remplaces);
 
 // The HTML of a text: its characters escaped, its line breaks as <br>, and

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "questionnaire/complement.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
 #include "questionnaire/journal.h"
@@ -159,7 +160,20 @@ CatalogueDisque lireCatalogueDisque(Avis* avis) {
         c.titres.push_back(titre);
     }
     c.nombre = 1 + static_cast<std::int32_t>(c.titres.size());
+    // The titles with characters Windows-1252 lacks, when "ItemC" has them:
+    // one failed open when it is not there.
+    static std::string& tampon = *new std::string;
+    std::string_view complets;
+    if (journal::lireDonnee(complement::kTitres, kItemMax * 4, tampon, complets) == systeme::Lecture::Bonne)
+        complement::appliquerTitres(complets, c.titres);
     return c;
+}
+
+void ecrireTitres(journal::Operation& op, const CatalogueDisque& c) {
+    op.ecrire("Item", octetsItem(c));
+    std::string complets = complement::ecrireTitres(c.titres);
+    if (!complets.empty()) op.ecrire(complement::kTitres, std::move(complets));
+    else if (systeme::existe(complement::kTitres)) op.supprimer(complement::kTitres);
 }
 
 Avis lireCatalogue() {
@@ -211,14 +225,14 @@ Avis enregistrerCatalogue() {
     const CatalogueDisque c = poste::catalogueDuMenu();
     journal::Operation op(pasFait);
     op.ecrire("NbItem", octetsNbItem(c));
-    op.ecrire("Item", octetsItem(c));
+    ecrireTitres(op, c);
     if (Avis e = op.valider(); !e.empty()) return e;
     poste::catalogueEcrit(c);
     return avis;
 }
 
 std::int32_t construireTout(const std::vector<SourceTout>& sources, Avis& avis,
-                            const std::function<void(std::string_view)>& deverser) {
+                            const std::function<void(std::string_view)>& deverser, complement::Tout* complet) {
     // The pieces handed out: large enough for few writes, small enough to
     // stay in the processor's cache between being made and being written.
     constexpr std::size_t kMorceau = std::size_t{1} << 18;
@@ -237,7 +251,8 @@ std::int32_t construireTout(const std::vector<SourceTout>& sources, Avis& avis,
         deverser(std::string_view(sortie.data(), ecrits));
         ecrits = 0;
     };
-    for (const SourceTout& s : sources) {
+    for (std::size_t indice = 0; indice < sources.size(); ++indice) {
+        const SourceTout& s = sources[indice];
         auto refus = [&](const Texte& pourquoi) {
             avis.push_back("« Tout » est refait sans les questions de « "_t + s.titre + " » (entrée "_t +
                            enDecimal(s.numero) + "). " + pourquoi);
@@ -248,6 +263,7 @@ std::int32_t construireTout(const std::vector<SourceTout>& sources, Avis& avis,
             verser();
             const std::int32_t lues = ecrireQuestionsPourTout(liste, deverser, kMorceau);
             if (lues >= 0) {
+                if (complet) complet->ajouter(indice, s, {}, static_cast<std::int32_t>(somme), lues);
                 somme += lues;
                 continue;
             }
@@ -299,10 +315,42 @@ std::int32_t construireTout(const std::vector<SourceTout>& sources, Avis& avis,
         }
         std::memcpy(sortie.data() + ecrits, correctif.data(), correctif.size());
         ecrits += correctif.size();
+        if (complet) complet->ajouter(indice, s, lus, static_cast<std::int32_t>(somme), lues);
         somme += lues;
     }
     verser();
     return static_cast<std::int32_t>(std::min<std::int64_t>(somme, std::numeric_limits<std::int32_t>::max()));
+}
+
+void etapesTout(journal::Operation& op, const std::vector<SourceTout>& sources, Avis& avis, std::int32_t& nombre,
+                complement::Tout& complet) {
+    if (!complet.actif()) {
+        op.ecrire("dovQ1", [&](const journal::Deverser& deverser) { nombre = construireTout(sources, avis, deverser); });
+        op.ecrire("dovNB1", [&](const journal::Deverser& deverser) { deverser(octetsCompte(nombre)); });
+        // A complement of a "Tout" whose entries no longer have any.
+        if (systeme::existe(complement::nom(1))) op.supprimer(complement::nom(1));
+        return;
+    }
+    // "Tout"'s texts are gathered, and the bytes of "dovQ1" hashed for the
+    // complement, as "dovQ1" is made.
+    op.ecrire("dovQ1", [&](const journal::Deverser& deverser) {
+        complet.empreinteQuestions = systeme::Empreinte();
+        complet.contenu.textes.clear();
+        nombre = construireTout(
+            sources, avis,
+            [&](std::string_view o) {
+                complet.empreinteQuestions.ajouter(o);
+                deverser(o);
+            },
+            &complet);
+    });
+    op.ecrire("dovNB1", [&](const journal::Deverser& deverser) { deverser(octetsCompte(nombre)); });
+    op.ecrire(complement::nom(1), [&](const journal::Deverser& deverser) {
+        complet.contenu.aFichier = true;
+        complet.contenu.taille = complet.empreinteQuestions.taille();
+        complet.contenu.empreinte = complet.empreinteQuestions.valeur();
+        deverser(complement::ecrire(complet.contenu));
+    });
 }
 
 std::vector<SourceTout> sourcesDuMenu() {
@@ -322,8 +370,8 @@ Avis reconstruireTout() {
     const std::vector<SourceTout> sources = sourcesDuMenu();
     std::int32_t nombre = 0;
     journal::Operation op(pasFait);
-    op.ecrire("dovQ1", [&](const journal::Deverser& deverser) { nombre = construireTout(sources, avis, deverser); });
-    op.ecrire("dovNB1", [&](const journal::Deverser& deverser) { deverser(octetsCompte(nombre)); });
+    complement::Tout complet = complement::preparerTout(sources);
+    etapesTout(op, sources, avis, nombre, complet);
     if (Avis e = op.valider(); !e.empty()) return e;
     return avis;
 }

@@ -86,6 +86,10 @@ std::string octetsNbItem();
 std::string octetsItem();
 std::string octetsNbItem(const CatalogueDisque& c);
 std::string octetsItem(const CatalogueDisque& c);
+// The step of `op` that writes "Item" for catalogue c, and that of "ItemC",
+// which keeps whole the titles with characters Windows-1252 lacks (its
+// removal when none has any and it is there).
+void ecrireTitres(journal::Operation& op, const CatalogueDisque& c);
 // Writes "NbItem" and "Item" whole, under the folder's lock, refused as a
 // save is when the catalogue on disk cannot be read or another station
 // changed it.
@@ -116,8 +120,19 @@ struct SourceTout {
     std::int32_t compte = -1;
     bool laListe = false;
 };
+namespace complement {
+struct Tout;
+}
+// With `complement`, "Tout"'s complement is gathered as it is built.
 std::int32_t construireTout(const std::vector<SourceTout>& sources, Avis& avis,
-                            const std::function<void(std::string_view)>& deverser);
+                            const std::function<void(std::string_view)>& deverser,
+                            complement::Tout* complement = nullptr);
+// The steps of `op` that rebuild "Tout" from these sources: "dovQ1",
+// "dovNB1", and "dovC1" when an entry has a complement (its removal when
+// none has and it is there). `avis` and `nombre` are filled as the operation
+// runs; `complement` (from complement::preparerTout) must outlive it.
+void etapesTout(journal::Operation& op, const std::vector<SourceTout>& sources, Avis& avis, std::int32_t& nombre,
+                complement::Tout& complement);
 // The sources of "Tout" for the catalogue as the menu shows it.
 std::vector<SourceTout> sourcesDuMenu();
 

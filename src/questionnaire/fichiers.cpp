@@ -7,6 +7,7 @@
 #include <new>
 
 #include "questionnaire/catalogue.h"
+#include "questionnaire/complement.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/interruption.h"
 #include "questionnaire/journal.h"
@@ -563,6 +564,11 @@ Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
                 }
             }
             if (refus.empty() && lues > 0) creerDerniere();
+            // The texts kept whole beside the question file, when there are
+            // any and they belong to it; what stops them is said to a
+            // teacher only.
+            if (refus.empty() && lues > 0)
+                for (Texte& m : complement::appliquer(nomQ, lus, lues, editionDeverrouillee)) avis.push_back(std::move(m));
         } else if (!erreur.empty()) {
             avis.push_back(erreur);
         }
@@ -730,6 +736,12 @@ Texte messageLimites(const Texte& titre) {
            liste + ". Avec lui, ce questionnaire ne serait lu qu'en partie."_t;
 }
 
+// Which questionnaire the earlier program shows with stand-ins.
+Texte messageRemplacements(const Texte& titre) {
+    return "« "_t + titre +
+           " » est enregistré avec tous ses caractères. Certains (comme Ω, π ou √) manquent à l'ancien programme Windows : il montrera à leur place une écriture de remplacement (« Ohm », « pi », « racine de »)."_t;
+}
+
 }  // namespace
 
 std::string nomDansSupprimes(const Texte& titre, const std::string& suffixe) {
@@ -756,7 +768,8 @@ std::string nomDansSupprimes(const Texte& titre, const std::string& suffixe) {
 }
 
 void garderFichiersTrouves(journal::Operation& op, int k) {
-    for (const auto& [nom, suffixe] : {std::pair{nomCompte(k), "dovNB"}, std::pair{nomQuestions(k), "dovQ"}})
+    for (const auto& [nom, suffixe] : {std::pair{nomCompte(k), "dovNB"}, std::pair{nomQuestions(k), "dovQ"},
+                                       std::pair{Texte(complement::nom(k)), "dovC"}})
         if (systeme::genre(nom.octets()) == systeme::Genre::Ordinaire)
             op.copier(nomDansSupprimes("sans titre, trouvé sous "_t + nom, suffixe), nom.octets());
 }
@@ -800,10 +813,13 @@ Avis enregistrerQuestionnaire(bool* fait) {
     const CatalogueDisque ecrit = poste::catalogueDuMenu();
     journal::Operation op(pasFait);
     op.ecrire("NbItem", octetsNbItem(ecrit));
-    op.ecrire("Item", octetsItem(ecrit));
+    ecrireTitres(op, ecrit);
     std::vector<SourceTout> sources = sourcesDuMenu();
     std::string compte = octetsCompte(nbQuestions);
     const std::uint64_t empreinteCompte = systeme::empreinte(compte);
+    complement::Contenu complet;
+    systeme::Empreinte empreinteQ;
+    bool premiersRemplacements = false;
     if (k >= 2) {
         // A new entry's number may still hold the files of one the earlier
         // program deleted: they are kept, not overwritten unseen.
@@ -813,10 +829,36 @@ Avis enregistrerQuestionnaire(bool* fait) {
         // The list's bytes go to their staged file as they are made, through
         // one buffer kept from one save to the next; "Tout" then reads them
         // there as it reads every other entry.
-        op.ecrire(nomQ.octets(), [](const journal::Deverser& deverser) {
-            static std::string tampon;
-            ecrireQuestions(tampon, deverser);
-        });
+        // Texts with characters Windows-1252 lacks are kept whole in the
+        // complement, with the fingerprint of the bytes just made, which
+        // are hashed as they go only then. Its settings are kept.
+        complet.textes = complement::textesDeLaListe();
+        complement::Contenu avant = complement::contenuDe(complement::nom(k));
+        complet.reglages = std::move(avant.reglages);
+        // The teacher is told when the question files first get stand-ins.
+        premiersRemplacements = !complet.textes.empty() && avant.textes.empty();
+        if (complet.vide()) {
+            op.ecrire(nomQ.octets(), [](const journal::Deverser& deverser) {
+                static std::string tampon;
+                ecrireQuestions(tampon, deverser);
+            });
+            if (systeme::existe(complement::nom(k))) op.supprimer(complement::nom(k));
+        } else {
+            op.ecrire(nomQ.octets(), [&empreinteQ](const journal::Deverser& deverser) {
+                static std::string tampon;
+                empreinteQ = systeme::Empreinte();
+                ecrireQuestions(tampon, [&](std::string_view o) {
+                    empreinteQ.ajouter(o);
+                    deverser(o);
+                });
+            });
+            op.ecrire(complement::nom(k), [&](const journal::Deverser& deverser) {
+                complet.aFichier = true;
+                complet.taille = empreinteQ.taille();
+                complet.empreinte = empreinteQ.valeur();
+                deverser(complement::ecrire(complet));
+            });
+        }
         for (SourceTout& s : sources)
             if (s.numero == k) {
                 s.operation = &op;
@@ -826,14 +868,15 @@ Avis enregistrerQuestionnaire(bool* fait) {
     }
     Avis avisTout;
     std::int32_t nombreTout = 0;
-    op.ecrire("dovQ1", [&](const journal::Deverser& deverser) { nombreTout = construireTout(sources, avisTout, deverser); });
-    op.ecrire("dovNB1", [&](const journal::Deverser& deverser) { deverser(octetsCompte(nombreTout)); });
+    complement::Tout completTout = complement::preparerTout(sources);
+    etapesTout(op, sources, avisTout, nombreTout, completTout);
     if (Avis e = op.valider(); !e.empty()) return e;
     poste::catalogueEcrit(ecrit);
     if (k >= 2) empreinte::noter(nomNB, empreinteCompte, op.empreinteEcrite(nomQ.octets()));
     if (fait) *fait = true;
     if (k >= 2)
         if (Texte l = messageLimites(titre); !l.empty()) avis.push_back(l);
+    if (premiersRemplacements) avis.push_back(messageRemplacements(titre));
     for (Texte& m : avisTout) avis.push_back(std::move(m));
     return avis;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "questionnaire/catalogue.h"
+#include "questionnaire/complement.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
 #include "questionnaire/journal.h"
@@ -20,12 +21,19 @@ Texte titreDe(int k) {
 }  // namespace
 
 void renumeroter(journal::Operation& op, int k, int n) {
+    // The complements follow their questionnaires; where neither name has
+    // one, nothing is added to the operation.
+    std::vector<char> complements;
+    for (int i = k; i <= n + 1; ++i) complements.push_back(systeme::existe(complement::nom(i)) ? 1 : 0);
     for (int i = k + 1; i <= n + 1; ++i) {
         op.copier(nomCompte(i - 1).octets(), nomCompte(i).octets());
         op.copier(nomQuestions(i - 1).octets(), nomQuestions(i).octets());
+        if (complements[static_cast<std::size_t>(i - k)] || complements[static_cast<std::size_t>(i - 1 - k)])
+            op.copier(complement::nom(i - 1), complement::nom(i));
     }
     op.supprimer(nomCompte(n + 1).octets());
     op.supprimer(nomQuestions(n + 1).octets());
+    if (complements.back()) op.supprimer(complement::nom(n + 1));
 }
 
 Avis supprimerQuestionnaire(int k, bool* fait) {
@@ -52,9 +60,10 @@ Avis supprimerQuestionnaire(int k, bool* fait) {
 
     journal::Operation op(pasFait);
     op.ecrire("NbItem", octetsNbItem(apres));
-    op.ecrire("Item", octetsItem(apres));
+    ecrireTitres(op, apres);
     // Kept where the teacher can take them back.
-    for (const auto& [nom, suffixe] : {std::pair{nomCompte(k), "dovNB"}, std::pair{nomQuestions(k), "dovQ"}})
+    for (const auto& [nom, suffixe] : {std::pair{nomCompte(k), "dovNB"}, std::pair{nomQuestions(k), "dovQ"},
+                                       std::pair{Texte(complement::nom(k)), "dovC"}})
         if (systeme::existe(nom.octets())) op.copier(nomDansSupprimes(titre, suffixe), nom.octets());
     renumeroter(op, k, apres.nombre);
     // "Tout" from the files as they are now, each under its number before
@@ -64,8 +73,8 @@ Avis supprimerQuestionnaire(int k, bool* fait) {
         sources.push_back(SourceTout{apres.titres[static_cast<std::size_t>(j - 2)], j < k ? j : j + 1, nullptr, -1, false});
     Avis avisTout;
     std::int32_t nombreTout = 0;
-    op.ecrire("dovQ1", [&](const journal::Deverser& deverser) { nombreTout = construireTout(sources, avisTout, deverser); });
-    op.ecrire("dovNB1", [&](const journal::Deverser& deverser) { deverser(octetsCompte(nombreTout)); });
+    complement::Tout complet = complement::preparerTout(sources);
+    etapesTout(op, sources, avisTout, nombreTout, complet);
     if (Avis e = op.valider(); !e.empty()) return e;
 
     // The menu follows the disk.
@@ -119,8 +128,12 @@ Avis echangerQuestionnaires(int k, int voisin) {
     op.copier(nomQuestions(voisin).octets(), nomQuestions(k).octets());
     op.copier(nomCompte(k).octets(), nomCompte(voisin).octets());
     op.copier(nomQuestions(k).octets(), nomQuestions(voisin).octets());
+    if (systeme::existe(complement::nom(k)) || systeme::existe(complement::nom(voisin))) {
+        op.copier(complement::nom(voisin), complement::nom(k));
+        op.copier(complement::nom(k), complement::nom(voisin));
+    }
     op.ecrire("NbItem", octetsNbItem(apres));
-    op.ecrire("Item", octetsItem(apres));
+    ecrireTitres(op, apres);
     if (Avis e = op.valider(); !e.empty()) return e;
 
     const Texte titreK = entreeK->titre();
@@ -151,6 +164,7 @@ Avis ajouterQuestionnaires(const std::vector<QuestionnaireNeuf>& nouveaux, const
     journal::Operation op(pasFait);
     for (const FichierNeuf& f : fichiers) op.ecrire(nomSysteme(f.nom), f.octets);
     std::vector<SourceTout> sources = sourcesDuMenu();
+    complement::Tout complet = complement::preparerTout(sources);
     const bool lu = poste::catalogueLu();
     for (std::size_t i = 0; i < nouveaux.size(); ++i) {
         const int k = avant + 1 + static_cast<int>(i);
@@ -158,17 +172,32 @@ Avis ajouterQuestionnaires(const std::vector<QuestionnaireNeuf>& nouveaux, const
         if (lu) garderFichiersTrouves(op, k);
         const auto nombre = static_cast<std::int32_t>(n.questions.size());
         op.ecrire(nomCompte(k).octets(), octetsCompte(nombre));
-        op.ecrire(nomQuestions(k).octets(), octetsQuestions(n.questions));
+        std::string questions = octetsQuestions(n.questions);
+        // Texts with characters Windows-1252 lacks: kept whole beside the
+        // question file that holds their stand-ins.
+        complement::Contenu c;
+        c.textes = complement::textesDesFiches(n.questions);
+        const bool avecComplement = !c.textes.empty();
+        const complement::Empreinte e = complement::empreinteDe(questions);
+        op.ecrire(nomQuestions(k).octets(), std::move(questions));
+        if (avecComplement) {
+            c.aFichier = true;
+            c.taille = e.taille;
+            c.empreinte = e.empreinte;
+            op.ecrire(complement::nom(k), complement::ecrire(c));
+        } else if (systeme::existe(complement::nom(k))) {
+            op.supprimer(complement::nom(k));
+        }
         apres.titres.push_back(n.titre);
         sources.push_back(SourceTout{n.titre, k, &op, nombre, false});
+        complet.sourcesAvec.push_back(avecComplement ? 1 : 0);
     }
     apres.nombre = 1 + static_cast<std::int32_t>(apres.titres.size());
     op.ecrire("NbItem", octetsNbItem(apres));
-    op.ecrire("Item", octetsItem(apres));
+    ecrireTitres(op, apres);
     Avis avisTout;
     std::int32_t nombreTout = 0;
-    op.ecrire("dovQ1", [&](const journal::Deverser& deverser) { nombreTout = construireTout(sources, avisTout, deverser); });
-    op.ecrire("dovNB1", [&](const journal::Deverser& deverser) { deverser(octetsCompte(nombreTout)); });
+    etapesTout(op, sources, avisTout, nombreTout, complet);
     if (Avis e = op.valider(); !e.empty()) return e;
 
     // The menu follows the disk.

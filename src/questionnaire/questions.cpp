@@ -130,8 +130,9 @@ bool TexteFiche::vaut(std::string_view m) const {
 
 bool operator==(const TexteFiche& a, const TexteFiche& b) {
     if (!a.propre() && !b.propre()) return memeLecture(a.vue(), b.vue());
-    if (a.propre()) return b.vaut(a.pointeur()->octets());
-    return a.vaut(b.pointeur()->octets());
+    if (a.propre() && b.propre()) return *a.pointeur() == *b.pointeur();
+    if (a.propre()) return !a.pointeur()->complet() && b.vaut(a.pointeur()->octets());
+    return !b.pointeur()->complet() && a.vaut(b.pointeur()->octets());
 }
 
 // ---------------------------------------------------------------------------

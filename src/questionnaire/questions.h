@@ -81,8 +81,17 @@ public:
     }
 
     friend bool operator==(const TexteFiche& a, const TexteFiche& b);
-    friend bool operator==(const TexteFiche& a, const Texte& b) { return a.vaut(b.octets()); }
-    friend bool operator==(const TexteFiche& a, const char* b) { return a.vaut(b ? b : ""); }
+    // A view of the loaded file never has a whole form (texts with one are
+    // held as a Texte), so only a Texte of its own compares it.
+    friend bool operator==(const TexteFiche& a, const Texte& b) {
+        return a.propre() ? *a.pointeur() == b : !b.complet() && a.vaut(b.octets());
+    }
+    friend bool operator==(const TexteFiche& a, const char* b) {
+        return a.propre() ? *a.pointeur() == b : a.vaut(b ? b : "");
+    }
+    // The text's whole form (Texte::complet), without making the Texte of a
+    // view: a view never has one.
+    const std::string* complet() const { return propre() ? pointeur()->complet() : nullptr; }
 
     // While the field still refers to the loaded file: its bytes there, as
     // on disk (CRs included), so that a writer copies them without making

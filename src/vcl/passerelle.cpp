@@ -34,6 +34,8 @@ const TableUnicode& tableUnicode() {
 }  // namespace
 
 QString versQt(const dov::Texte& t) {
+    // A text with characters the code page lacks shows them all.
+    if (const std::string* c = t.complet()) return QString::fromUtf8(c->data(), static_cast<qsizetype>(c->size()));
     const char16_t* u = tableUnicode().u;
     QString s(static_cast<qsizetype>(t.size()), Qt::Uninitialized);
     QChar* d = s.data();
@@ -45,18 +47,33 @@ dov::Texte depuisQt(const QString& s) {
     std::string r;
     r.reserve(static_cast<std::size_t>(s.size()));
     for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
-            r += '?';  // beyond the basic plane: nothing in the code page
-            ++i;
-            continue;
-        }
-        r += static_cast<char>(dov::depuisUnicode(c.unicode()));
+        const unsigned char b = dov::depuisUnicode(s.at(i).unicode());
+        // A character the code page lacks: the text keeps it whole, its
+        // bytes hold its stand-in.
+        if (b == '?' && s.at(i) != QLatin1Char('?')) return dov::Texte::depuisUtf8(s.toUtf8().toStdString());
+        r += static_cast<char>(b);
     }
     return dov::Texte(std::move(r));
 }
 
 QString versQtLignes(const dov::Texte& t, std::size_t longueurMax) {
+    if (const std::string* c = t.complet()) {
+        // The same line breaks, over the whole form.
+        QString s = QString::fromUtf8(c->data(), static_cast<qsizetype>(c->size()));
+        if (longueurMax < static_cast<std::size_t>(s.size())) s.truncate(static_cast<qsizetype>(longueurMax));
+        QString r;
+        r.reserve(s.size());
+        for (qsizetype i = 0; i < s.size();) {
+            if (s.at(i) == QLatin1Char('\r')) {
+                while (i < s.size() && s.at(i) == QLatin1Char('\r')) ++i;
+                if (i < s.size() && s.at(i) == QLatin1Char('\n')) ++i;
+                r += QLatin1Char('\n');
+            } else {
+                r += s.at(i++);
+            }
+        }
+        return r;
+    }
     const char16_t* u = tableUnicode().u;
     const std::string& o = t.octets();
     const std::size_t n = std::min(o.size(), longueurMax);

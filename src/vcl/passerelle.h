@@ -20,9 +20,11 @@ namespace vcl {
 
 class TControl;
 
-// Every byte to its character; nothing is lost.
+// Every byte to its character; a text holding characters that Windows-1252
+// lacks shows them all (its whole form). Nothing is lost.
 QString versQt(const dov::Texte& t);
-// Every character to its byte; one that Windows-1252 cannot hold becomes '?'.
+// Every character to its byte; when Windows-1252 lacks one, the text keeps
+// every character and its bytes hold the stand-in (dov::repli).
 dov::Texte depuisQt(const QString& s);
 
 // What a multi-line box shows for a text: any run of CRs, with or without the

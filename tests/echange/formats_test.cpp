@@ -199,19 +199,23 @@ TEST(Formats, AHandWrittenMoodleFileGivesItsQuestionsAndTheReport) {
     EXPECT_EQ(q.reponses, (std::vector<Texte>{"220 V", "230 V", "400 V"}));
     EXPECT_EQ(q.codeJuste, 110);
     EXPECT_EQ(q.aide, "Voir la plaque signalétique."_t);
-    EXPECT_EQ(second.questions[1].fiche.question, "Symbole ? (en grec)"_t);
-    EXPECT_EQ(second.questions[1].fiche.reponses[0], "? (oméga)"_t);
+    // Every character is kept; the question files will hold the stand-ins.
+    EXPECT_EQ(second.questions[1].fiche.question, "Symbole Ω (en grec)"_t);
+    EXPECT_EQ(second.questions[1].fiche.question.octets(), "Symbole Ohm (en grec)");
+    EXPECT_EQ(second.questions[1].fiche.reponses[0], "ω (oméga)"_t);
+    EXPECT_EQ(second.questions[1].fiche.reponses[0].octets(), "omega (om\xE9ga)");
     EXPECT_EQ(enUtf8(imp.rapport),
               (std::vector<std::string>{
                   "Question 2 « Combien font 2 + 2 ? » : c'est une question de type « réponse courte », et DOV n'a "
                   "que des questions à choix multiples ; elle n'est pas importée.",
                   "Question 3 « Six réponses » : elle a 6 réponses, et une question de DOV en a cinq au plus ; elle "
                   "n'est pas importée.",
-                  "Question 5 « Symbole ? (en grec) » : ses notes partielles ne se gardent pas : chaque réponse notée "
+                  "Question 5 « Symbole Ω (en grec) » : ses notes partielles ne se gardent pas : chaque réponse notée "
                   "au-dessus de 0 devient juste, et il faudra toutes les cocher.",
                   "Question 6 « Racontez votre stage. » : c'est une question de type « composition », et DOV n'a "
                   "que des questions à choix multiples ; elle n'est pas importée.",
-                  "2 caractères que Windows-1252 ne connaît pas sont remplacés par « ? »."}));
+                  "2 caractères que Windows-1252 ne connaît pas (comme Ω ou π) sont gardés ; l'ancien programme "
+                  "Windows en montrera une écriture de remplacement (« Ohm », « pi »)."}));
 }
 
 TEST(Formats, AHandWrittenGiftFileGivesItsQuestionsAndTheReport) {

@@ -37,6 +37,14 @@ const Operation kOperations[] = {
          depart();
          return enregistrerQuestionnaire();
      }},
+    {"enregistrer_avec_symboles",
+     [](Station& s, const std::function<void()>& depart) {
+         // Gamma's texts kept whole beside its question file, with one more.
+         s.choisir(4);
+         ajouterSimple("Une question de plus : U \u2264 50 V\r\nsur deux lignes"_t, 3);
+         depart();
+         return enregistrerQuestionnaire();
+     }},
     {"monter",
      [](Station& s, const std::function<void()>& depart) {
          s.choisir(3);
@@ -62,7 +70,8 @@ const Operation kOperations[] = {
          std::vector<QuestionnaireNeuf> nouveaux{{"Delta", {}}, {"Epsilon", {}}};
          for (int i = 1; i <= 12; ++i)
              nouveaux[static_cast<std::size_t>(i % 2)].questions.push_back(
-                 FicheQuestion{3, 101, Texte("importée ") + enDecimal(i) + "\r\nsuite", "delta.bmp", " ", {"a", "b", "c"}});
+                 FicheQuestion{3, 101, Texte("importée ") + enDecimal(i) + (i == 5 ? " \u03C0"_t : Texte()) + "\r\nsuite",
+                               "delta.bmp", " ", {"a", "b", "c"}});
          const std::vector<FichierNeuf> images{{"delta.bmp", "BM une image de Delta"}};
          depart();
          return ajouterQuestionnaires(nouveaux, images);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "questionnaire/catalogue.h"
+#include "questionnaire/complement.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
 #include "questionnaire/journal.h"
@@ -32,18 +33,44 @@ inline void remplirListe(const std::string& prefixe, int n) {
     }
 }
 
+// The complement of the list (its texts with characters Windows-1252 lacks)
+// for question file q, question numbers shifted by `avant`.
+inline complement::Contenu complementDeLaListe(std::int32_t avant = 0) {
+    complement::Contenu c;
+    c.aFichier = true;
+    c.textes = complement::textesDeLaListe();
+    for (complement::TexteComplet& t : c.textes) t.question += avant;
+    return c;
+}
+inline std::string avecEmpreinteDe(complement::Contenu c, const std::string& q) {
+    c.taille = q.size();
+    c.empreinte = systeme::empreinte(q);
+    return complement::ecrire(c);
+}
+
 // Writes the catalogue straight to the folder, as the program saves it.
+// Gamma has texts with characters Windows-1252 lacks, kept in its complement
+// and in that of "Tout".
 inline void ecrireTemoin() {
     const char* titres[] = {"Alpha", "Beta", "Gamma"};
     const int tailles[] = {60, 40, 20};
     std::string item = std::string("Tout") + '\0';
     std::string tout;
     int somme = 0;
+    complement::Contenu complementTout;
     for (int i = 0; i < 3; ++i) {
         remplirListe(titres[i], tailles[i]);
+        if (i == 2) {
+            premiereQuestion.question = Texte::depuisUtf8("Gamma question 1 : R = 10 \u03A9\r\nsuite");
+            premiereQuestion.suivante->aide = Texte::depuisUtf8("\u221A2 \u2248 1,41");
+        }
         const std::string q = octetsQuestions();
         ecrireOctets("dovNB" + std::to_string(i + 2), octetsCompte(nbQuestions));
         ecrireOctets("dovQ" + std::to_string(i + 2), q);
+        if (i == 2) {
+            ecrireOctets("dovC4", avecEmpreinteDe(complementDeLaListe(), q));
+            complementTout = complementDeLaListe(somme);
+        }
         item += std::string(titres[i]) + '\0';
         std::string t = q;
         for (std::size_t p; (p = t.find("\r\r\n")) != std::string::npos;) t.replace(p, 3, "\r\n");
@@ -55,6 +82,7 @@ inline void ecrireTemoin() {
     ecrireOctets("Item", item);
     ecrireOctets("dovQ1", tout);
     ecrireOctets("dovNB1", octetsCompte(somme));
+    ecrireOctets("dovC1", avecEmpreinteDe(complementTout, tout));
 }
 
 // What a reader sees: the Test menu's titles, each entry's questions as
@@ -62,6 +90,8 @@ inline void ecrireTemoin() {
 struct Photo {
     std::vector<Texte> titres;
     std::vector<std::string> questions;
+    // Each entry's texts that have characters Windows-1252 lacks, whole.
+    std::vector<std::string> complets;
     std::map<std::string, std::string> images;
     friend bool operator==(const Photo&, const Photo&) = default;
 };
@@ -95,6 +125,10 @@ inline Photo photographier(bool demarrer) {
     for (int k = 1; k <= n; ++k) {
         chargerQuestionnaire(nomCompte(k), nomQuestions(k));
         p.questions.push_back(std::to_string(nbQuestions) + ":" + octetsQuestions());
+        std::string complets;
+        for (const complement::TexteComplet& t : complement::textesDeLaListe())
+            complets += std::to_string(t.question) + " " + std::to_string(static_cast<int>(t.champ)) + " " + t.utf8 + "\n";
+        p.complets.push_back(complets);
         const Questions* q = &premiereQuestion;
         for (std::int32_t i = 0; i < nbQuestions && q; ++i, q = q->suivante) {
             const std::string nom = q->image.octets();

@@ -247,7 +247,9 @@ TEST_F(Controles, EditTexteEtMasque) {
     edit.setText("Brav\x9C");
     EXPECT_EQ(static_cast<QLineEdit*>(edit.widget())->text(), QString::fromUtf8("Bravœ"));
     static_cast<QLineEdit*>(edit.widget())->setText(QString::fromUtf8("code\u0141"));
-    EXPECT_EQ(edit.Text(), "code?");
+    // Kept whole; the bytes hold '?', the table having nothing for Ł.
+    EXPECT_EQ(edit.Text().octets(), "code?");
+    EXPECT_EQ(edit.Text().enUtf8(), "code\u0141");
     edit.setMasque(true);
     EXPECT_EQ(static_cast<QLineEdit*>(edit.widget())->echoMode(), QLineEdit::Password);
     edit.Clear();

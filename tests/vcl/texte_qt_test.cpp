@@ -31,9 +31,29 @@ TEST(TexteQt, CaracteresNommes) {
     }
 }
 
-TEST(TexteQt, UnCaractereHorsDuJeuDevientPointDInterrogation) {
-    EXPECT_EQ(vcl::depuisQt(QString::fromUtf8("a\u0141b")), "a?b");         // Ł
-    EXPECT_EQ(vcl::depuisQt(QString::fromUtf8("x\xF0\x9F\x98\x80y")), "x?y");  // one emoji, one '?'
+TEST(TexteQt, UnCaractereHorsDuJeuEstGardeEtSesOctetsPortentSonRemplacement) {
+    struct Cas {
+        const char* utf8;
+        const char* octets;
+    } cas[] = {
+        {"a\u0141b", "a?b"},                // Ł: nothing in the table
+        {"x\xF0\x9F\x98\x80y", "x?y"},       // one emoji, one '?'
+        {"R = 10 \u03A9", "R = 10 Ohm"},    // Ω
+        {"U \u2264 50 V", "U <= 50 V"},     // ≤
+        {"\u221A2 \u2248 1,41", "racine de 2 ~= 1,41"},
+    };
+    for (const Cas& c : cas) {
+        const QString q = QString::fromUtf8(c.utf8);
+        const dov::Texte t = vcl::depuisQt(q);
+        EXPECT_EQ(t.octets(), c.octets) << c.utf8;
+        ASSERT_TRUE(t.complet()) << c.utf8;
+        EXPECT_EQ(*t.complet(), c.utf8);
+        // What is shown is every character, as typed.
+        EXPECT_EQ(vcl::versQt(t), q);
+        EXPECT_EQ(vcl::versQtLignes(t), q);
+    }
+    // A text that fits the code page carries nothing more.
+    EXPECT_FALSE(vcl::depuisQt(QString::fromUtf8("Bravo, 10 µF ± 5 %")).complet());
 }
 
 TEST(TexteQt, LignesVersLAffichageEtRetour) {
