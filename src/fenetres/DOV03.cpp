@@ -190,12 +190,14 @@ TForm1::TForm1(TForm* owner) : TForm(owner) {
     OnDblClick = [this](TObject* s) { FormDblClick(s); };
     menuTest = this;
     ajouterMenuResultats(*this);
+    ajouterMenuReglages(*this);
     clavier::installer(*this);
     lecteurEcran::nommer(*this);
 }
 
 TForm1::~TForm1() {
     resultatsFermeture();
+    deroulement::oublier();
     if (menuTest == this) menuTest = nullptr;
 }
 
@@ -508,6 +510,13 @@ void TForm1::lancerTest() {
     Label7->Hide();
     fscanf1Click();
     if (editionDeverrouillee) return;
+    // The questionnaire's teaching settings, read as the folder holds them
+    // now (nothing when it has none: the plain test).
+    {
+        std::vector<std::string> illisibles;
+        deroulement::fixerReglages(questionnaireCourant >= 1 ? lireReglagesDe(questionnaireCourant, illisibles)
+                                                             : ReglagesQuestionnaire{});
+    }
     resultatsDebutTest();
     melangerQuestions();
     Apropos1->setEnabled(false);

@@ -54,6 +54,7 @@ Etat& etat() {
 void fixerReglages(const ReglagesQuestionnaire& r) { etat().reglages = r; }
 const ReglagesQuestionnaire& reglages() { return etat().reglages; }
 Tirage& tirage() { return etat().tirage; }
+void semer(std::uint64_t graine) { etat().tirage = Tirage(graine); }
 
 std::int32_t ordonnerPourLeTest() {
     Etat& e = etat();
@@ -127,7 +128,7 @@ void montrerReponses(TForm1& f, const Questions& q) {
         e.montree = &q;
         e.essais = EssaisQuestion{};
         if (e.montreeAnnonce) e.montreeAnnonce->Hide();
-        const bool fixe = e.reglages.ordreFixe.count(numeroDansLeFichier(q)) != 0;
+        const bool fixe = !e.reglages.ordreFixe.empty() && e.reglages.ordreFixe.count(empreinteQuestion(q)) != 0;
         e.ordre = e.reglages.melangerReponses && !fixe ? OrdreReponses::tire(n, e.tirage) : OrdreReponses::identite(n);
     }
     for (std::int32_t p = 1; p <= n; ++p) {
@@ -208,6 +209,8 @@ void finDuTest(TForm1& f) {
     bouton(f, e.refaire, "ButtonRefaireManquees", 56, "Refaire les questions manquées"_t, refaireManquees)->Show();
 }
 
+void oublier() { etat() = Etat{}; }
+
 void cacherFin(TForm1& f) {
     Etat& e = etat();
     for (TControl* c : std::initializer_list<TControl*>{e.revoir, e.refaire, e.suivante, e.aide, e.montreeAnnonce})
@@ -226,7 +229,12 @@ void montrerRevue(TForm1& f) {
         f.caseReponse(i)->setChecked(false);
     }
     if (e.placeRevue >= e.revue.size()) {
-        cacherFin(f);
+        // The review is over; the test of the questions missed is still
+        // offered.
+        for (TControl* c : std::initializer_list<TControl*>{e.suivante, e.aide})
+            if (c) c->Hide();
+        e.revue.clear();
+        if (e.revoir) e.revoir->Show();
         f.Image1->LoadFromFile("V.bmp");
         return;
     }

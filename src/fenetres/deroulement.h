@@ -20,8 +20,9 @@ namespace deroulement {
 // storage's, or a test's own).
 void fixerReglages(const dov::ReglagesQuestionnaire& r);
 const dov::ReglagesQuestionnaire& reglages();
-// The generator of draws and answer orders (tests fix its seed).
+// The generator of draws and answer orders; semer fixes its seed (tests).
 dov::Tirage& tirage();
+void semer(std::uint64_t graine);
 
 // The loaded questionnaire, still in its file's order, put in the order of
 // this test: the questions drawn first when a draw is set (uniformly, by the
@@ -67,6 +68,8 @@ void refaireManquees(TForm1& f);
 bool testDesManquees();
 // Hides what the end of a test or a review showed (another command runs).
 void cacherFin(TForm1& f);
+// The main window goes: everything here is forgotten with it.
+void oublier();
 
 }  // namespace deroulement
 }  // namespace fenetres

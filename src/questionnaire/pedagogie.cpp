@@ -1,6 +1,9 @@
 #include "questionnaire/pedagogie.h"
 
+#include "questionnaire/complement.h"
+#include "questionnaire/journal.h"
 #include "questionnaire/questions.h"
+#include "questionnaire/systeme.h"
 
 #include <algorithm>
 #include <charconv>
@@ -70,9 +73,11 @@ std::string ecrireReglages(const ReglagesQuestionnaire& r) {
     if (r.revoirManquees) ligne(kRevoir, "oui");
     if (!r.ordreFixe.empty()) {
         std::string v;
-        for (std::int32_t q : r.ordreFixe) {
+        for (std::uint64_t q : r.ordreFixe) {
+            char h[17];
+            std::snprintf(h, sizeof h, "%016llx", static_cast<unsigned long long>(q));
             if (!v.empty()) v += ' ';
-            v += std::to_string(q);
+            v += h;
         }
         ligne(kOrdreFixe, v);
     }
@@ -108,14 +113,19 @@ ReglagesQuestionnaire lireReglages(std::string_view texte, std::vector<std::stri
             compris = entier(valeur, n) && n >= 1 && n <= 9;
             if (compris) r.montrerApres = n;
         } else if (compris && cle == kOrdreFixe) {
-            std::set<std::int32_t> fixes;
+            std::set<std::uint64_t> fixes;
             std::string_view reste = valeur;
             while (compris && !reste.empty()) {
                 const std::size_t blanc = reste.find(' ');
                 const std::string_view mot = reste.substr(0, blanc);
                 reste = blanc == std::string_view::npos ? std::string_view() : sansBlancs(reste.substr(blanc + 1));
-                std::int32_t q = 0;
-                compris = entier(mot, q) && q >= 1 && q <= kMaxQuestions;
+                std::uint64_t q = 0;
+                compris = mot.size() == 16 && fixes.size() < static_cast<std::size_t>(kMaxQuestions);
+                for (char c : mot) {
+                    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+                    if (d < 0) compris = false;
+                    q = (q << 4) | static_cast<std::uint64_t>(d < 0 ? 0 : d);
+                }
                 if (compris) fixes.insert(q);
             }
             if (compris) r.ordreFixe = std::move(fixes);
@@ -126,6 +136,58 @@ ReglagesQuestionnaire lireReglages(std::string_view texte, std::vector<std::stri
             avis.push_back("ligne " + std::to_string(numero) + " des réglages ignorée : « " + cite(ligne) + " »");
     }
     return r;
+}
+
+std::uint64_t empreinteQuestion(const Questions& q) {
+    systeme::Empreinte e;
+    e.ajouter(q.question.octets());
+    const Reponses* r = q.reponses;
+    for (std::int32_t i = 0; i < q.nbReponses && r; ++i, r = r->suivante) {
+        e.ajouter(std::string_view("\0", 1));
+        e.ajouter(r->texte.octets());
+    }
+    return e.valeur();
+}
+
+namespace {
+
+std::string lignes(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& l : v) {
+        s += l;
+        s += '\n';
+    }
+    return s;
+}
+
+}  // namespace
+
+ReglagesQuestionnaire lireReglagesDe(int k, std::vector<std::string>& avis) {
+    return lireReglages(lignes(complement::contenuDe(complement::nom(k)).reglages), avis);
+}
+
+Avis ecrireReglagesDe(int k, const ReglagesQuestionnaire& r) {
+    const Texte pasFait = "les réglages ne sont pas enregistrés"_t;
+    journal::GardeEcriture garde;
+    if (Avis e = garde.prendre(pasFait); !e.empty()) return e;
+    const std::string nom = complement::nom(k);
+    // Under the lock, the complement as it is now: its texts stay with it.
+    complement::Contenu c = complement::contenuDe(nom);
+    c.reglages.clear();
+    const std::string texte = ecrireReglages(r);
+    for (std::size_t p = 0; p < texte.size();) {
+        const std::size_t f = texte.find('\n', p);
+        c.reglages.push_back(texte.substr(p, f - p));
+        p = f + 1;
+    }
+    journal::Operation op(pasFait);
+    if (c.vide()) {
+        if (!systeme::existe(nom)) return {};
+        op.supprimer(nom);
+    } else {
+        op.ecrire(nom, complement::ecrire(c));
+    }
+    return op.valider();
 }
 
 Tirage::Tirage() {

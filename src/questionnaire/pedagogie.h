@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "questionnaire/texte.h"
+
 namespace dov {
 
 struct ReglagesQuestionnaire {
@@ -23,10 +25,12 @@ struct ReglagesQuestionnaire {
     // tries (1 to 9).
     std::int32_t montrerApres = 0;
     bool revoirManquees = false;
-    // Questions (1-based, in the question file's order) whose answers keep
-    // their written order when answers are shuffled. Tied to the question
-    // file: dropped when that file changed under the settings.
-    std::set<std::int32_t> ordreFixe;
+    // Questions whose answers keep their written order when answers are
+    // shuffled ("Toutes les réponses ci-dessus"), each by the fingerprint of
+    // its texts (empreinteQuestion): a flag follows its question through
+    // moves and saves, and is never applied to another question, nor to its
+    // question once another program changed that question's texts.
+    std::set<std::uint64_t> ordreFixe;
 
     bool aucun() const {
         return !melangerReponses && questionsParTest == 0 && montrerApres == 0 && !revoirManquees &&
@@ -47,6 +51,20 @@ std::string ecrireReglages(const ReglagesQuestionnaire& r);
 // each); a value out of range falls back to the default. Never throws on any
 // bytes.
 ReglagesQuestionnaire lireReglages(std::string_view texte, std::vector<std::string>& avis);
+
+struct Questions;
+// The fingerprint of a question's texts: its question and answers, as held
+// in memory.
+std::uint64_t empreinteQuestion(const Questions& q);
+
+// The settings of catalogue entry k, kept in its complement file ("Tout"'s
+// for k = 1); the default when it has none. Lines that cannot be understood
+// are said in avis.
+ReglagesQuestionnaire lireReglagesDe(int k, std::vector<std::string>& avis);
+// Writes them as one operation of the journal under the folder's lock: the
+// complement's other lines stay as they are; a complement left with nothing
+// goes. Empty when done, otherwise why not (nothing changed).
+std::vector<Texte> ecrireReglagesDe(int k, const ReglagesQuestionnaire& r);
 
 // The generator of draws and answer orders. Two stations started in the same
 // second must not draw alike, so it is seeded from the system's entropy, the

@@ -30,13 +30,13 @@ TEST(ReglagesQuestionnaire, TousLesReglagesEnOctetsExacts) {
     r.questionsParTest = 10;
     r.montrerApres = 3;
     r.revoirManquees = true;
-    r.ordreFixe = {12, 4};
+    r.ordreFixe = {0x12ab, 0xfedcba9876543210};
     EXPECT_EQ(ecrireReglages(r),
               "melanger_reponses oui\n"
               "questions_par_test 10\n"
               "montrer_reponse_apres 3\n"
               "revoir_manquees oui\n"
-              "ordre_fixe 4 12\n");
+              "ordre_fixe 00000000000012ab fedcba9876543210\n");
     std::vector<std::string> avis;
     EXPECT_EQ(lireReglages(ecrireReglages(r), avis), r);
     EXPECT_TRUE(avis.empty());
@@ -48,12 +48,12 @@ TEST(ReglagesQuestionnaire, UnFichierModifieALaMainSeLitCommeIlSeComprend) {
                                                  "  questions_par_test=5  \r\n"
                                                  "\r\n"
                                                  "melanger_reponses   =   non\r\n"
-                                                 "ordre_fixe = 7   2\r\n",
+                                                 "ordre_fixe = 0000000000000007   0000000000000002\r\n",
                                                  avis);
     EXPECT_TRUE(avis.empty());
     EXPECT_EQ(r.questionsParTest, 5);
     EXPECT_FALSE(r.melangerReponses);
-    EXPECT_EQ(r.ordreFixe, (std::set<std::int32_t>{2, 7}));
+    EXPECT_EQ(r.ordreFixe, (std::set<std::uint64_t>{2, 7}));
 }
 
 struct LigneRefusee {
@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LigneRefusee{"negatif", "questions_par_test = -4"},
                       LigneRefusee{"trop_grand", "questions_par_test = 4000000000"},
                       LigneRefusee{"dix_essais", "montrer_reponse_apres = 10"},
-                      LigneRefusee{"ordre_fixe_abime", "ordre_fixe = 3 x 5"},
+                      LigneRefusee{"ordre_fixe_abime", "ordre_fixe = 0000000000000003 x"},
+                      LigneRefusee{"ordre_fixe_court", "ordre_fixe 12ab"},
+                      LigneRefusee{"ordre_fixe_majuscules", "ordre_fixe 00000000000012AB"},
                       LigneRefusee{"octets_binaires", "\x01\xff\xfe = \x80"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
