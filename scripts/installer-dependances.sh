@@ -43,6 +43,9 @@ besoins=(
     cmake
     ninja-build
     qt6-base-dev
+    # Qt's own French texts (file chooser, context menus, standard buttons),
+    # built into the program and read at start-up.
+    qt6-translations-l10n
     libgl-dev
     libgtest-dev
     libgmock-dev

@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "vcl/essai.h"
+#include "vcl/francais.h"
 #include "vcl/passerelle.h"
 #include "vcl/style.h"
 #include "vcl/zoom.h"
@@ -382,8 +383,18 @@ bool TOpenDialog::Execute() {
 
 // ---- TApplication
 
-TApplication::TApplication(int& argc, char** argv) : qapp_(new QApplication(argc, argv)) {
+namespace {
+// Qt's messages go to the log from the first one on, the platform's start
+// included.
+QApplication* nouvelleApplication(int& argc, char** argv) {
+    francais::installerJournal();
+    return new QApplication(argc, argv);
+}
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : qapp_(nouvelleApplication(argc, argv)) {
     Application = this;
+    francais::chargerTraductionsQt();
     installerStyle();
     // The program ends when its main form closes, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);
