@@ -283,6 +283,7 @@ void TForm1::Code1Click(TObject*) {
 
 void TForm1::Edit1DblClick(TObject*) {
     const bool juste = reglages::verifierCodeAcces(Edit1->Text());
+    const bool etaitDeverrouillee = editionDeverrouillee;
     // Guessing at the keyboard is slowed down: each wrong code in a row
     // waits longer before the prompt closes; a right code never waits.
     codesFaux_ = juste ? 0 : codesFaux_ + 1;
@@ -297,6 +298,9 @@ void TForm1::Edit1DblClick(TObject*) {
     // the open windows allow (an add editor holds them).
     rendreMenus(*this);
     if (juste && catalogueIncomplet) boiteInformation(messageCatalogueIncomplet());
+    // Locked now: the changes not saved are saved or dropped as the teacher
+    // answers, before a pupil's choice in the Test menu replaces them.
+    if (etaitDeverrouillee && !editionDeverrouillee) enregistrerAvantFermetureEdition(*this);
 }
 
 // ---------------------------------------------------------------------------
