@@ -333,11 +333,11 @@ void TForm1::fscanf1Click() {
     // Whatever the list held is replaced, its changes with it.
     listeModifiee = false;
     const Texte titre = titreDeLEntree(questionnaireCourant);
-    // A load cut short, or one that could not read a file (every message of
-    // the loader names a file it could not read: no permission, held by
-    // another program, not a regular file, too large), leaves an empty list
-    // that belongs to no questionnaire, so that no save writes it over the
-    // files it came from.
+    // A load cut short, or one that could not read a file (the loader then
+    // names the file: no permission, held by another program, not a regular
+    // file, too large, and reads no question), leaves an empty list that
+    // belongs to no questionnaire, so that no save writes it over the files
+    // it came from.
     auto refuser = [this, &titre] {
         nomNB = Texte();
         nomQ = Texte();
@@ -351,10 +351,10 @@ void TForm1::fscanf1Click() {
         refuser();
         throw;
     }
-    if (avis.empty()) {
-        nonLu_ = Texte();
-    } else {
+    if (!avis.empty() && nbQuestions == 0) {
         refuser();
+    } else {
+        nonLu_ = Texte();
     }
     montrerAvis(avis);
 }

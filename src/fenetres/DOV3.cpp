@@ -12,6 +12,7 @@
 #include "fenetres/demarrage.h"
 #include "fenetres/ligne_de_commande.h"
 #include "fenetres/suiviResultats.h"
+#include "vcl/francais.h"
 
 int main(int argc, char** argv) {
 #ifdef SIGXFSZ
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
     // the program.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    // Qt's messages go to the log from the start, the terminal commands'
+    // included: never English on a user's screen.
+    vcl::francais::installerJournal();
     using Commande = fenetres::LigneDeCommande::Commande;
     const fenetres::LigneDeCommande ligne = fenetres::lireLigneDeCommande(argc, argv);
     if (ligne.commande == Commande::Erreur) return fenetres::direErreurLigneDeCommande(ligne);
