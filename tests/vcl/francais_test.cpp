@@ -126,6 +126,8 @@ TEST(Francais, LesMessagesDeQtVontAuJournalPasALEcran) {
     EXPECT_TRUE(libpng) << "libpng's warning went elsewhere";
 }
 
+#ifndef _WIN32
+// (The cache folder is taken from XDG_CACHE_HOME on Linux only.)
 TEST(Francais, HorsDesEssaisLeJournalEstUnFichierDuCacheEtLaSortieSurDemande) {
     dov::essais::DossierTemporaire dossier;
     const std::string cache = (dossier.chemin() / "cache").string();
@@ -149,5 +151,6 @@ TEST(Francais, HorsDesEssaisLeJournalEstUnFichierDuCacheEtLaSortieSurDemande) {
     EXPECT_EQ(surLaSortie.find("premier message"), std::string::npos) << surLaSortie;
     EXPECT_NE(surLaSortie.find("avertissement : second message\n"), std::string::npos) << surLaSortie;
 }
+#endif
 
 }  // namespace
