@@ -123,7 +123,7 @@ std::string usageLigneDeCommande() {
            "        dov3 --exporter moodle|gift NUMERO|tout FICHIER\n"
            "        dov3 --importer FICHIER\n"
            "        dov3 --imprimer NUMERO FICHIER.pdf\n"
-           "        dov3 --resultats oui|non                      enregistrer les résultats des tests ou non\n"
+           "        dov3 --resultats oui|non                     enregistrer les résultats des tests ou non\n"
            "NUMERO est le rang du questionnaire dans le menu Test (1 pour « Tout ») ; "
            "chaque commande travaille dans le dossier courant.\n"
            "Les options de Qt (-platform, -style…) sont acceptées avec la fenêtre.\n";
