@@ -109,9 +109,13 @@ struct Sortie {
     std::string texte;
 };
 
-Sortie lancer(const std::string& arguments) {
-    const std::string commande = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" DOV3_PROGRAMME "' " +
-                                 arguments + " 2>&1 </dev/null";
+// No display; the account's settings and log in `compte`, a folder of the
+// test's own.
+Sortie lancer(const std::string& arguments, const std::filesystem::path& compte) {
+    const std::string c = compte.string();
+    const std::string commande = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME='" + c +
+                                 "/config' XDG_CACHE_HOME='" + c + "/cache' '" DOV3_PROGRAMME "' " + arguments +
+                                 " 2>&1 </dev/null";
     Sortie s{-1, {}};
     std::FILE* p = ::popen(commande.c_str(), "r");
     if (!p) return s;
@@ -123,8 +127,9 @@ Sortie lancer(const std::string& arguments) {
 }
 
 TEST(LigneCommandeProgramme, UneOptionMalTapeeDonneLUsageEtLeCode2) {
+    DossierTemporaire compte;
     DossierTemporaire d;
-    const Sortie s = lancer("--exportr gift tout catalogue.gift");
+    const Sortie s = lancer("--exportr gift tout catalogue.gift", compte.chemin());
     EXPECT_EQ(s.code, 2);
     EXPECT_EQ(s.texte.rfind("dov3 : option inconnue : « --exportr »\nusage : dov3", 0), 0u) << s.texte;
     // Nothing was made: no window, no file.
@@ -132,8 +137,9 @@ TEST(LigneCommandeProgramme, UneOptionMalTapeeDonneLUsageEtLeCode2) {
 }
 
 TEST(LigneCommandeProgramme, LesOptionsDeQtMarchentToujours) {
+    DossierTemporaire compte;
     DossierTemporaire d;
-    const Sortie s = lancer("-platform offscreen -style fusion --quitter-apres-affichage");
+    const Sortie s = lancer("-platform offscreen -style fusion --quitter-apres-affichage", compte.chemin());
     EXPECT_EQ(s.code, 0) << s.texte;
 }
 #endif
