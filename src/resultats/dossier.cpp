@@ -576,7 +576,7 @@ Texte ajouterResultat(const Resultat& r) {
     // whole lines: each is one append.
     Fichier verrou;
     if (const int e = verrou.ouvrir(base + ".verrou", Mode::Verrou))
-        return messageEchec(fichier, "son verrou : "_t + raisonSysteme(e));
+        return messageEchec(fichier, (e == ELOOP || e == kPasUnFichier ? "son verrou : "_t : Texte()) + raisonSysteme(e));
     if (!attendreVerrou(verrou)) return messageEchec(fichier, raisonSysteme(EBUSY));
     etape(Etape::Verrouillage);
 
@@ -613,6 +613,13 @@ Texte ajouterResultat(const Resultat& r) {
 
 Dossier lireDossier() {
     Dossier d;
+    {
+        std::error_code e;
+        if (fs::is_symlink(fs::symlink_status(kDossier, e)))
+            d.avis.push_back(
+                "Le dossier « resultats » est un lien vers un autre dossier : il n'est ni lu ni écrit. Remplacez-le "
+                "par un vrai dossier."_t);
+    }
     for (const fs::path& p : fichiersFinissantPar({".csv", ".verrou"})) {
         const Texte nom = nomPourLeProfesseur(p);
         if (fichierDuDossier(p, ".verrou")) {

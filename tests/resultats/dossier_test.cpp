@@ -421,6 +421,12 @@ TEST_F(Dossier_, UnDossierResultatsQuiEstUnLienNEstPasEcrit) {
     EXPECT_TRUE(fs::is_empty("ailleurs"));
     EXPECT_NE(verifierInscriptible(), "");
     EXPECT_TRUE(fs::is_empty("ailleurs"));
+    // The teacher's view says so, and reads nothing there.
+    ecrireOctets("ailleurs/bruno@poste1.csv", octetsResultats({test("bruno", "poste1", 1)}));
+    const Dossier d = lireDossier();
+    EXPECT_TRUE(d.resultats.empty());
+    EXPECT_EQ(d.avis, (Avis{"Le dossier « resultats » est un lien vers un autre dossier : il n'est ni lu ni écrit. "
+                            "Remplacez-le par un vrai dossier."_t}));
 }
 
 // A tube, a folder or a socket under a file's name (a pupil can make one in
@@ -480,14 +486,17 @@ TEST_F(Dossier_, AFolderThatCannotBeWrittenIsSaidSoAtOnce) {
 }
 
 TEST_F(Dossier_, AReadOnlyShareIsSaidSo) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes in a read-only folder";
     fs::create_directory("resultats");
-    fs::permissions("resultats", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(ajouterResultat(test("alice", "poste1", 1)),
-              "Le résultat d'un test n'a pas pu être enregistré dans resultats/alice@poste1.csv (accès refusé)."_t);
-    EXPECT_EQ(verifierInscriptible(),
-              "Le dossier « resultats » ne peut pas être écrit (accès refusé) : les résultats des tests ne seront pas "
-              "enregistrés."_t);
+    fs::permissions("resultats", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    // Root writes in a read-only folder: the pupil is another account.
+    const std::string r = essais::dansUnFils([]() -> std::string {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return "setuid";
+        return ajouterResultat(test("alice", "poste1", 1)).enUtf8() + "|" + verifierInscriptible().enUtf8();
+    });
+    EXPECT_EQ(r, "Le résultat d'un test n'a pas pu être enregistré dans resultats/alice@poste1.csv (accès refusé).|Le dossier « resultats » ne peut pas être écrit (accès refusé) : les résultats des tests ne "
+                 "seront pas enregistrés.");
 }
 
 #endif
