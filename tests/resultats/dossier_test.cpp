@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "resultats/dossier.h"
+#include "resultats/identite.h"
 #include "support/processus.h"
 #ifndef _WIN32
 #include "support/pannes.h"
@@ -429,7 +430,9 @@ TEST_F(Dossier_, UnDossierResultatsQuiEstUnLienNEstPasEcrit) {
                             "Remplacez-le par un vrai dossier."_t}));
 }
 
-// A tube, a folder or a socket under a file's name (a pupil can make one in
+#endif
+
+// A tube or a folder under a file's name (a pupil can make one in
 // the folder every pupil writes): the append says so at once, never waits,
 // and the teacher's view names it.
 struct Hostile {
@@ -441,21 +444,25 @@ TEST_P(Hostiles, SontRefusesAussitotEtSignales) {
     fs::create_directory("resultats");
     const std::string chemin = std::string("resultats/") + GetParam().nom;
     const std::string genre = GetParam().genre;
+#ifndef _WIN32
     if (genre == "tube") {
         ASSERT_EQ(::mkfifo(chemin.c_str(), 0666), 0);
     }
-    if (genre == "dossier") fs::create_directory(chemin);
-    const bool verrou = chemin.ends_with(".verrou");
     // The other program could hold the tube open for writing: the append
     // still never waits.
     const int tenu = genre == "tube" ? ::open(chemin.c_str(), O_RDWR | O_NONBLOCK) : -1;
+#endif
+    if (genre == "dossier") fs::create_directory(chemin);
+    const bool verrou = chemin.ends_with(".verrou");
     const auto debut = std::chrono::steady_clock::now();
     const Texte echec = ajouterResultat(test("alice", "poste1", 1));
     EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(1));
     EXPECT_EQ(echec, "Le résultat d'un test n'a pas pu être enregistré dans resultats/alice@poste1.csv ("_t +
                          (verrou ? "son verrou : "_t : Texte()) +
                          "ce n'est pas un fichier ordinaire (un tube, un dossier ou un périphérique porte son nom))."_t);
+#ifndef _WIN32
     if (tenu >= 0) ::close(tenu);
+#endif
     const Dossier d = lireDossier();
     ASSERT_EQ(d.avis.size(), 1u);
     EXPECT_EQ(d.avis[0], verrou ? "Le fichier resultats/alice@poste1.verrou n'est pas un fichier ordinaire : les "
@@ -463,13 +470,37 @@ TEST_P(Hostiles, SontRefusesAussitotEtSignales) {
                                 : "Le fichier resultats/alice@poste1.csv n'est pas un fichier de résultats."_t);
 }
 INSTANTIATE_TEST_SUITE_P(Dossier, Hostiles,
-                         ::testing::Values(Hostile{"alice@poste1.csv", "tube"}, Hostile{"alice@poste1.csv", "dossier"},
-                                           Hostile{"alice@poste1.verrou", "tube"},
-                                           Hostile{"alice@poste1.verrou", "dossier"}),
+                         ::testing::Values(
+#ifndef _WIN32
+                             // Windows has no tubes in a folder.
+                             Hostile{"alice@poste1.csv", "tube"}, Hostile{"alice@poste1.verrou", "tube"},
+#endif
+                             Hostile{"alice@poste1.csv", "dossier"}, Hostile{"alice@poste1.verrou", "dossier"}),
                          [](const ::testing::TestParamInfo<Hostile>& i) {
                              return std::string(std::string(i.param.nom).ends_with(".csv") ? "fichier_" : "verrou_") +
                                     i.param.genre;
                          });
+
+// The file an append made belongs to the account the program runs under,
+// as the system names it: its lines in that account's name are not marked.
+TEST_F(Dossier_, LeFichierEcritAppartientAuCompteQuiLEcrit) {
+    const std::string moi = identite().compte;
+    // One line in this account's name, one in another's, in one file.
+    Resultat autre = test("quelquun", "poste1", 2);
+    autre.compte = "quelquun";
+    ASSERT_EQ(ajouterResultat(test(moi, "poste1", 1)), "");
+    const std::string fichier = fichierResultats(moi, "poste1");
+    ecrireOctets(fichier, lireOctets(fichier) + ligneResultat(autre));
+    const Dossier d = lireDossier();
+    ASSERT_EQ(d.fichiers.size(), 1u);
+    EXPECT_EQ(d.fichiers[0].proprietaire, moi);
+    ASSERT_EQ(d.resultats.size(), 2u);
+    ASSERT_EQ(d.origines, (std::vector<std::size_t>{0, 0}));
+    EXPECT_FALSE(compteDifferent(d.resultats[0], d.fichiers[0]));
+    EXPECT_TRUE(compteDifferent(d.resultats[1], d.fichiers[0]));
+}
+
+#ifndef _WIN32
 
 TEST_F(Dossier_, AFolderThatCannotBeWrittenIsSaidSoAtOnce) {
     // A file where the folder should be: no account may write there.
