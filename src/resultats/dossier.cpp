@@ -761,10 +761,10 @@ Effacement effacerLignes(const Dossier& lus, const std::vector<std::size_t>& lig
             continue;
         }
         if (!enPlace) {
-            x.avis.push_back("Le fichier "_t + pourLeProfesseur +
-                             " garde ses lignes : ce compte ne peut pas le réécrire (il appartient à "_t +
-                             Texte::depuisUtf8(enUtf8Valide(lus.fichiers[k].proprietaire)) +
-                             "). Seuls les fichiers entiers peuvent être effacés ici."_t);
+            const std::string& a = lus.fichiers[k].proprietaire;
+            x.avis.push_back("Le fichier "_t + pourLeProfesseur + " garde ses lignes : ce compte ne peut pas le réécrire"_t +
+                             (a.empty() ? Texte() : " (il appartient à "_t + Texte::depuisUtf8(enUtf8Valide(a)) + ")") +
+                             ". Seuls les fichiers entiers peuvent être effacés ici."_t);
             continue;
         }
         if (const int e = f.remplacerContenu(reste.octets); e != 0) {

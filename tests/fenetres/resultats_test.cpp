@@ -1,6 +1,7 @@
 // The pupils' results in the program: the line each test leaves when it
 // ends or is left, the pupil's name on shared accounts, the teacher's view,
 // and the command-line switch.
+#include <chrono>
 #include <filesystem>
 
 #include <QCoreApplication>
@@ -18,6 +19,10 @@
 #include "resultats/identite.h"
 #include "resultats/suivi.h"
 #include "vcl/zoom.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace dov::essais {
 namespace {
@@ -587,6 +592,33 @@ TEST_F(Resultats, AFolderThatCannotBeWrittenNeverDisturbsTheTestAndIsToldOnce) {
     v = ouvrirVue();
     EXPECT_TRUE(informations().empty());
 }
+
+#ifndef _WIN32
+// A tube that a pupil made under their own results file's name: the test
+// ends at once, as usual, and the teacher reads why nothing was recorded.
+TEST_F(Resultats, UnTubeSousLeNomDuFichierNeBloqueJamaisLaFinDUnTest) {
+    enregistrer();
+    fs::create_directory("resultats");
+    ASSERT_EQ(::mkfifo("resultats/eleve1@poste1.csv", 0666), 0);
+    demarrer();
+    const auto debut = std::chrono::steady_clock::now();
+    entreeTest(3)->Click();
+    repondre(false);
+    repondre(false);
+    EXPECT_FALSE(f->Button2->Visible());
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(2));
+    EXPECT_TRUE(vcl::essai::boites().empty());
+    TFormResultats* v = ouvrirVue();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(informations(),
+              std::vector<std::string>{"Le résultat d'un test n'a pas pu être enregistré dans "
+                                       "resultats/eleve1@poste1.csv (ce n'est pas un fichier ordinaire (un tube, un "
+                                       "dossier ou un périphérique porte son nom))."_t.octets()});
+    EXPECT_NE(v->Memo1->Text().octets().find(
+                  "Le fichier resultats/eleve1@poste1.csv n'est pas un fichier de résultats."_t.octets()),
+              std::string::npos);
+}
+#endif
 
 TEST_F(Resultats, TheCommandLineSwitchAsksTheCodeAndRefusesAWrongOne) {
     char programme[] = "dov3", option[] = "--resultats", oui[] = "oui", non[] = "non", peutEtre[] = "peut-etre";
