@@ -49,6 +49,15 @@ void etape(Etape e) {
     if (observateur()) observateur()(e);
 }
 
+std::function<void(EtapeEffacement)>& observateurEffacement() {
+    static std::function<void(EtapeEffacement)> o;
+    return o;
+}
+
+void etapeEffacement(EtapeEffacement e) {
+    if (observateurEffacement()) observateurEffacement()(e);
+}
+
 int codeDe(const std::error_code& ec) { return ec.default_error_condition().value(); }
 
 // ---- the folder "resultats" and its files, opened without following a
@@ -271,9 +280,9 @@ public:
         return 0;
     }
 
-    // The file made these bytes, in place: written from its start, then cut
-    // to their length. 0 or the reason.
-    int remplacerContenu(std::string_view o) {
+    // These bytes written over the file's, from its start (the file is cut
+    // to their length by tronquer). 0 or the reason.
+    int ecrireDepuisLeDebut(std::string_view o) {
         std::uint64_t position = 0;
         while (position < o.size()) {
             const std::string_view reste = o.substr(static_cast<std::size_t>(position));
@@ -293,12 +302,16 @@ public:
             if (n == 0) return EIO;
             position += static_cast<std::uint64_t>(n);
         }
+        return 0;
+    }
+
+    int tronquer(std::uint64_t taille) {
 #ifdef _WIN32
         FILE_END_OF_FILE_INFO fin{};
-        fin.EndOfFile.QuadPart = static_cast<LONGLONG>(o.size());
+        fin.EndOfFile.QuadPart = static_cast<LONGLONG>(taille);
         if (!SetFileInformationByHandle(h_, FileEndOfFileInfo, &fin, sizeof fin)) return depuisWindows(GetLastError());
 #else
-        if (::ftruncate(fd_, static_cast<off_t>(o.size())) != 0) return errno;
+        if (::ftruncate(fd_, static_cast<off_t>(taille)) != 0) return errno;
 #endif
         return 0;
     }
@@ -723,6 +736,7 @@ Effacement effacerLignes(const Dossier& lus, const std::vector<std::size_t>& lig
             echec(raisonSysteme(EBUSY));
             continue;
         }
+        etapeEffacement(EtapeEffacement::Verrouillage);
         Fichier f;
         std::string contenu;
         int erreur = f.ouvrir(nom, Mode::Reecriture);
@@ -767,14 +781,28 @@ Effacement effacerLignes(const Dossier& lus, const std::vector<std::size_t>& lig
                              ". Seuls les fichiers entiers peuvent être effacés ici."_t);
             continue;
         }
-        if (const int e = f.remplacerContenu(reste.octets); e != 0) {
+        // The kept lines over the file's start in one write, then the file
+        // cut to them. Each kept line only moves towards the start, never
+        // over a kept line not yet copied: a kill after any step loses none
+        // of them (between the write and the cut, the old end of the file
+        // follows them: an erased line that stays, or the end of one, read
+        // as an unreadable line). A power cut before the flush leaves the
+        // file as it was, or as the disk wrote it back in part.
+        if (const int e = f.ecrireDepuisLeDebut(reste.octets); e != 0) {
             echec(raisonSysteme(e));
             continue;
         }
+        etapeEffacement(EtapeEffacement::Ecriture);
+        if (const int e = f.tronquer(reste.octets.size()); e != 0) {
+            echec(raisonSysteme(e));
+            continue;
+        }
+        etapeEffacement(EtapeEffacement::Troncature);
         if (const int e = f.synchroniser(); e != 0) {
             echec(raisonSysteme(e));
             continue;
         }
+        etapeEffacement(EtapeEffacement::Synchronisation);
         x.effaces += reste.retires;
     }
     return x;
@@ -798,6 +826,7 @@ Texte verifierInscriptible() {
 
 namespace essai {
 void observerEtapes(std::function<void(Etape)> o) { observateur() = std::move(o); }
+void observerEffacement(std::function<void(EtapeEffacement)> o) { observateurEffacement() = std::move(o); }
 }  // namespace essai
 
 }  // namespace dov::resultats

@@ -102,6 +102,10 @@ struct Effacement {
 };
 Effacement effacerLignes(const Dossier& lus, const std::vector<std::size_t>& lignes);
 
+// The steps of a file's rewriting in place by effacerLignes, in order.
+enum class EtapeEffacement { Verrouillage, Ecriture, Troncature, Synchronisation };
+inline constexpr int kNombreEtapesEffacement = 4;
+
 // Empty when a file can be made in the folder "resultats" (made when
 // missing), otherwise why not, for the teacher.
 Texte verifierInscriptible();
@@ -114,6 +118,8 @@ namespace essai {
 // Called after each step of every append, with the step just done; a test
 // ends the process there (as a kill would) or throws.
 void observerEtapes(std::function<void(Etape)> observateur);
+// The same for the rewriting of a file in place by effacerLignes.
+void observerEffacement(std::function<void(EtapeEffacement)> observateur);
 }  // namespace essai
 
 }  // namespace dov::resultats

@@ -207,7 +207,34 @@ int tenirVerrou(const std::vector<std::wstring>&) {
     return 0;
 }
 
+// Lines of alice's file of lengths that differ (a short one, long ones).
+std::vector<Resultat> lignesInegales() {
+    std::vector<Resultat> v;
+    for (int i = 0; i < 5; ++i) {
+        Resultat r = test("alice", "poste1", i);
+        r.eleve = std::string(static_cast<std::size_t>(i % 2 ? 200 : 3 + i), 'a' + static_cast<char>(i));
+        v.push_back(r);
+    }
+    return v;
+}
+
+// Erases the lines of alice's file whose numbers are given (as "0,2"),
+// and dies right after this step of the rewriting.
+int effacerEtCouper(const std::vector<std::wstring>& a) {
+    const int arret = std::stoi(etroit(a.at(0)));
+    std::vector<std::size_t> lignes;
+    for (wchar_t c : a.at(1))
+        if (c >= L'0' && c <= L'9') lignes.push_back(static_cast<std::size_t>(c - L'0'));
+    pret();
+    essai::observerEffacement([arret](EtapeEffacement e) {
+        if (static_cast<int>(e) == arret) mourir();
+    });
+    effacerLignes(lireDossier(), lignes);
+    return 0;
+}
+
 const bool kRoles = declarerRole("resultats-couper", couperApres) &&
+                    declarerRole("resultats-effacer-couper", effacerEtCouper) &&
                     declarerRole("resultats-ajouter", ajouterEnSerie) &&
                     declarerRole("resultats-tenir-verrou", tenirVerrou);
 
@@ -294,6 +321,46 @@ std::string nomEtape(const ::testing::TestParamInfo<int>& i) {
     return noms[i.param];
 }
 INSTANTIATE_TEST_SUITE_P(Dossier, Coupures, ::testing::Range(0, kNombreEtapes), nomEtape);
+
+class CoupuresEffacement : public Dossier_, public ::testing::WithParamInterface<int> {};
+
+// A kill right after each step of the rewriting of a file in place: before
+// the write the file is as it was, after the cut as it should be, and in
+// between every kept line is still read; the lock goes with the process.
+TEST_P(CoupuresEffacement, UnArretApresChaqueEtapeNePerdAucuneLigneGardee) {
+    const EtapeEffacement arret = static_cast<EtapeEffacement>(GetParam());
+    const std::vector<Resultat> toutes = lignesInegales();
+    for (const std::wstring& choix : std::vector<std::wstring>{L"0", L"1", L"2", L"4", L"0,3", L"1,2,3"}) {
+        SCOPED_TRACE(etroit(choix));
+        fs::remove_all("resultats");
+        fs::create_directory("resultats");
+        const std::string avant = octetsResultats(toutes);
+        ecrireOctets("resultats/alice@poste1.csv", avant);
+        std::vector<Resultat> gardees;
+        for (std::size_t i = 0; i < toutes.size(); ++i)
+            if (choix.find(static_cast<wchar_t>(L'0' + i)) == std::wstring::npos) gardees.push_back(toutes[i]);
+        AutreProgramme coupe("resultats-effacer-couper", effacerEtCouper, {std::to_wstring(GetParam()), choix});
+        ASSERT_EQ(coupe.attendre(), kTue);
+        const std::string apres = lireOctets("resultats/alice@poste1.csv");
+        if (arret < EtapeEffacement::Ecriture) {
+            EXPECT_EQ(apres, avant);
+        } else if (arret >= EtapeEffacement::Troncature) {
+            EXPECT_EQ(apres, octetsResultats(gardees));
+        }
+        const Dossier d = lireDossier();
+        for (const Resultat& r : gardees) EXPECT_GE(std::count(d.resultats.begin(), d.resultats.end(), r), 1);
+        // The lock went with the process: the next append goes in.
+        ASSERT_EQ(ajouterResultat(test("alice", "poste1", 9)), "");
+        EXPECT_EQ(lireDossier().resultats.back(), test("alice", "poste1", 9));
+    }
+}
+
+std::string nomEtapeEffacement(const ::testing::TestParamInfo<int>& i) {
+    static const char* const noms[] = {"Verrouillage", "Ecriture", "Troncature", "Synchronisation"};
+    return noms[i.param];
+}
+INSTANTIATE_TEST_SUITE_P(Dossier, CoupuresEffacement, ::testing::Range(0, kNombreEtapesEffacement),
+                         nomEtapeEffacement);
 
 // A power cut before the flush keeps any part of the line, from nothing to
 // all of it (what was not flushed is lost): the next append still gives
