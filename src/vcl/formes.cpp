@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 
@@ -47,6 +48,10 @@ protected:
         // The form hides itself; the window is never destroyed by a close.
         e->ignore();
         if (forme_) forme_->fermetureParSysteme();
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QMainWindow::resizeEvent(e);
+        if (forme_ && forme_->OnResize) declencher(forme_->OnResize, forme_);
     }
     void keyPressEvent(QKeyEvent* e) override {
         if (forme_ && forme_->cleAppuyee(*e)) {
