@@ -8,7 +8,8 @@
 //
 // A group runs one part alone: neuf (loads in a fresh process), programme
 // (start-up, memory and click, offscreen and Xvfb), chargement,
-// enregistrement (saves with their rebuild, the rebuild alone), melange.
+// enregistrement (saves with their rebuild, the rebuild alone), melange,
+// resultats (a test's line appended to a pupil's results file).
 //
 // A save is one operation of the journal: the questionnaire's two files,
 // "NbItem", "Item" and the rebuilt "Tout", under the folder's lock, the
@@ -43,6 +44,8 @@
 #include "questionnaire/melange.h"
 #include "questionnaire/menu_memoire.h"
 #include "questionnaire/questions.h"
+#include "resultats/dossier.h"
+#include "resultats/resultat.h"
 
 namespace fs = std::filesystem;
 using namespace dov;
@@ -342,6 +345,54 @@ void mesurerMelanges(int tours) {
     viderListe();
 }
 
+// A test's line appended to a pupil's results file that already holds many:
+// the program's append (the lock beside the file, the file opened without
+// following links and checked, one O_APPEND write, flushed) against the
+// plain work on the same bytes: open(O_APPEND), write() of the same line,
+// fsync(), close(), on a file of the same size. Both files grow by a line
+// a run.
+void mesurerResultats(int tours) {
+    const fs::path ici = fs::current_path();
+    for (const int lignes : {100, 100000}) {
+        const fs::path dossier = "resultats-" + std::to_string(lignes);
+        fs::create_directories(dossier / resultats::kDossier);
+        fs::current_path(dossier);
+        const resultats::Resultat r{.dateHeure = "2024-05-06T14:03:22",
+                                    .compte = "banc",
+                                    .poste = "poste",
+                                    .eleve = "Chlo\xC3\xA9 Martin",
+                                    .questionnaire = "S\xC3\xA9" "curit\xC3\xA9 \xC3\xA9lectrique",
+                                    .nbQuestions = 20,
+                                    .justes = 14,
+                                    .erreurs = 9,
+                                    .termine = true,
+                                    .duree = 612,
+                                    .manquees = {2, 7, 11},
+                                    .textesManques = {"Quelle est la tension du secteur ?", "Un disjoncteur, c'est",
+                                                      "Que signifie IP44 ?"}};
+        const std::string ligne = resultats::ligneResultat(r);
+        std::string octets = resultats::octetsEntete();
+        for (int i = 0; i < lignes; ++i) octets += ligne;
+        for (const std::string& nom : {resultats::fichierResultats(r.compte, r.poste), std::string("brut.csv")})
+            std::ofstream(nom, std::ios::binary) << octets;
+        const Travail ajout{nullptr, [r] {
+                                if (const Texte e = resultats::ajouterResultat(r); !e.empty()) {
+                                    std::fprintf(stderr, "%s\n", e.enUtf8().c_str());
+                                    std::exit(1);
+                                }
+                            }};
+        const Travail brut{nullptr, [ligne] {
+                               const int fd = ::open("brut.csv", O_WRONLY | O_APPEND | O_CLOEXEC);
+                               if (fd < 0 || ::write(fd, ligne.data(), ligne.size()) != static_cast<ssize_t>(ligne.size()) ||
+                                   ::fsync(fd) != 0 || ::close(fd) != 0)
+                                   std::exit(1);
+                           }};
+        noter("ajout d'un résultat à un fichier de " + std::string(lignes == 100 ? "100" : "100 000") + " lignes",
+              rapport(1.3), banc::alterner(tours, ajout, brut), "ms", "open(O_APPEND), write(), fsync() de la même ligne");
+        fs::current_path(ici);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -354,10 +405,13 @@ int main(int argc, char** argv) {
     fs::current_path(dossier);
     std::fprintf(stderr, "Préparation de %d questionnaires de %d questions dans %s...\n", banc::kQuestionnaires,
                  banc::kQuestionsParQuestionnaire, dossier.string().c_str());
-    banc::preparerCatalogue(true);
-    banc::copierImage(DOV_SOURCE_DIR "/demo/V.bmp");
-
     const std::string groupe = argc > 2 ? argv[2] : "";
+    // The results need no catalogue.
+    if (groupe != "resultats") {
+        banc::preparerCatalogue(true);
+        banc::copierImage(DOV_SOURCE_DIR "/demo/V.bmp");
+    }
+
     auto lancerGroupe = [&](const char* nom) { return groupe.empty() || groupe == nom; };
     // Processes first, in the catalogue as it was made.
     if (lancerGroupe("neuf")) {
@@ -384,6 +438,7 @@ int main(int argc, char** argv) {
     if (lancerGroupe("chargement")) mesurerChargements(tours);
     if (lancerGroupe("enregistrement")) mesurerEnregistrements(tours);
     if (lancerGroupe("melange")) mesurerMelanges(tours);
+    if (lancerGroupe("resultats")) mesurerResultats(tours);
 
     std::printf("\n%d tours de chaque, médianes, %ld cœurs, charge moyenne au départ : %s\n\n", tours,
                 sysconf(_SC_NPROCESSORS_ONLN), chargeAuDepart.c_str());

@@ -5,6 +5,9 @@
 #   scripts/installer-dependances.sh            installs what is missing
 #   scripts/installer-dependances.sh --verifier only says what is missing
 #                                               (exit 1 when something is)
+#   scripts/installer-dependances.sh --essais   also what the tests alone
+#                                               need (scripts/tester.sh):
+#                                               LibreOffice Calc, headless
 #   scripts/installer-dependances.sh --windows  also what the Windows leg
 #                                               needs (scripts/tester-windows.sh,
 #                                               CI): MinGW-w64, Wine, the
@@ -24,12 +27,14 @@ fi
 
 verifier_seulement=0
 windows=0
+essais=0
 for option in "$@"; do
     case "$option" in
         --verifier) verifier_seulement=1 ;;
+        --essais) essais=1 ;;
         --windows) windows=1 ;;
         *)
-            echo "usage : $0 [--verifier] [--windows]" >&2
+            echo "usage : $0 [--verifier] [--essais] [--windows]" >&2
             exit 2
             ;;
     esac
@@ -43,6 +48,9 @@ besoins=(
     cmake
     ninja-build
     qt6-base-dev
+    # Qt's own French texts (file chooser, context menus, standard buttons),
+    # built into the program and read at start-up.
+    qt6-translations-l10n
     libgl-dev
     libgtest-dev
     libgmock-dev
@@ -60,6 +68,14 @@ besoins=(
     clang
     "?libclang-rt-dev|libclang-rt-14-dev|libclang-common-14-dev"
 )
+if [[ "$essais" == 1 ]]; then
+    besoins+=(
+        # The results files are read back by LibreOffice Calc's own CSV
+        # import, headless (tests/fenetres/tableur_test.cpp); no window,
+        # no Java.
+        "libreoffice-calc-nogui|libreoffice-calc"
+    )
+fi
 if [[ "$windows" == 1 ]]; then
     besoins+=(
         # The data library and its tests cross-built for Windows (the posix

@@ -14,7 +14,7 @@ racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 construction="$racine/build-tests"
 jobs="${DOV_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
-"$racine/scripts/installer-dependances.sh"
+"$racine/scripts/installer-dependances.sh" --essais
 
 configurer=(cmake -S "$racine" -B "$construction" -DCMAKE_BUILD_TYPE=Debug -DDOV_TESTS=ON
             "-DDOV_WERROR=${DOV_WERROR:-OFF}")

@@ -51,6 +51,17 @@ Texte messageCataloguePlein() {
     return "Le menu Test est plein : il ne peut pas compter plus de 49 questionnaires."_t;
 }
 
+Texte titreDeLEntree(int k) {
+    if (k < 1 || k > kMaxQuestionnaires || !itemsTest[static_cast<std::size_t>(k - 1)]) return Texte();
+    return itemsTest[static_cast<std::size_t>(k - 1)]->titre();
+}
+
+Texte messageNonLu(const Texte& titre) {
+    return "Les fichiers du questionnaire « "_t + titre +
+           " » n'ont pas pu être lus : aucun questionnaire n'est ouvert et rien n'est enregistré, pour ne pas "
+           "remplacer ses questions par une liste vide. Choisissez de nouveau un questionnaire dans le menu Test."_t;
+}
+
 Texte messageCatalogueIncomplet() {
     return "Le catalogue de ce dossier n'a pas pu être lu en entier au démarrage : l'édition reste fermée, pour ne "
            "rien écrire par-dessus. Relancez le programme."_t;
@@ -276,6 +287,7 @@ void TForm1::Code1Click(TObject*) {
 
 void TForm1::Edit1DblClick(TObject*) {
     const bool juste = reglages::verifierCodeAcces(Edit1->Text());
+    const bool etaitDeverrouillee = editionDeverrouillee;
     // Guessing at the keyboard is slowed down: each wrong code in a row
     // waits longer before the prompt closes; a right code never waits.
     codesFaux_ = juste ? 0 : codesFaux_ + 1;
@@ -290,13 +302,21 @@ void TForm1::Edit1DblClick(TObject*) {
     // the open windows allow (an add editor holds them).
     rendreMenus(*this);
     if (juste && catalogueIncomplet) boiteInformation(messageCatalogueIncomplet());
+    // Locked now: the changes not saved are saved or dropped as the teacher
+    // answers, before a pupil's choice in the Test menu replaces them.
+    if (etaitDeverrouillee && !editionDeverrouillee) enregistrerAvantFermetureEdition(*this);
 }
 
 // ---------------------------------------------------------------------------
 // Saving and loading
 
 void TForm1::fprintf1Click(TObject*) {
-    if (nomNB.empty()) return;
+    if (nomNB.empty()) {
+        // Files that could not be read are never written over with the empty
+        // list their load left.
+        if (!nonLu_.empty()) boiteInformation(messageNonLu(nonLu_));
+        return;
+    }
     // The catalogue, the questionnaire's two files and the rebuilt "Tout"
     // go to disk as one operation: all of them, or none and the teacher is
     // told why (a file that cannot be written, another station's change).
@@ -316,17 +336,31 @@ void TForm1::fprintf1Click(TObject*) {
 void TForm1::fscanf1Click() {
     // Whatever the list held is replaced, its changes with it.
     listeModifiee = false;
-    try {
-        montrerAvis(chargerQuestionnaire(nomNB, nomQ));
-    } catch (...) {
-        // A load cut short leaves an empty list that belongs to no
-        // questionnaire, so that no save writes it over the files it came
-        // from.
+    const Texte titre = titreDeLEntree(questionnaireCourant);
+    // A load cut short, or one that could not read a file (the loader then
+    // names the file: no permission, held by another program, not a regular
+    // file, too large, and reads no question), leaves an empty list that
+    // belongs to no questionnaire, so that no save writes it over the files
+    // it came from.
+    auto refuser = [this, &titre] {
         nomNB = Texte();
         nomQ = Texte();
         questionnaireCourant = 0;
+        nonLu_ = titre.empty() ? Texte("?") : titre;
+    };
+    Avis avis;
+    try {
+        avis = chargerQuestionnaire(nomNB, nomQ);
+    } catch (...) {
+        refuser();
         throw;
     }
+    if (!avis.empty() && nbQuestions == 0) {
+        refuser();
+    } else {
+        nonLu_ = Texte();
+    }
+    montrerAvis(avis);
 }
 
 // ---------------------------------------------------------------------------
@@ -430,6 +464,7 @@ void TForm1::Edit2DblClick(TObject* Sender) {
     const int n = nbQuestionnaires;
     composerNoms(n);
     questionnaireCourant = n;
+    nonLu_ = Texte();
     itemsTest[static_cast<std::size_t>(n - 1)] = e;
     ajouterEntree(e);
     terminerParcours(copieAncien);

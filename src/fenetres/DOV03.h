@@ -139,6 +139,10 @@ public:
 private:
     // Wrong access codes typed in a row in the prompt.
     int codesFaux_ = 0;
+    // The title of the questionnaire whose files the last load could not
+    // read (empty once another one is current): a save then says why it
+    // writes nothing.
+    Texte nonLu_;
     void cacherQuestion();
     void cocherJustes(const Questions& q);
     void montrerAvis(const dov::Avis& avis);

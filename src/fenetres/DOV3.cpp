@@ -10,17 +10,9 @@
 #include "fenetres/Echanges.h"
 #include "fenetres/changer_code.h"
 #include "fenetres/demarrage.h"
+#include "fenetres/ligne_de_commande.h"
 #include "fenetres/suiviResultats.h"
-
-namespace {
-
-bool option(int argc, char** argv, const char* nom) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], nom) == 0) return true;
-    return false;
-}
-
-}  // namespace
+#include "vcl/francais.h"
 
 int main(int argc, char** argv) {
 #ifdef SIGXFSZ
@@ -28,11 +20,18 @@ int main(int argc, char** argv) {
     // the program.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    if (option(argc, argv, "--changer-code"))
-        return fenetres::changerCodeSurTerminal(option(argc, argv, "--pour-la-machine"));
-    if (const auto code = fenetres::commandeEchanges(argc, argv)) return *code;
-    if (const auto code = fenetres::commandeResultats(argc, argv)) return *code;
-    if (!vcl::ecranDisponible()) {
+    // Qt's messages go to the log from the start, the terminal commands'
+    // included: never English on a user's screen.
+    vcl::francais::installerJournal();
+    using Commande = fenetres::LigneDeCommande::Commande;
+    const fenetres::LigneDeCommande ligne = fenetres::lireLigneDeCommande(argc, argv);
+    if (ligne.commande == Commande::Erreur) return fenetres::direErreurLigneDeCommande(ligne);
+    if (ligne.commande == Commande::ChangerCode) return fenetres::changerCodeSurTerminal(ligne.pourLaMachine);
+    if (ligne.commande != Commande::Fenetre) {
+        // The terminal commands see their own words only.
+        if (const auto code = fenetres::lancerCommandeTerminal(argv[0], ligne)) return *code;
+    }
+    if (!ligne.plateformeQt && !vcl::ecranDisponible()) {
         std::fprintf(stderr, "dov3 : aucun écran n'est disponible (ni DISPLAY ni WAYLAND_DISPLAY) ; "
                              "lancez le programme depuis une session graphique.\n");
         return 1;
@@ -46,7 +45,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Used only to measure the start-up: quit as soon as the window is shown.
-    if (option(argc, argv, "--quitter-apres-affichage") || std::getenv("DOV_QUITTER_APRES_AFFICHAGE")) {
+    if (ligne.quitterApresAffichage || std::getenv("DOV_QUITTER_APRES_AFFICHAGE")) {
         application.ProcessMessages();
         fenetres::detruireFenetres();
         return 0;

@@ -1,9 +1,14 @@
 #include "fenetres/ResultatsEleves.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "fenetres/construction.h"
+#include "resultats/csv.h"
 #include "resultats/synthese.h"
 #include "vcl/dialogues.h"
 
@@ -36,7 +41,15 @@ Texte pourcent(std::size_t n, std::size_t sur) {
            " %";
 }
 
-std::vector<Texte> ligneDe(const Resultat& r) {
+// The owner of the line's file, as the last cell: marked when the line says
+// another account.
+Texte proprietaireDe(const Resultat& r, const FichierLu* f) {
+    if (!f || f->proprietaire.empty()) return Texte("?");
+    const Texte nom = t(enUtf8Valide(f->proprietaire));
+    return compteDifferent(r, *f) ? nom + " (autre compte que la ligne)"_t : nom;
+}
+
+std::vector<Texte> ligneDe(const Resultat& r, const FichierLu* f) {
     std::string date = r.dateHeure;
     if (date.size() > 10) date[10] = ' ';
     std::string numeros, textes;
@@ -51,7 +64,16 @@ std::vector<Texte> ligneDe(const Resultat& r) {
     return {t(date),          t(r.compte),        t(r.poste),
             t(r.eleve),       t(r.questionnaire), nombre(r.nbQuestions),
             nombre(r.justes), nombre(r.erreurs),  t(std::string(r.termine ? kTermine : kAbandonne)),
-            nombre(r.duree),  t(numeros),         t(textes)};
+            nombre(r.duree),  t(numeros),         t(textes),
+            proprietaireDe(r, f)};
+}
+
+// The documents folder of the teacher's account (never the catalogue
+// folder, which pupils may read), or the home folder.
+Texte dossierDocuments() {
+    QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (d.isEmpty() || !QDir(d).exists()) d = QDir::homePath();
+    return Texte::depuisUtf8(QDir::toNativeSeparators(d).toStdString());
 }
 
 // A tick box or a button with its caption and its click.
@@ -68,7 +90,7 @@ TFormResultats::TFormResultats(TForm* owner) : TForm(owner) {
     setName("FormResultats");
     setCaption("Résultats des élèves"_t);
     setPosition(TPosition::poScreenCenter);
-    setClientSize(960, 600);
+    setClientSize(kLargeur, kHauteur);
     setIcone("programme");
 
     CheckBox1 =
@@ -92,6 +114,9 @@ TFormResultats::TFormResultats(TForm* owner) : TForm(owner) {
     Grille1 = placer<TGrille>(this, "Grille1", 16, 100, 928, 246);
     std::vector<Texte> titres;
     for (const std::string& c : colonnes()) titres.push_back(t(c));
+    // Which account wrote the file, as the system says: a line carries
+    // whatever account its writer typed.
+    titres.push_back("Fichier écrit par"_t);
     Grille1->setColonnes(titres);
     // The latest first.
     Grille1->trierPar(0, false);
@@ -126,6 +151,24 @@ TFormResultats::TFormResultats(TForm* owner) : TForm(owner) {
 
     setOrdreTabulation(
         {CheckBox1, CheckBox2, ComboBox1, ComboBox2, Grille1, Grille2, Grille3, Button1, Button2, Button3, Memo1});
+    OnResize = [this](TObject* s) { FormResize(s); };
+}
+
+void TFormResultats::FormResize(TObject*) {
+    // The tables take what the window has beyond its designed size; below
+    // it, the designed layout stays and scrolls.
+    const int dx = std::max(0, ClientWidth() - kLargeur), dy = std::max(0, ClientHeight() - kHauteur);
+    const int haut = dy * 2 / 3, bas = dy - haut, gauche = dx * 2 / 5;
+    Memo1->SetBounds(450, 6, 494 + dx, 56);
+    Grille1->SetBounds(16, 100, 928 + dx, 246 + haut);
+    Label3->SetBounds(16, 352 + haut, 928 + dx, 16);
+    Label4->SetBounds(16, 378 + haut, 380 + gauche, 16);
+    Grille2->SetBounds(16, 396 + haut, 380 + gauche, 160 + bas);
+    Label5->SetBounds(404 + gauche, 378 + haut, 540 + dx - gauche, 16);
+    Grille3->SetBounds(404 + gauche, 396 + haut, 540 + dx - gauche, 160 + bas);
+    Button1->SetBounds(16, 566 + dy, 140, 25);
+    Button2->SetBounds(164, 566 + dy, 170, 25);
+    Button3->SetBounds(844 + dx, 566 + dy, 100, 25);
 }
 
 void TFormResultats::actualiser() {
@@ -137,12 +180,22 @@ void TFormResultats::actualiser() {
     avis_ = dossier_.avis;
     if (r.enregistrer)
         if (const Texte e = verifierInscriptible(); !e.empty()) avis_.insert(avis_.begin(), e);
+    std::size_t autres = 0;
+    for (std::size_t i = 0; i < dossier_.resultats.size(); ++i)
+        if (const FichierLu* f = fichierDe(i); f && compteDifferent(dossier_.resultats[i], *f)) ++autres;
+    if (autres > 0)
+        avis_.push_back(nombre(static_cast<std::int64_t>(autres)) +
+                        (autres > 1 ? " lignes disent un autre compte que celui qui a écrit leur fichier : elles sont "
+                                      "marquées en rouge, « autre compte que la ligne » dans la dernière colonne."_t
+                                    : " ligne dit un autre compte que celui qui a écrit son fichier : elle est marquée "
+                                      "en rouge, « autre compte que la ligne » dans la dernière colonne."_t));
     questionnaires_ = questionnairesDe(dossier_.resultats);
     eleves_ = elevesDe(dossier_.resultats);
     std::vector<Texte> q{"Tous les questionnaires"};
     for (const std::string& s : questionnaires_) q.push_back(t(s));
     std::vector<Texte> e{"Tous les élèves"_t};
     for (const std::string& s : eleves_) e.push_back(t(s));
+    // Each filter stays on the name it showed, where it is still there.
     ComboBox1->setItems(q);
     ComboBox2->setItems(e);
     montrerAvis();
@@ -174,9 +227,15 @@ void TFormResultats::afficher() {
     affiches_ = filtrer(dossier_.resultats, f);
 
     std::vector<std::vector<Texte>> lignes;
+    std::vector<bool> marques;
     lignes.reserve(affiches_.size());
-    for (std::size_t i : affiches_) lignes.push_back(ligneDe(dossier_.resultats[i]));
+    for (std::size_t i : affiches_) {
+        const FichierLu* f = fichierDe(i);
+        lignes.push_back(ligneDe(dossier_.resultats[i], f));
+        marques.push_back(f && compteDifferent(dossier_.resultats[i], *f));
+    }
     Grille1->setLignes(std::move(lignes));
+    Grille1->setMarques(std::move(marques));
 
     Texte compte;
     if (dossier_.resultats.empty())
@@ -203,6 +262,11 @@ void TFormResultats::afficher() {
     Grille3->setLignes(std::move(parQuestion));
     for (TGrille* g : {Grille1, Grille2, Grille3}) g->ajusterColonnes();
     Button1->setEnabled(!affiches_.empty());
+}
+
+const FichierLu* TFormResultats::fichierDe(std::size_t i) const {
+    if (i >= dossier_.origines.size() || dossier_.origines[i] >= dossier_.fichiers.size()) return nullptr;
+    return &dossier_.fichiers[dossier_.origines[i]];
 }
 
 std::vector<Resultat> TFormResultats::lignesAffichees() const {
@@ -247,6 +311,7 @@ void TFormResultats::Button1Click(TObject*) {
     d.Title = "Exporter les résultats"_t;
     d.Filter = "Fichier CSV (tableur)|*.csv";
     d.DefaultExt = "csv";
+    d.InitialDir = dossierDocuments();
     d.FileName = "resultats-eleves.csv";
     if (!d.Execute()) return;
     // The table as it shows (filters and order), in the results files' own
@@ -265,14 +330,42 @@ void TFormResultats::Button2Click(TObject*) {
         boiteInformation("Il n'y a aucun résultat à effacer dans ce dossier."_t);
         return;
     }
-    const Texte combien = nombre(static_cast<std::int64_t>(dossier_.resultats.size()));
-    const int r = boiteQuestion("Effacer les résultats"_t,
-                                "Effacer les "_t + combien +
-                                    " résultats de tous les élèves, enregistrés dans ce dossier par tous les postes ? "
-                                    "Ils ne pourront pas être retrouvés."_t,
+    // What the view shows: everything, or what its filters keep.
+    const bool tout = ComboBox1->ItemIndex() <= 0 && ComboBox2->ItemIndex() <= 0;
+    if (!tout && affiches_.empty()) {
+        boiteInformation("Aucun résultat affiché : il n'y a rien à effacer."_t);
+        return;
+    }
+    const std::size_t n = tout ? dossier_.resultats.size() : affiches_.size();
+    Texte quoi;
+    if (tout) {
+        quoi = "Effacer les "_t + nombre(static_cast<std::int64_t>(n)) +
+               " résultats de tous les élèves, enregistrés dans ce dossier par tous les postes (tous les fichiers de "
+               "« resultats »)"_t;
+        if (n == 1) quoi = "Effacer le seul résultat enregistré dans ce dossier (tous les fichiers de « resultats »)"_t;
+    } else {
+        quoi = n > 1 ? "Effacer les "_t + nombre(static_cast<std::int64_t>(n)) + " résultats affichés"_t
+                     : "Effacer le résultat affiché"_t;
+        std::vector<Texte> filtres;
+        if (ComboBox1->ItemIndex() > 0) filtres.push_back("du questionnaire « "_t + ComboBox1->Text() + " »"_t);
+        if (ComboBox2->ItemIndex() > 0) filtres.push_back("de l'élève « "_t + ComboBox2->Text() + " »"_t);
+        quoi += " (" + filtres[0] + (filtres.size() > 1 ? ", "_t + filtres[1] : Texte()) + ")";
+        quoi += " ? Les autres résultats restent"_t;
+    }
+    const int r = boiteQuestion("Effacer les résultats"_t, quoi + (tout ? " ? "_t : ". "_t) +
+                                                            "Ils ne pourront pas être retrouvés."_t,
                                 {"Effacer", "Annuler"}, 1, 1);
     if (r != 0) return;
-    const Avis echecs = effacerResultats();
+    Avis echecs;
+    if (tout) {
+        echecs = effacerResultats();
+    } else {
+        Effacement x = effacerLignes(dossier_, affiches_);
+        echecs = std::move(x.avis);
+        if (x.effaces != n)
+            echecs.insert(echecs.begin(), nombre(static_cast<std::int64_t>(x.effaces)) + " résultats sur "_t +
+                                              nombre(static_cast<std::int64_t>(n)) + " ont été effacés."_t);
+    }
     for (const Texte& m : echecs) boiteInformation(m);
     actualiser();
 }

@@ -47,12 +47,16 @@ public:
     void ComboBox2Change(TObject* Sender);
     void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
+    // The tables grow with the window.
+    void FormResize(TObject* Sender);
+    static constexpr int kLargeur = 960, kHauteur = 600;
 
     // The lines the table shows, in its order.
     std::vector<dov::resultats::Resultat> lignesAffichees() const;
 
 private:
     void afficher();
+    const dov::resultats::FichierLu* fichierDe(std::size_t resultat) const;
     void montrerAvis();
     void changerReglage();
     dov::resultats::Dossier dossier_;

@@ -47,4 +47,31 @@ bool accepterPerteModifications(TForm1& f) {
     return !dov::listeModifiee;
 }
 
+void enregistrerAvantFermetureEdition(TForm1& f) {
+    const bool saisie = Form2 && Form2->saisieEnAttente();
+    if ((!dov::listeModifiee && !saisie) || dov::nomNB.empty()) return;
+    if (dov::questionnaireCourant == 1) {
+        boiteQuestion(titreBoite(),
+                      "Les modifications de « Tout » ne sont pas gardées : « Tout » est refait à partir des autres "
+                      "questionnaires à chaque enregistrement. Pour garder une modification, faites-la dans son "
+                      "questionnaire."_t,
+                      {"OK"}, 0, 0);
+        dov::listeModifiee = false;
+        return;
+    }
+    // Escape and the close button save: with no way back to editing, the
+    // answer that loses nothing.
+    const int r = boiteQuestion(titreBoite(),
+                                "Les modifications du questionnaire « "_t + titreCourant() +
+                                    " » ne sont pas enregistrées.\n\nVoulez-vous les enregistrer ?"_t,
+                                {"Enregistrer", "Ne pas enregistrer"}, 0, 0);
+    if (r != 0) {
+        dov::listeModifiee = false;
+        return;
+    }
+    if (saisie) Form2->recopierQuestion(dov::couranteEdition);
+    // A save that fails says why itself.
+    f.fprintf1Click(nullptr);
+}
+
 }  // namespace fenetres

@@ -15,4 +15,10 @@ class TForm1;
 // lose, discarded, or saved.
 bool accepterPerteModifications(TForm1& f);
 
+// Editing is being closed (a wrong code, or the code prompt used to lock it):
+// when the list holds changes that no save has written, asks once whether to
+// save them or not. No cancel: editing closes whatever the answer. For
+// "Tout", whose changes no save can keep, says that they are dropped.
+void enregistrerAvantFermetureEdition(TForm1& f);
+
 }  // namespace fenetres

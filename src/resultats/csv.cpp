@@ -103,7 +103,7 @@ std::string champCsv(std::string_view valeur) {
         if (c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r' || c == '\'') v += '\'';
     }
     v += valeur;
-    if (v.find_first_of(";\"\r\n") == std::string::npos && !finitOuCommenceParUnBlanc(v)) return v;
+    if (v.find_first_of(",;\"\r\n") == std::string::npos && !finitOuCommenceParUnBlanc(v)) return v;
     std::string q = "\"";
     for (char c : v) {
         if (c == '"') q += '"';

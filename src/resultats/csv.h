@@ -10,7 +10,9 @@
 namespace dov::resultats {
 
 // A field as written. It is quoted (each '"' doubled) when it holds ';',
-// '"', CR or LF, or begins or ends with a blank. A field that a spreadsheet
+// ',', '"', CR or LF (a lone CR too), or begins or ends with a blank: a
+// spreadsheet that splits at commas as well as at semicolons (LibreOffice's
+// import starts so in French) still sees one field. A field that a spreadsheet
 // would run as a formula (it begins with '=', '+', '-', '@', a tab or a CR),
 // or that begins with an apostrophe, gets an apostrophe in front, which the
 // reader takes off again: what a pupil types never runs in the teacher's

@@ -164,22 +164,28 @@ std::string octetsResultats(const std::vector<Resultat>& resultats) {
     return s;
 }
 
-Lecture lireResultats(std::string_view octets) {
-    Lecture l;
-    if (octets.substr(0, kBom.size()) == kBom) octets.remove_prefix(kBom.size());
-    const std::string texte = enUtf8Valide(octets);
-    const std::string_view t = texte;
+namespace {
+
+// Walks the file's text (made valid UTF-8, its first mark taken off) piece by
+// piece: each record read, each unreadable line, each blank or header line,
+// in order, each with where it begins and ends in that text.
+enum class Morceau { Resultat, Illisible, Autre };
+template <class F>
+void parcourir(std::string_view t, F&& morceau) {
     // A quote left open makes the reader look ahead for its end, then start
     // again on the next line; what that costs in all is bounded here.
     std::size_t budget = 8 * t.size() + (std::size_t{1} << 20);
     std::size_t p = 0;
     while (p < t.size()) {
         if (t[p] == '\r' || t[p] == '\n') {
-            p = finDeLigne(t, p);
+            const std::size_t fin = finDeLigne(t, p);
+            morceau(Morceau::Autre, p, fin, nullptr);
+            p = fin;
             continue;
         }
         // Files put together one after the other: each one's mark.
         if (t.substr(p, kBom.size()) == kBom) {
+            morceau(Morceau::Autre, p, p + kBom.size(), nullptr);
             p += kBom.size();
             continue;
         }
@@ -189,26 +195,62 @@ Lecture lireResultats(std::string_view octets) {
         budget = budget > lu ? budget - lu : 0;
         if (!e.malForme) {
             if (e.champs == colonnes()) {
+                morceau(Morceau::Autre, p, e.fin, nullptr);
                 p = e.fin;
                 continue;
             }
             if (auto r = depuisChamps(e.champs)) {
-                l.resultats.push_back(std::move(*r));
+                morceau(Morceau::Resultat, p, e.fin, &*r);
                 p = e.fin;
                 continue;
             }
         }
-        ++l.lignesIllisibles;
-        p = finDeLigne(t, p);
+        std::size_t fin = finDeLigne(t, p);
+        morceau(Morceau::Illisible, p, fin, nullptr);
+        p = fin;
         if (budget == 0) {
             // Every line left is counted unread.
             while (p < t.size()) {
-                if (t[p] != '\r' && t[p] != '\n') ++l.lignesIllisibles;
-                p = finDeLigne(t, p);
+                fin = finDeLigne(t, p);
+                morceau(t[p] != '\r' && t[p] != '\n' ? Morceau::Illisible : Morceau::Autre, p, fin, nullptr);
+                p = fin;
             }
         }
     }
+}
+
+std::string texteDuFichier(std::string_view octets) {
+    if (octets.substr(0, kBom.size()) == kBom) octets.remove_prefix(kBom.size());
+    return enUtf8Valide(octets);
+}
+
+}  // namespace
+
+Lecture lireResultats(std::string_view octets) {
+    Lecture l;
+    const std::string texte = texteDuFichier(octets);
+    parcourir(texte, [&](Morceau m, std::size_t, std::size_t, Resultat* r) {
+        if (m == Morceau::Resultat) l.resultats.push_back(std::move(*r));
+        if (m == Morceau::Illisible) ++l.lignesIllisibles;
+    });
     return l;
+}
+
+Retrait retirerResultats(std::string_view octets, const std::function<bool(const Resultat&)>& retirer) {
+    Retrait x;
+    const std::string texte = texteDuFichier(octets);
+    std::string reste(kBom);
+    parcourir(texte, [&](Morceau m, std::size_t debut, std::size_t fin, Resultat* r) {
+        if (m == Morceau::Resultat && retirer(*r)) {
+            ++x.retires;
+            return;
+        }
+        if (m == Morceau::Resultat) ++x.gardes;
+        if (m == Morceau::Illisible) ++x.illisibles;
+        reste.append(texte, debut, fin - debut);
+    });
+    x.octets = std::move(reste);
+    return x;
 }
 
 std::string extraitQuestion(const Texte& question) {

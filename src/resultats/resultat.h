@@ -3,6 +3,7 @@
 // writing of whole files. A results file is UTF-8 with a byte-order mark, a
 // header line, then one line per test.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,17 @@ struct Lecture {
 // damaged line never hides the lines after it. A quote left open costs its
 // own line only. The work stays in proportion to the size.
 Lecture lireResultats(std::string_view octets);
+
+// A file's bytes without the records that retirer picks: every other line
+// (unreadable ones too) kept as it was (made valid UTF-8), the byte-order
+// mark first.
+struct Retrait {
+    std::string octets;
+    std::size_t retires = 0;     // records taken out
+    std::size_t gardes = 0;      // records kept
+    std::int64_t illisibles = 0;  // unreadable lines kept
+};
+Retrait retirerResultats(std::string_view octets, const std::function<bool(const Resultat&)>& retirer);
 
 // The beginning of a question's text that a results line keeps: its first
 // 40 characters, each run of line breaks, tabs and other control

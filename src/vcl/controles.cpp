@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <QtMath>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVariant>
@@ -80,10 +82,46 @@ protected:
 // A multi-line box: its text is where it is clicked.
 class BoiteTexte : public Cliquable<QPlainTextEdit> {
 public:
-    explicit BoiteTexte(TControl* memo) : Cliquable(memo) {}
+    explicit BoiteTexte(TControl* memo) : Cliquable(memo) {
+        // The text as near the frame as the form library's boxes drew it.
+        document()->setDocumentMargin(kMarge);
+    }
+
+    // The height of one line of text in the box's font.
+    int hauteurLigne() const {
+        // As the box lays its lines out (the first one laid out first).
+        const QTextBlock premier = document()->firstBlock();
+        blockBoundingRect(premier);
+        const QTextLayout* l = premier.layout();
+        const qreal h = l && l->lineCount() > 0 ? l->lineAt(0).height() : 0;
+        return h > 0 ? qCeil(h) : qCeil(QFontMetricsF(font()).lineSpacing());
+    }
 
 protected:
     QRect zoneDuClic() const override { return viewport()->rect(); }
+    void resizeEvent(QResizeEvent* e) override {
+        Cliquable::resizeEvent(e);
+        lignesEntieres();
+    }
+    void changeEvent(QEvent* e) override {
+        Cliquable::changeEvent(e);
+        if (e->type() == QEvent::FontChange) lignesEntieres();
+    }
+
+private:
+    static constexpr int kMarge = 2;
+    // A line that the box cannot show whole is not shown in part (the help
+    // box showed two lines and a half): the space under the last whole line
+    // stays blank.
+    void lignesEntieres() {
+        const int ligne = hauteurLigne();
+        const int place = height() - 2 * frameWidth() - kMarge;
+        const int reste = ligne > 0 && place > ligne ? place % ligne : 0;
+        if (reste == reste_) return;
+        reste_ = reste;
+        setViewportMargins(0, 0, 0, reste);
+    }
+    int reste_ = 0;
 };
 
 // A picture box: a press of the left button is the control's OnClick.
@@ -260,6 +298,24 @@ void TControl::setVisible(bool v) {
     }
     visible_ = v;
     appliquerVisibilite(avant);
+    // The labels it covers or uncovers fit their captions again.
+    if (fenetre_ && avant != v && parent_)
+        for (TControl* c : static_cast<TControl*>(parent_)->enfants_)
+            if (c != this) c->voisinChange();
+}
+
+int TControl::hauteurDecouverte() const {
+    if (!parent_) return -1;
+    const QRect moi(gauche_, haut_, largeur_, hauteur_);
+    int libre = -1;
+    for (const TControl* c : static_cast<const TControl*>(parent_)->enfants_) {
+        if (c == this || !c->fenetre_ || !c->visible_ || !c->bornesDonnees_) continue;
+        const QRect autre(c->gauche_, c->haut_, c->largeur_, c->hauteur_);
+        if (!autre.intersects(moi)) continue;
+        const int haut = std::max(0, autre.top() - moi.top());
+        libre = libre < 0 ? haut : std::min(libre, haut);
+    }
+    return libre;
 }
 
 void TControl::appliquerVisibilite(bool) {
@@ -389,6 +445,25 @@ QSize tailleDuTexte(const QFont& police, const Texte& caption) {
 
 void TLabel::ajuster() {
     if (!widget_) return;
+    if (policePropre_) {
+        // The form library drew the label beneath the windowed controls laid
+        // over it, as we do; its font's letters fitted above them, ours may
+        // reach lower (the question box under "Entrer la question :").
+        // Worked out in the laid-out pixels, then zoomed like every font.
+        QFont police = policeQt(font_);
+        const int libre = hauteurDecouverte();
+        if (libre > 0 && police.pixelSize() > 0) {
+            const QString texte = versQt(caption_);
+            auto bas = [&texte](const QFont& p) {
+                const QFontMetrics m(p);
+                const QRect encre = m.tightBoundingRect(texte);
+                return m.ascent() + encre.y() + encre.height();
+            };
+            while (police.pixelSize() > 6 && bas(police) > libre) police.setPixelSize(police.pixelSize() - 1);
+        }
+        police = policeAuZoom(police);
+        if (widget_->font() != police) widget_->setFont(police);
+    }
     const QSize texte = tailleDuTexte(widget_->font(), caption_);
     widget_->resize(std::max(zoom::echelle(largeurDonnee_), texte.width() + 2),
                     std::max(zoom::echelle(hauteurDonnee_), texte.height()));

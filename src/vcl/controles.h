@@ -119,6 +119,12 @@ protected:
     // The panels it sits on are visible and its window is on screen: shown,
     // the control is seen.
     bool surUneFenetreMontree() const;
+    // How much of the top of this control's bounds the visible windowed
+    // controls beside it leave uncovered, in laid-out pixels (-1 when none
+    // covers any of it); a windowed control covering its top leaves 0.
+    int hauteurDecouverte() const;
+    // A windowed control beside this one was shown or hidden.
+    virtual void voisinChange() {}
     TWinControl* parent_;
     QWidget* widget_ = nullptr;
     bool visible_ = true;
@@ -197,10 +203,14 @@ protected:
     void appliquerZoom() override;
     void rejouer() override;
     QRect geometrieAuZoom() const override;
+    void voisinChange() override { ajuster(); }
 
 private:
     static QWidget* fabriquer(TControl* c);
     Texte caption_;
+    // Sizes the widget to its caption. A label partly covered by a windowed
+    // control (drawn beneath it) draws its caption at the largest pixel size,
+    // up to its own, whose letters stay in the part left uncovered.
     void ajuster();
     bool transparent_ = false;
     bool alerte_ = false;

@@ -20,6 +20,7 @@
 
 #include "vcl/controles.h"
 #include "vcl/essai.h"
+#include "vcl/francais.h"
 #include "vcl/formes.h"
 #include "vcl/passerelle.h"
 
@@ -148,6 +149,7 @@ std::optional<std::string> lireImageDuDossier(const Texte& nom) {
 // ---- the terminal's application object
 
 ApplicationConsole::ApplicationConsole(int& argc, char** argv) {
+    francais::installerJournal();
     if (QCoreApplication::instance()) return;
     // No window is shown: a screen, even one out of reach, is not needed.
 #ifdef _WIN32
@@ -156,6 +158,8 @@ ApplicationConsole::ApplicationConsole(int& argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 #endif
     app_ = new QGuiApplication(argc, argv);
+    // The readers' messages (XML, pictures) come in French.
+    francais::chargerTraductionsQt();
 }
 
 ApplicationConsole::~ApplicationConsole() { delete app_; }

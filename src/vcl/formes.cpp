@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 
@@ -20,6 +21,7 @@
 #include <functional>
 
 #include "vcl/essai.h"
+#include "vcl/francais.h"
 #include "vcl/passerelle.h"
 #include "vcl/style.h"
 #include "vcl/zoom.h"
@@ -46,6 +48,10 @@ protected:
         // The form hides itself; the window is never destroyed by a close.
         e->ignore();
         if (forme_) forme_->fermetureParSysteme();
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QMainWindow::resizeEvent(e);
+        if (forme_ && forme_->OnResize) declencher(forme_->OnResize, forme_);
     }
     void keyPressEvent(QKeyEvent* e) override {
         if (forme_ && forme_->cleAppuyee(*e)) {
@@ -382,8 +388,18 @@ bool TOpenDialog::Execute() {
 
 // ---- TApplication
 
-TApplication::TApplication(int& argc, char** argv) : qapp_(new QApplication(argc, argv)) {
+namespace {
+// Qt's messages go to the log from the first one on, the platform's start
+// included.
+QApplication* nouvelleApplication(int& argc, char** argv) {
+    francais::installerJournal();
+    return new QApplication(argc, argv);
+}
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : qapp_(nouvelleApplication(argc, argv)) {
     Application = this;
+    francais::chargerTraductionsQt();
     installerStyle();
     // The program ends when its main form closes, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);

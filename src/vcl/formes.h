@@ -82,6 +82,8 @@ public:
     TCloseQueryEvent OnCloseQuery;
     TNotifyEvent OnClose;
     TNotifyEvent OnDblClick;
+    // The window's size changed (by the user, or as it shows).
+    TNotifyEvent OnResize;
     // A key that reached the form: none of its controls used it. Ctrl and +,
     // Ctrl and -, Ctrl and 0 never come here: they are the display's zoom
     // (vcl/zoom.h), in every form.

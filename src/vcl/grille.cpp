@@ -1,6 +1,9 @@
 #include "vcl/grille.h"
 
 #include <QAbstractTableModel>
+#include <QBrush>
+#include <QColor>
+#include <QFont>
 #include <QCollator>
 #include <QHeaderView>
 #include <QLocale>
@@ -59,6 +62,15 @@ public:
     QVariant data(const QModelIndex& i, int role) const override {
         if (!i.isValid()) return {};
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return versQt(g_->Cells(i.column(), i.row()));
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignVCenter |
+                                       (estNombre(g_->Cells(i.column(), i.row())) ? Qt::AlignRight : Qt::AlignLeft));
+        if (role == Qt::ForegroundRole && g_->marquee(i.row())) return QBrush(QColor(0xB0, 0x00, 0x00));
+        if (role == Qt::FontRole && g_->marquee(i.row())) {
+            QFont f = g_->widget()->font();
+            f.setBold(true);
+            return f;
+        }
         return {};
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
@@ -129,6 +141,7 @@ void TGrille::ajusterColonnes(int largeurMax) {
 
 void TGrille::setLignes(std::vector<std::vector<Texte>> lignes) {
     lignes_ = std::move(lignes);
+    marques_.clear();
     trier();
 }
 
@@ -136,6 +149,19 @@ const Texte& TGrille::Cells(int colonne, int ligne) const {
     if (ligne < 0 || ligne >= RowCount() || colonne < 0) return kVide;
     const std::vector<Texte>& l = lignes_[static_cast<std::size_t>(ordre_[static_cast<std::size_t>(ligne)])];
     return static_cast<std::size_t>(colonne) < l.size() ? l[static_cast<std::size_t>(colonne)] : kVide;
+}
+
+bool TGrille::estNombre(const Texte& cellule) { return nombreDe(cellule).has_value(); }
+
+void TGrille::setMarques(std::vector<bool> marques) {
+    marques_ = std::move(marques);
+    modele_->recharger();
+}
+
+bool TGrille::marquee(int ligne) const {
+    const int donnee = ligneDonnee(ligne);
+    return donnee >= 0 && static_cast<std::size_t>(donnee) < marques_.size() &&
+           marques_[static_cast<std::size_t>(donnee)];
 }
 
 int TGrille::ligneDonnee(int ligne) const {

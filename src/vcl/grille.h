@@ -29,6 +29,12 @@ public:
     const Texte& Cells(int colonne, int ligne) const;
     // Which row, in the order given, shows at this place.
     int ligneDonnee(int ligne) const;
+    // Rows (in the order given) drawn in red and bold, to catch the eye;
+    // what marks them must also be said in a cell, for screen readers.
+    void setMarques(std::vector<bool> marques);
+    bool marquee(int ligne) const;  // in the order shown
+    // Cells that are numbers are aligned on the right.
+    static bool estNombre(const Texte& cellule);
 
     // Sorts by the column: cells that are numbers ("12", "7,5", "58 %") by
     // value and before the others, the others in French alphabetical order,
@@ -49,6 +55,7 @@ private:
     std::vector<Texte> colonnes_;
     std::vector<std::vector<Texte>> lignes_;
     std::vector<int> ordre_;
+    std::vector<bool> marques_;
     int tri_ = -1;
     bool croissant_ = true;
     Modele* modele_;

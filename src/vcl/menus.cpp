@@ -47,9 +47,12 @@ void TMenuItem::appliquerCaption() {
     QString texte = versQt(caption_);
     // Qt reads "&" as the mnemonic mark: doubled, it shows as typed.
     if (!mnemoniques_) texte.replace(QLatin1Char('&'), QLatin1String("&&"));
-    action_->setText(texte);
-    // A caption of one "-" is a separator line, as in the form library.
-    action_->setSeparator(mnemoniques_ && caption_ == "-");
+    // A caption of one "-" is a separator line, as in the form library. The
+    // caption stays "-", but the line carries no text: Qt's styles draw a
+    // separator's text at its left.
+    const bool separateur = mnemoniques_ && caption_ == "-";
+    action_->setSeparator(separateur);
+    action_->setText(separateur ? QString() : texte);
     if (menu_) menu_->setTitle(texte);
 }
 

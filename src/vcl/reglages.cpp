@@ -227,8 +227,10 @@ void utiliserFichier(const dov::Texte& chemin) {
 void utiliserFichierMachine(const dov::Texte& chemin) { fichierMachine() = versQt(chemin); }
 
 int delaiApresCodesFaux(int n) {
-    if (n <= 1) return 0;
-    return std::min(500 << std::min(n - 2, 3), 3000);
+    // Half a second from the first wrong code on, as README promises: a
+    // teacher's typo costs that little, and no guess comes free.
+    if (n <= 0) return 0;
+    return std::min(500 << std::min(n - 1, 3), 3000);
 }
 
 void attendreApresCodesFaux(int n) {

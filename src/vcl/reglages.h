@@ -47,7 +47,7 @@ void utiliserFichier(const dov::Texte& chemin);
 void utiliserFichierMachine(const dov::Texte& chemin);
 
 // After the n-th wrong code in a row typed in the window, the check waits
-// before it answers: nothing after the first, then 0.5 s, 1 s, 2 s, and 3 s
+// before it answers: 0.5 s after the first, then 1 s, 2 s, and 3 s
 // at most; a right code (n = 0) never waits. In test mode the wait is only
 // recorded (essai::pauses()).
 int delaiApresCodesFaux(int n);  // in milliseconds

@@ -73,7 +73,7 @@ TEST_F(Code, LeCodeDeLaMachineNeSeChangePasCommeUtilisateur) {
 TEST_F(Code, LesCodesFauxDeLaFenetreAttendentDeplusEnPlus) {
     demarrer();
     for (int i = 0; i < 6; ++i) deverrouiller("faux");
-    EXPECT_EQ(vcl::essai::pauses(), (std::vector<int>{500, 1000, 2000, 3000, 3000}));
+    EXPECT_EQ(vcl::essai::pauses(), (std::vector<int>{500, 1000, 2000, 3000, 3000, 3000}));
     EXPECT_FALSE(f->Edition1->Enabled());
     EXPECT_TRUE(informations().empty()) << "a wrong code locks silently";
     // A right code never waits, and the count starts again after it.
@@ -82,9 +82,9 @@ TEST_F(Code, LesCodesFauxDeLaFenetreAttendentDeplusEnPlus) {
     EXPECT_TRUE(f->Edition1->Enabled());
     EXPECT_TRUE(vcl::essai::pauses().empty());
     deverrouiller("faux");
-    EXPECT_TRUE(vcl::essai::pauses().empty());
-    deverrouiller("faux");
     EXPECT_EQ(vcl::essai::pauses(), std::vector<int>{500});
+    deverrouiller("faux");
+    EXPECT_EQ(vcl::essai::pauses(), (std::vector<int>{500, 1000}));
     // The entry stays masked.
     f->Code1->Click();
     EXPECT_EQ(static_cast<QLineEdit*>(f->Edit1->widget())->echoMode(), QLineEdit::Password);

@@ -80,7 +80,7 @@ const char* const kSuppr = "Supprimer un questionnaire";
 
 const Attendu kParCommande[] = {
     /* ChoisirB */ {{0}, {kModifs}, false, Attendu::DeB, Attendu::PremiereEcrite_, 2, "ETA"},
-    /* TestDeB */ {{}, {}, false, Attendu::DeB, Attendu::Initial, 2, "-T-"},
+    /* TestDeB */ {{0}, {kModifs}, false, Attendu::DeB, Attendu::PremiereEcrite_, 2, "-T-"},
     /* Nouveau */ {{0}, {kModifs}, false, Attendu::Vide, Attendu::PremiereEcrite_, 2, "---"},
     /* NouveauDUnAncien */ {{}, {}, false, Attendu::PremiereEcrite, Attendu::Initial, 2, "---"},
     /* SupprimerA */ {{0}, {kSuppr}, false, Attendu::Premiere, Attendu::Initial, 0, "ETA"},

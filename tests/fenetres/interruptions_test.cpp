@@ -214,13 +214,16 @@ TEST_F(Interruptions, UnChargementAChaqueEtape) {
             continue;
         }
         // An empty list that belongs to no questionnaire: a save writes
-        // nothing, and the commands on questions ask for a choice.
+        // nothing and says why, and the commands on questions ask for a
+        // choice.
         EXPECT_EQ(nbQuestions, 0);
         EXPECT_EQ(questionnaireCourant, 0);
         f->fprintf1->Click();
         EXPECT_EQ(fichiersDuDossier(), fichiers);
+        ASSERT_EQ(informations().size(), 1u);
+        EXPECT_NE(Texte(informations()[0]).enUtf8().find("n'ont pas pu être lus"), std::string::npos);
         f->Editeur1->Click();
-        EXPECT_EQ(informations().size(), 1u);
+        EXPECT_EQ(informations().size(), 2u);
         entreeTest(2)->Click();
         EXPECT_EQ(questionsEnMemoire(), (std::vector<std::string>{"A1", "A2", "A3"}));
     }

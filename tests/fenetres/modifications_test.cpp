@@ -281,5 +281,94 @@ TEST_F(Modifications, SupprimerDemandeConfirmation) {
     EXPECT_TRUE(informations().empty());
 }
 
+// ---------------------------------------------------------------------------
+// Closing editing with changes not saved
+
+struct CasFermeture {
+    const char* nom;
+    const char* code;   // what is typed in the prompt that closes editing
+    int reponse;        // 0 "Enregistrer", 1 "Ne pas enregistrer", -1 Escape
+    bool enregistre;
+};
+
+void PrintTo(const CasFermeture& c, std::ostream* os) { *os << c.nom; }
+
+class FermetureEdition : public Modifications, public ::testing::WithParamInterface<CasFermeture> {};
+
+TEST_P(FermetureEdition, DemandeDEnregistrerSansParlerDuCode) {
+    const CasFermeture& c = GetParam();
+    ouvrir();
+    ajouter("Q3");
+    vcl::essai::vider();
+    if (c.reponse >= 0) vcl::essai::repondreQuestion(c.reponse);
+    deverrouiller(c.code);
+    // Editing is closed whatever the answer.
+    EXPECT_FALSE(editionDeverrouillee);
+    EXPECT_FALSE(f->Edition1->Enabled());
+    EXPECT_FALSE(f->Edit1->Visible());
+    ASSERT_EQ(questionsPosees(), std::vector<std::string>{kTitre});
+    const vcl::essai::Boite& q = *derniereQuestion();
+    EXPECT_EQ(q.boutons, (std::vector<Texte>{"Enregistrer", "Ne pas enregistrer"}));
+    EXPECT_EQ(q.message.enUtf8(), "Les modifications du questionnaire « A » ne sont pas enregistrées.\n\nVoulez-vous les "
+                                  "enregistrer ?");
+    EXPECT_EQ(lireOctets("dovQ2").find("Q3") != std::string::npos, c.enregistre);
+    if (!c.enregistre) {
+        EXPECT_EQ(lireOctets("dovQ2"), fichiersA_);
+    }
+    EXPECT_FALSE(listeModifiee);
+    // A pupil's choice then asks nothing and starts the test.
+    vcl::essai::vider();
+    entreeTest(2)->Click();
+    EXPECT_TRUE(questionsPosees().empty());
+    EXPECT_TRUE(f->Button2->Visible());
+    EXPECT_EQ(nbQuestions, c.enregistre ? 3 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, FermetureEdition,
+                         ::testing::Values(CasFermeture{"code_faux_enregistrer", "faux", 0, true},
+                                           CasFermeture{"code_faux_ne_pas_enregistrer", "faux", 1, false},
+                                           CasFermeture{"code_vide_enregistrer", "", 0, true},
+                                           CasFermeture{"code_vide_ne_pas_enregistrer", "", 1, false},
+                                           CasFermeture{"echap_enregistre", "faux", -1, true}),
+                         [](const ::testing::TestParamInfo<CasFermeture>& i) { return std::string(i.param.nom); });
+
+TEST_F(Modifications, FermerLEditionSansChangementNeDemandeRien) {
+    ouvrir();
+    ajouter("Q3");
+    f->fprintf1->Click();
+    vcl::essai::vider();
+    deverrouiller("faux");
+    EXPECT_TRUE(questionsPosees().empty());
+    // Nor when editing was not open.
+    deverrouiller("faux");
+    EXPECT_TRUE(questionsPosees().empty());
+}
+
+TEST_F(Modifications, FermerLEditionGardeCeQuiEstTapeDansLaModification) {
+    ouvrir();
+    f->Editeur1->Click();
+    Form2->Memo1->setText("Q1 en cours");
+    vcl::essai::vider();
+    vcl::essai::repondreQuestion(0);
+    deverrouiller("faux");
+    ASSERT_EQ(questionsPosees(), std::vector<std::string>{kTitre});
+    EXPECT_NE(lireOctets("dovQ2").find("Q1 en cours"), std::string::npos);
+}
+
+TEST_F(Modifications, FermerLEditionSurToutDitQueRienNEstGarde) {
+    ouvrir();
+    entreeTest(1)->Click();
+    const std::string tout = lireOctets("dovQ1");
+    ajouter("dans Tout");
+    vcl::essai::vider();
+    deverrouiller("faux");
+    ASSERT_EQ(questionsPosees(), std::vector<std::string>{kTitre});
+    const vcl::essai::Boite& q = *derniereQuestion();
+    EXPECT_EQ(q.boutons, std::vector<Texte>{"OK"});
+    EXPECT_NE(q.message.enUtf8().find("ne sont pas gardées"), std::string::npos) << q.message.enUtf8();
+    EXPECT_EQ(lireOctets("dovQ1"), tout);
+    EXPECT_FALSE(editionDeverrouillee);
+}
+
 }  // namespace
 }  // namespace dov::essais

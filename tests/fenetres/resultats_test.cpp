@@ -1,9 +1,14 @@
 // The pupils' results in the program: the line each test leaves when it
 // ends or is left, the pupil's name on shared accounts, the teacher's view,
 // and the command-line switch.
+#include <chrono>
 #include <filesystem>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFont>
 #include <QHeaderView>
+#include <QStandardPaths>
 #include <QTableView>
 
 #include "fenetres/ResultatsEleves.h"
@@ -14,6 +19,10 @@
 #include "resultats/identite.h"
 #include "resultats/suivi.h"
 #include "vcl/zoom.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace dov::essais {
 namespace {
@@ -273,7 +282,8 @@ TEST_F(Resultats, TheViewMergesTheFolderFiltersAndSumsUp) {
     TFormResultats* v = ouvrirVue();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->Grille1->RowCount(), 10);
-    EXPECT_EQ(v->Grille1->ColCount(), 12);
+    EXPECT_EQ(v->Grille1->ColCount(), 13);
+    EXPECT_EQ(v->Grille1->titreColonne(12), "Fichier écrit par"_t);
     EXPECT_EQ(v->Grille1->titreColonne(6), "Nombre de réponses justes"_t);
     EXPECT_EQ(v->Grille1->widget()->objectName(), "Grille1");
     EXPECT_EQ(v->ComboBox2->NomAccessible(), "Filtre par élève"_t);
@@ -283,7 +293,11 @@ TEST_F(Resultats, TheViewMergesTheFolderFiltersAndSumsUp) {
     EXPECT_EQ(v->Label3->Caption(),
               "10 résultats affichés sur 10. 3 lignes illisibles laissées de côté (voir ci-dessus)."_t);
     EXPECT_TRUE(v->Memo1->Visible());
-    EXPECT_EQ(v->Memo1->Text(), "Le fichier resultats/abime@poste4.csv a 3 lignes illisibles, laissées de côté."_t);
+    // The fixture's files are this account's, not the pupils' named in them.
+    EXPECT_EQ(v->Memo1->Text(),
+              "Le fichier resultats/abime@poste4.csv a 3 lignes illisibles, laissées de côté.\r\n"
+              "10 lignes disent un autre compte que celui qui a écrit leur fichier : elles sont marquées en rouge, "
+              "« autre compte que la ligne » dans la dernière colonne."_t);
 
     EXPECT_EQ(v->ComboBox1->Items(), (std::vector<Texte>{"Tous les questionnaires", "Fractions", "Géométrie"_t}));
     v->ComboBox1->choisir(1);
@@ -418,6 +432,142 @@ TEST_F(Resultats, ClearingAsksFirst) {
               std::vector<std::string>{"Il n'y a aucun résultat à effacer dans ce dossier."_t.octets()});
 }
 
+// The account that wrote each file, from the system: the lines of a pupil's
+// own file in their account's name are plain, a line in another's is marked.
+TEST_F(Resultats, LeCompteQuiAEcritChaqueFichierEstDitEtLesLignesDUnAutreMarquees) {
+    resultats::essai::fixerIdentite(std::nullopt);
+    const std::string moi = resultats::identite().compte;
+    enregistrer();
+    resultats::essai::fixerIdentite(resultats::Identite{moi, "poste1"});
+    demarrer();
+    entreeTest(3)->Click();
+    repondre(false);
+    repondre(false);
+    // The same file gets a line in another account's name.
+    Resultat autre = lignes()[0];
+    autre.compte = "quelquun";
+    autre.duree = 999;
+    {
+        const std::string nom = resultats::fichierResultats(moi, "poste1");
+        ecrireOctets(nom, lireOctets(nom) + resultats::ligneResultat(autre));
+    }
+    TFormResultats* v = ouvrirVue();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->Grille1->RowCount(), 2);
+    v->Grille1->trierPar(9, false);  // durations: the other one first
+    EXPECT_EQ(v->Grille1->Cells(1, 0), "quelquun");
+    EXPECT_EQ(v->Grille1->Cells(12, 0), Texte::depuisUtf8(moi) + " (autre compte que la ligne)"_t);
+    EXPECT_TRUE(v->Grille1->marquee(0));
+    EXPECT_EQ(v->Grille1->Cells(12, 1), Texte::depuisUtf8(moi));
+    EXPECT_FALSE(v->Grille1->marquee(1));
+    // What Qt draws: red and bold for the marked row only.
+    auto* table = static_cast<QTableView*>(v->Grille1->widget());
+    const QModelIndex a = table->model()->index(0, 1), b = table->model()->index(1, 1);
+    EXPECT_TRUE(table->model()->data(a, Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(table->model()->data(b, Qt::FontRole).isValid());
+    EXPECT_NE(v->Memo1->Text().octets().find("1 ligne dit un autre compte"), std::string::npos);
+}
+
+// Numbers on the right, texts on the left, in every table.
+TEST_F(Resultats, LesNombresSontAlignesADroite) {
+    copierFixture();
+    demarrer();
+    TFormResultats* v = ouvrirVue();
+    ASSERT_NE(v, nullptr);
+    auto alignement = [](vcl::TGrille* g, int colonne) {
+        auto* table = static_cast<QTableView*>(g->widget());
+        return Qt::Alignment(table->model()->data(table->model()->index(0, colonne), Qt::TextAlignmentRole).toInt()) &
+               Qt::AlignHorizontal_Mask;
+    };
+    for (int c : {5, 6, 7, 9}) EXPECT_EQ(alignement(v->Grille1, c), Qt::AlignRight) << c;
+    for (int c : {0, 1, 4, 8}) EXPECT_EQ(alignement(v->Grille1, c), Qt::AlignLeft) << c;
+    EXPECT_EQ(alignement(v->Grille2, 1), Qt::AlignRight);
+    EXPECT_EQ(alignement(v->Grille2, 0), Qt::AlignLeft);
+    EXPECT_EQ(alignement(v->Grille3, 3), Qt::AlignRight);  // "75 %"
+}
+
+// The export starts in the teacher's documents folder, never the catalogue
+// folder that pupils read.
+TEST_F(Resultats, LExportProposeLeDossierDesDocuments) {
+    copierFixture();
+    demarrer();
+    TFormResultats* v = ouvrirVue();
+    ASSERT_NE(v, nullptr);
+    vcl::essai::vider();
+    v->Button1->Click();
+    ASSERT_EQ(vcl::essai::dialoguesFichier().size(), 1u);
+    const std::string dossier = vcl::essai::dialoguesFichier()[0].dossier.enUtf8();
+    QString attendu = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (attendu.isEmpty() || !QDir(attendu).exists()) attendu = QDir::homePath();
+    EXPECT_EQ(dossier, QDir::toNativeSeparators(attendu).toStdString());
+    EXPECT_NE(fs::weakly_canonical(dossier), fs::weakly_canonical(fs::current_path()));
+}
+
+// The window can be made larger: the tables take the room.
+TEST_F(Resultats, LaFenetreSAgranditEtSesTableauxAvecElle) {
+    copierFixture();
+    demarrer();
+    TFormResultats* v = ouvrirVue();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Grille1->Width(), 928);
+    v->Show();
+    v->fenetre()->resize(1400, 900);
+    QCoreApplication::processEvents();
+    const int dx = v->ClientWidth() - 960, dy = v->ClientHeight() - 600;
+    ASSERT_GT(dx, 300);
+    ASSERT_GT(dy, 200);
+    EXPECT_EQ(v->Grille1->Width(), 928 + dx);
+    EXPECT_EQ(v->Grille1->Height(), 246 + dy * 2 / 3);
+    EXPECT_EQ(v->Button3->Left() + v->Button3->Width(), v->ClientWidth() - 16);
+    EXPECT_EQ(v->Button1->Top() + 25, 591 + dy);
+    EXPECT_EQ(v->Grille3->Left() + v->Grille3->Width(), v->ClientWidth() - 16);
+    // Columns fit their contents: the questionnaire's title is whole.
+    auto* table = static_cast<QTableView*>(v->Grille1->widget());
+    EXPECT_GE(table->columnWidth(4), table->fontMetrics().horizontalAdvance("Géométrie"));
+    v->Close();
+}
+
+// "Effacer les résultats…" erases what the view shows, says how many
+// first, and leaves every other line.
+TEST_F(Resultats, EffacerNEffaceQueCeQueLaVueMontre) {
+    copierFixture();
+    demarrer();
+    TFormResultats* v = ouvrirVue();
+    ASSERT_NE(v, nullptr);
+    const auto& eleves = v->ComboBox2->Items();
+    const auto alice = std::find(eleves.begin(), eleves.end(), Texte("alice"));
+    ASSERT_NE(alice, eleves.end());
+    v->ComboBox2->choisir(static_cast<int>(alice - eleves.begin()));
+    ASSERT_EQ(v->Grille1->RowCount(), 3);
+    vcl::essai::vider();
+    vcl::essai::repondreQuestion(1);
+    v->Button2->Click();
+    ASSERT_EQ(vcl::essai::boites().size(), 1u);
+    EXPECT_EQ(vcl::essai::boites()[0].message,
+              "Effacer les 3 résultats affichés (de l'élève « alice ») ? Les autres résultats restent. Ils ne "
+              "pourront pas être retrouvés."_t);
+    EXPECT_EQ(lignes().size(), 10u);
+    // One questionnaire of hers.
+    v->ComboBox1->choisir(1);
+    ASSERT_EQ(v->Grille1->RowCount(), 2);
+    vcl::essai::vider();
+    vcl::essai::repondreQuestion(0);
+    v->Button2->Click();
+    EXPECT_EQ(vcl::essai::boites()[0].message,
+              "Effacer les 2 résultats affichés (du questionnaire « Fractions », de l'élève « alice ») ? Les autres "
+              "résultats restent. Ils ne pourront pas être retrouvés."_t);
+    std::vector<Resultat> reste = lignes();
+    EXPECT_EQ(reste.size(), 8u);
+    for (const Resultat& r : reste) EXPECT_FALSE(r.compte == "alice" && r.questionnaire == "Fractions");
+    EXPECT_EQ(std::count_if(reste.begin(), reste.end(), [](const Resultat& r) { return r.compte == "alice"; }), 1);
+    // The filters stay on what they named.
+    EXPECT_EQ(v->ComboBox1->Text(), "Fractions");
+    EXPECT_EQ(v->ComboBox2->Text(), "alice");
+    EXPECT_EQ(v->Label3->Caption().octets().substr(0, 27), "0 résultats affichés sur 8."_t.octets().substr(0, 27));
+    v->ComboBox1->choisir(0);
+    EXPECT_EQ(v->Grille1->RowCount(), 1);
+}
+
 TEST_F(Resultats, AFolderThatCannotBeWrittenNeverDisturbsTheTestAndIsToldOnce) {
     enregistrer();
     ecrireOctets("resultats", "");  // no account can write there
@@ -442,6 +592,33 @@ TEST_F(Resultats, AFolderThatCannotBeWrittenNeverDisturbsTheTestAndIsToldOnce) {
     v = ouvrirVue();
     EXPECT_TRUE(informations().empty());
 }
+
+#ifndef _WIN32
+// A tube that a pupil made under their own results file's name: the test
+// ends at once, as usual, and the teacher reads why nothing was recorded.
+TEST_F(Resultats, UnTubeSousLeNomDuFichierNeBloqueJamaisLaFinDUnTest) {
+    enregistrer();
+    fs::create_directory("resultats");
+    ASSERT_EQ(::mkfifo("resultats/eleve1@poste1.csv", 0666), 0);
+    demarrer();
+    const auto debut = std::chrono::steady_clock::now();
+    entreeTest(3)->Click();
+    repondre(false);
+    repondre(false);
+    EXPECT_FALSE(f->Button2->Visible());
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(2));
+    EXPECT_TRUE(vcl::essai::boites().empty());
+    TFormResultats* v = ouvrirVue();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(informations(),
+              std::vector<std::string>{"Le résultat d'un test n'a pas pu être enregistré dans "
+                                       "resultats/eleve1@poste1.csv (ce n'est pas un fichier ordinaire (un tube, un "
+                                       "dossier ou un périphérique porte son nom))."_t.octets()});
+    EXPECT_NE(v->Memo1->Text().octets().find(
+                  "Le fichier resultats/eleve1@poste1.csv n'est pas un fichier de résultats."_t.octets()),
+              std::string::npos);
+}
+#endif
 
 TEST_F(Resultats, TheCommandLineSwitchAsksTheCodeAndRefusesAWrongOne) {
     char programme[] = "dov3", option[] = "--resultats", oui[] = "oui", non[] = "non", peutEtre[] = "peut-etre";

@@ -49,11 +49,12 @@ std::vector<std::string> contenuListe() {
 
 class SessionAleatoire : public Programme {
 protected:
-    // A fixed seed; DOV_SESSION_GRAINE tries another one (to look further
+    // A fixed seed, one whose walk goes far (45 questions added, 15
+    // questionnaires); DOV_SESSION_GRAINE tries another one (to look further
     // by hand: for g in $(seq 100); do DOV_SESSION_GRAINE=$g ...; done).
     static unsigned graine() {
         const char* g = std::getenv("DOV_SESSION_GRAINE");
-        return g ? static_cast<unsigned>(std::strtoul(g, nullptr, 10)) : 20240611u;
+        return g ? static_cast<unsigned>(std::strtoul(g, nullptr, 10)) : 4u;
     }
     std::mt19937 alea_{graine()};
     std::deque<std::string> journal_;

@@ -19,7 +19,7 @@ struct Champ {
 
 class ChampsCsv : public ::testing::TestWithParam<Champ> {};
 
-TEST_P(ChampsCsv, SWriteAsSpreadsheetsReadThemAndReadBackWhole) {
+TEST_P(ChampsCsv, SEcriventCommeLesTableursLesLisentEtSeRelisentEntiers) {
     const Champ& c = GetParam();
     EXPECT_EQ(champCsv(c.valeur), c.ecrit);
     const std::string ligne = ligneCsv({c.valeur, "fin"});
@@ -36,7 +36,15 @@ INSTANTIATE_TEST_SUITE_P(Csv, ChampsCsv,
                                            Champ{" devant", "\" devant\""}, Champ{"après ", "\"après \""},
                                            Champ{"=SOMME(A1)", "'=SOMME(A1)"}, Champ{"+33", "'+33"}, Champ{"-1", "'-1"},
                                            Champ{"@lien", "'@lien"}, Champ{"\tx", "'\tx"}, Champ{"'déjà", "''déjà"},
-                                           Champ{"=a;b", "\"'=a;b\""}, Champ{"pas=formule", "pas=formule"}),
+                                           Champ{"=a;b", "\"'=a;b\""}, Champ{"pas=formule", "pas=formule"},
+                                           // A comma: LibreOffice's French import splits there too.
+                                           Champ{"1,5", "\"1,5\""}, Champ{"a, b; c", "\"a, b; c\""},
+                                           Champ{"-1,5", "\"'-1,5\""}, Champ{",", "\",\""},
+                                           // A lone CR, alone or first.
+                                           Champ{"l1\rl2", "\"l1\rl2\""}, Champ{"\r", "\"'\r\""},
+                                           Champ{"\rx", "\"'\rx\""}, Champ{"fin\r", "\"fin\r\""},
+                                           Champ{"\n", "\"\n\""}, Champ{"\"", "\"\"\"\""},
+                                           Champ{"=1+1,\"x\"\r\n", "\"'=1+1,\"\"x\"\"\r\n\""}),
                          numero<Champ>);
 
 TEST(Csv, ALineIsItsFieldsBetweenSemicolonsEndedByCrLf) {

@@ -29,7 +29,7 @@ int rejouer(const char* dossier) {
 
 TEST(RejeuResultats, EverySeedKeepsEveryInvariant) { EXPECT_GE(rejouer("corpus"), 4); }
 
-TEST(RejeuResultats, EveryInputThatOnceBrokeACheckNowKeepsIt) { rejouer("regressions"); }
+TEST(RejeuResultats, EveryInputThatOnceBrokeACheckNowKeepsIt) { EXPECT_GE(rejouer("regressions"), 2); }
 
 // The checks see a broken invariant.
 TEST(RejeuResultats, TheChecksCatchWhatTheyLookFor) {
@@ -38,6 +38,18 @@ TEST(RejeuResultats, TheChecksCatchWhatTheyLookFor) {
     r.manquees = {4};
     EXPECT_NE(resultats::verifierResultat(r), "");
     EXPECT_EQ(fuzz::verifierResultats(resultats::octetsResultats({fuzz::resultatTemoin()})), "");
+}
+
+// The reference reader reads what the format says, on its own.
+TEST(RejeuResultats, LaReferenceLitCeQueDitLeFormat) {
+    const resultats::Resultat t = fuzz::resultatTemoin();
+    const std::string ligne = resultats::ligneResultat(t);
+    const fuzz::reference::Lu l = fuzz::reference::lire(resultats::octetsEntete() + "\"ouvert;x\r\n" + ligne +
+                                                        "\r\n\r\n" + "2024-13-06T14:03:22;a;b;;c;1;1;0;terminé;1;;\n" +
+                                                        "\xEF\xBB\xBF" + ligne.substr(0, ligne.size() - 2) + "\r");
+    EXPECT_EQ(l.resultats, (std::vector<resultats::Resultat>{t, t}));
+    EXPECT_EQ(l.illisibles, 2);  // the open quote (one line), the month 13
+    EXPECT_EQ(fuzz::reference::texte("\xEF\xBB\xBF\xE9t\xC3\xA9 \x80\x81"), "été €\u0081");
 }
 
 }  // namespace

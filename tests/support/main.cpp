@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
-    vcl::TApplication application(argc, argv);
+    // On before the application: what Qt says while it starts goes to the
+    // tests' log, not to the user's.
     vcl::essai::activer();
+    vcl::TApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 
 #include "vcl/essai.h"
 #include "vcl/formes.h"
@@ -109,4 +110,36 @@ TEST_F(Menus, DetruireUneEntreeLaRetireDeSonMenu) {
     EXPECT_EQ(test->menu()->actions().size(), 2);
     delete test;  // its children live on, in no menu
     EXPECT_EQ(menu.barre()->actions().size(), 1);
+}
+
+TEST_F(Menus, UnSeparateurNeMontreQueSaLigne) {
+    // "-" makes a separator: the caption stays "-", and the menu draws the
+    // very pixels of a separator that never had any text.
+    auto ajouter = [this](const char* titre) {
+        auto* e = new vcl::TMenuItem(&forme);
+        e->setCaption(titre);
+        edition->Add(e);
+        return e;
+    };
+    ajouter("Avant");
+    vcl::TMenuItem* separateur = ajouter("-");
+    ajouter("Apres");
+    EXPECT_EQ(separateur->Caption(), "-");
+    EXPECT_TRUE(separateur->action()->isSeparator());
+    EXPECT_TRUE(separateur->action()->text().isEmpty());
+
+    QMenu temoin;
+    temoin.setFont(edition->menu()->font());
+    temoin.addAction(QStringLiteral("Avant"));
+    temoin.addSeparator();
+    temoin.addAction(QStringLiteral("Apres"));
+    temoin.resize(edition->menu()->sizeHint());
+    edition->menu()->resize(edition->menu()->sizeHint());
+    ASSERT_EQ(temoin.sizeHint(), edition->menu()->sizeHint());
+    EXPECT_EQ(edition->menu()->grab().toImage(), temoin.grab().toImage());
+
+    // Made a plain entry again, it shows its caption.
+    separateur->setCaption("Milieu");
+    EXPECT_FALSE(separateur->action()->isSeparator());
+    EXPECT_EQ(separateur->action()->text(), QStringLiteral("Milieu"));
 }

@@ -211,13 +211,13 @@ TEST_F(Reglages, UnReglageMachineQuOnNePeutEcrireLeDit) {
 #endif
 
 TEST_F(Reglages, UnCodeFauxFaitAttendreUnPeuPlusChaqueFois) {
-    // Nothing for a right code (0 wrong in a row) nor for the first wrong one,
-    // then longer each time, three seconds at most.
-    const int attendus[] = {0, 0, 500, 1000, 2000, 3000, 3000, 3000};
+    // Nothing for a right code (0 wrong in a row); half a second for the
+    // first wrong one, then longer each time, three seconds at most.
+    const int attendus[] = {0, 500, 1000, 2000, 3000, 3000, 3000, 3000};
     for (int n = 0; n < 8; ++n) EXPECT_EQ(reglages::delaiApresCodesFaux(n), attendus[n]) << n;
     vcl::essai::vider();
     vcl::essai::activer();
     for (int n = 0; n < 6; ++n) reglages::attendreApresCodesFaux(n);
-    EXPECT_EQ(vcl::essai::pauses(), (std::vector<int>{500, 1000, 2000, 3000}));
+    EXPECT_EQ(vcl::essai::pauses(), (std::vector<int>{500, 1000, 2000, 3000, 3000}));
     vcl::essai::vider();
 }
