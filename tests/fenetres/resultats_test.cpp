@@ -232,11 +232,13 @@ TEST_F(Resultats, TheViewIsTheLastEditionEntryAndOnlyWithEditingUnlocked) {
     demarrer();
     auto* entree = static_cast<vcl::TMenuItem*>(f->FindComponent("Resultatsdeseleves1"));
     ASSERT_NE(entree, nullptr);
-    // Last, after a separator, after the exchange entries.
+    // After a separator, after the exchange entries; only the questionnaire's
+    // settings come after it.
     const int n = f->Edition1->Count();
-    EXPECT_EQ(f->Edition1->Items(n - 1), entree);
-    EXPECT_EQ(f->Edition1->Items(n - 2)->Caption(), "-");
-    EXPECT_EQ(f->Edition1->Items(n - 3)->Name(), "ImprimerPDF1");
+    EXPECT_EQ(f->Edition1->Items(n - 1)->Name(), "Reglagesduquestionnaire1");
+    EXPECT_EQ(f->Edition1->Items(n - 2), entree);
+    EXPECT_EQ(f->Edition1->Items(n - 3)->Caption(), "-");
+    EXPECT_EQ(f->Edition1->Items(n - 4)->Name(), "ImprimerPDF1");
     EXPECT_EQ(entree->Caption(), "Résultats des élèves…"_t);
     entree->Click();
     fenetres::ouvrirResultats(*f);
