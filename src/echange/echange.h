@@ -4,6 +4,7 @@
 // from question values to bytes and back; the callers read and write the
 // files. No Qt type shows here, so the windows can call them.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,10 @@ struct ImageLue {
     // The name the picture had in the file (for its new name in the folder).
     Texte nomOrigine;
     dov::bmp::Image image;
+    // Or, when the file shows one picture in several questions, its pixels
+    // shared by them all (image is then left empty).
+    std::shared_ptr<const dov::bmp::Image> partagee = nullptr;
+    const dov::bmp::Image& pixels() const { return partagee ? *partagee : image; }
 };
 
 struct QuestionLue {

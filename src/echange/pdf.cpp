@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -61,39 +62,56 @@ struct Morceau {
     std::function<void(QPainter&, double y)> dessiner;
 };
 
-// The lines of a text laid out in a width, each line a piece.
+// A text too long to be of any use on paper (only a damaged file holds one)
+// prints its beginning, as the text boxes show it: what a few pages hold,
+// and the time of a page or two.
+constexpr qsizetype kImpressionMax = 64 * 1024;
+
+// The text of a field on one layout, its line breaks kept; coupe tells
+// when it was cut.
+QString enUneMiseEnPage(const Texte& t, bool& coupe) {
+    QString s = lignes(t).join(QChar::LineSeparator);
+    if (s.size() > kImpressionMax) {
+        s.truncate(kImpressionMax);
+        s += QStringLiteral(" […]");
+        coupe = true;
+    }
+    return s;
+}
+
+// A text laid out in one QTextLayout, each of its lines a piece. The first
+// line starts at premiere, the others at suite, all end at fin; a tab in
+// the text goes to tab (a number or a letter before the text).
 class Paragraphes {
 public:
     Paragraphes(QPaintDevice* appareil, const QFont& f) : appareil_(appareil), police_(f) {}
 
-    // The lines of texte (its line breaks kept) laid out in largeur, drawn
-    // from x; premier draws what goes beside the first line (a number, a
-    // box).
-    void ajouter(std::vector<Morceau>& m, const QStringList& texte, double x, double largeur,
-                 std::function<void(QPainter&, double y, double ascent)> premier = {}) {
-        bool debut = true;
-        for (const QString& ligne : texte.isEmpty() ? QStringList{QString()} : texte) {
-            auto layout = std::make_shared<QTextLayout>(ligne, police_, appareil_);
-            QTextOption o;
-            o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout->setTextOption(o);
-            layout->beginLayout();
-            for (QTextLine l = layout->createLine(); l.isValid(); l = layout->createLine()) l.setLineWidth(largeur);
-            layout->endLayout();
-            for (int i = 0; i < layout->lineCount(); ++i) {
-                const QTextLine l = layout->lineAt(i);
-                Morceau p;
-                p.hauteur = l.height();
-                auto avant = debut ? premier : nullptr;
-                const double ascent = l.ascent();
-                p.dessiner = [layout, i, x, avant, ascent](QPainter& peintre, double y) {
-                    const QTextLine ligne = layout->lineAt(i);
-                    ligne.draw(&peintre, QPointF(x, y - ligne.y()));
-                    if (avant) avant(peintre, y, ascent);
-                };
-                m.push_back(std::move(p));
-                debut = false;
-            }
+    void ajouter(std::vector<Morceau>& m, const QString& texte, double premiere, double suite, double fin,
+                 double tab = 0, Qt::Alignment alignement = Qt::AlignLeft) {
+        auto layout = std::make_shared<QTextLayout>(texte, police_, appareil_);
+        QTextOption o(alignement);
+        o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // (Qt counts a tab stop from the line's start, in pixels of 1/96 inch.)
+        if (tab > 0) o.setTabArray({(tab - premiere) * 96.0 / kResolution});
+        layout->setTextOption(o);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        double y = 0;
+        for (QTextLine l = layout->createLine(); l.isValid(); l = layout->createLine()) {
+            const double x = layout->lineCount() == 1 ? premiere : suite;
+            l.setLineWidth(fin - x);
+            l.setPosition(QPointF(x, y));
+            y += l.height();
+        }
+        layout->endLayout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            Morceau p;
+            p.hauteur = layout->lineAt(i).height();
+            p.dessiner = [layout, i](QPainter& peintre, double yPage) {
+                const QTextLine ligne = layout->lineAt(i);
+                ligne.draw(&peintre, QPointF(0, yPage - ligne.y()));
+            };
+            m.push_back(std::move(p));
         }
     }
 
@@ -204,29 +222,14 @@ std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& lect
 
     const QFont normale = police(11, false), grasse = police(11, true);
     Paragraphes texte(&pdf, normale), gras(&pdf, grasse);
+    const double ascentNormale = QFontMetricsF(normale, &pdf).ascent();
     const QString titre = enUnicode(qe.titre);
 
     {
         // The head of the first page: title, count, the pupil's lines.
         std::vector<Morceau> centre;
         auto centrer = [&](const QString& t, const QFont& f) {
-            auto layout = std::make_shared<QTextLayout>(t, f, &pdf);
-            QTextOption o(Qt::AlignHCenter);
-            o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout->setTextOption(o);
-            layout->beginLayout();
-            for (QTextLine l = layout->createLine(); l.isValid(); l = layout->createLine()) l.setLineWidth(largeur);
-            layout->endLayout();
-            for (int i = 0; i < layout->lineCount(); ++i) {
-                Morceau c;
-                c.hauteur = layout->lineAt(i).height();
-                c.colle = true;
-                c.dessiner = [layout, i](QPainter& peintre, double y) {
-                    const QTextLine l = layout->lineAt(i);
-                    l.draw(&peintre, QPointF(0, y - l.y()));
-                };
-                centre.push_back(std::move(c));
-            }
+            Paragraphes(&pdf, f).ajouter(centre, t, 0, 0, largeur, 0, Qt::AlignHCenter);
         };
         centrer(titre, police(20, true));
         Morceau espace;
@@ -237,12 +240,12 @@ std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& lect
         centrer(QStringLiteral("%1 question%2").arg(qe.questions.size()).arg(qe.questions.size() > 1 ? "s" : ""),
                 normale);
         centre.push_back(espace);
-        texte.ajouter(centre, {QStringLiteral("Nom : ____________________    Classe : ________    Date : ________")}, 0,
-                      largeur);
+        texte.ajouter(centre, QStringLiteral("Nom : ____________________    Classe : ________    Date : ________"), 0,
+                      0, largeur);
         centre.push_back(espace);
         texte.ajouter(centre,
-                      {QStringLiteral("Cochez la case de chaque réponse juste ; il peut y en avoir plusieurs, ou aucune.")},
-                      0, largeur);
+                      QStringLiteral("Cochez la case de chaque réponse juste ; il peut y en avoir plusieurs, ou aucune."),
+                      0, 0, largeur);
         Morceau trait;
         trait.hauteur = px96(12);
         trait.dessiner = [largeur](QPainter& peintre, double y) {
@@ -262,13 +265,10 @@ std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& lect
     for (const FicheQuestion& q : qe.questions) {
         ++numero;
         m.clear();
+        bool coupe = false;
         // The heading: the number, then the text in bold.
-        const QString n = QStringLiteral("%1.").arg(numero);
-        gras.ajouter(m, lignes(q.question), kRetrait, largeur - kRetrait,
-                     [n, grasse](QPainter& peintre, double y, double ascent) {
-                         peintre.setFont(grasse);
-                         peintre.drawText(QPointF(0, y + ascent), n);
-                     });
+        gras.ajouter(m, QString::number(numero) + QStringLiteral(".\t") + enUneMiseEnPage(q.question, coupe), 0, kRetrait,
+                     largeur, kRetrait);
         // The heading, and the picture under it, stay with the first answer.
         m.back().colle = true;
         if (!imageParDefaut(q.image)) {
@@ -303,19 +303,22 @@ std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& lect
             e.colle = true;
             e.dessiner = [](QPainter&, double) {};
             m.push_back(e);
-            const QString l = lettre(r) + QLatin1Char('.');
-            texte.ajouter(m, lignes(q.reponses[r]), kRetrait + kColonneTexte, largeur - kRetrait - kColonneTexte,
-                          [l, normale](QPainter& peintre, double y, double ascent) {
-                              const double haut = y + ascent - kCase;
-                              peintre.setBrush(Qt::NoBrush);
-                              peintre.drawRect(QRectF(kRetrait, haut + px96(1), kCase, kCase));
-                              peintre.setFont(normale);
-                              peintre.drawText(QPointF(kRetrait + kColonneLettre, y + ascent), l);
-                          });
+            const std::size_t debut = m.size();
+            texte.ajouter(m, lettre(r) + QStringLiteral(".\t") + enUneMiseEnPage(q.reponses[r], coupe),
+                          kRetrait + kColonneLettre, kRetrait + kColonneTexte, largeur, kRetrait + kColonneTexte);
+            // The box before the letter, on the first line.
+            m[debut].dessiner = [ligne = std::move(m[debut].dessiner), ascent = ascentNormale](QPainter& peintre,
+                                                                                              double y) {
+                ligne(peintre, y);
+                peintre.drawRect(QRectF(kRetrait, y + ascent - kCase + px96(1), kCase, kCase));
+            };
             if (r + 1 < nb) m.back().colle = false;
             if (reponseJuste(q.codeJuste, static_cast<int>(r) + 1)) justes += lettre(r);
         }
         if (!m.empty()) m.back().colle = false;
+        if (coupe)
+            avis.push_back("Question "_t + enDecimal(numero) + " : un de ses textes dépasse "_t +
+                           enDecimal(kImpressionMax) + " caractères ; il est imprimé jusque-là, suivi de « […] »."_t);
         pages.placer(m, kAvantQuestion);
         QString cle = justes.isEmpty() ? QStringLiteral("aucune") : justes.join(QStringLiteral(", "));
         if (nb > 0 && !problemeExport(q).empty() && q.codeJuste != 0)
@@ -328,14 +331,14 @@ std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& lect
     pages.nouvellePage();
     {
         std::vector<Morceau> t;
-        Paragraphes(&pdf, police(15, true)).ajouter(t, {QStringLiteral("Corrigé : ") + titre}, 0, largeur);
+        Paragraphes(&pdf, police(15, true)).ajouter(t, QStringLiteral("Corrigé : ") + titre, 0, 0, largeur);
         pages.placer(t, 0);
         pages.sauter(px96(10));
     }
     const double col1 = largeur * 0.2, col2 = largeur * 0.4, marge = px96(4);
     auto rangee = [&](const QString& a, const QString& b, const QFont& f) {
         std::vector<Morceau> cellules;
-        Paragraphes(&pdf, f).ajouter(cellules, {b}, 0, col2 - 2 * marge);
+        Paragraphes(&pdf, f).ajouter(cellules, b, 0, 0, col2 - 2 * marge);
         double h = 0;
         for (const Morceau& c : cellules) h += c.hauteur;
         auto gauche = std::make_shared<QTextLayout>(a, f, &pdf);
