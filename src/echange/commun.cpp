@@ -2,6 +2,12 @@
 
 #include <QFileInfo>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "echange/textes.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/questions.h"
@@ -65,6 +71,22 @@ QString titreCategorie(const QString& chemin) {
     // The platform's own levels name no questionnaire.
     if (dernier == QLatin1String("top") || dernier.startsWith(QLatin1Char('$'))) return QString();
     return dernier;
+}
+
+std::size_t tailleFichierMax() {
+    std::uint64_t memoire = 0;
+#ifdef _WIN32
+    MEMORYSTATUSEX etat{};
+    etat.dwLength = sizeof etat;
+    if (GlobalMemoryStatusEx(&etat)) memoire = etat.ullTotalPhys;
+#else
+    const long pages = sysconf(_SC_PHYS_PAGES), taille = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && taille > 0) memoire = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(taille);
+#endif
+    const std::uint64_t plancher = std::uint64_t{64} << 20;
+    // (A QByteArray holds the file: at most what its size type counts.)
+    const std::uint64_t plafond = std::uint64_t{1} << 40;
+    return static_cast<std::size_t>(std::clamp(memoire / 4, plancher, plafond));
 }
 
 QString messageTropGrand() {

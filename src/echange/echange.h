@@ -94,8 +94,13 @@ struct Importation {
     Avis rapport;
 };
 
-// The largest file read.
-inline constexpr std::size_t kTailleFichierMax = std::size_t{64} << 20;
+// The largest file read. An import holds at most three times its file's
+// size beyond the program's own memory (bench/ measures it), so the limit
+// follows from the machine: a quarter of its memory, three quarters at
+// most for the largest file's import, the rest for the system and the
+// program; never less than 64 MB, the limit of the first versions.
+std::size_t tailleFichierMax();
+inline const std::size_t kTailleFichierMax = tailleFichierMax();
 
 // nomFichier gives the title when the file has no category.
 Importation importerMoodle(std::string_view octets, const Texte& nomFichier);

@@ -131,8 +131,9 @@ void Importer1Click(TForm1&) {
     if (!d.Execute()) return;
     const std::optional<std::string> octets = vcl::lireFichierUtilisateur(d.FileName, echange::kTailleFichierMax);
     if (!octets) {
-        boiteInformation("Le fichier "_t + d.FileName +
-                         " ne peut pas être lu, ou dépasse 64 Mo : rien n'est importé."_t);
+        boiteInformation("Le fichier "_t + d.FileName + " ne peut pas être lu, ou dépasse "_t +
+                         enDecimal(static_cast<long long>(echange::kTailleFichierMax >> 20)) +
+                         " Mo : rien n'est importé."_t);
         return;
     }
     const echange::Importation imp = echange::importerFichier(*octets, d.FileName);
@@ -267,7 +268,8 @@ int importerEnLigne(const char* fichier) {
     const Texte chemin = Texte::depuisUtf8(fichier);
     const std::optional<std::string> octets = vcl::lireFichierUtilisateur(chemin, echange::kTailleFichierMax);
     if (!octets) {
-        dire(stderr, "dov3 : le fichier "_t + chemin + " ne peut pas être lu, ou dépasse 64 Mo : rien n'est importé."_t);
+        dire(stderr, "dov3 : le fichier "_t + chemin + " ne peut pas être lu, ou dépasse "_t +
+                         enDecimal(static_cast<long long>(echange::kTailleFichierMax >> 20)) + " Mo : rien n'est importé."_t);
         return 1;
     }
     const echange::RapportImport r = echange::importerDansCatalogue(echange::importerFichier(*octets, chemin), {});

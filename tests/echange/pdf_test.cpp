@@ -225,5 +225,24 @@ TEST(Pdf, LeTexteCopieDonneLesLettresSansLigature) {
         EXPECT_EQ(t.find(ligature), std::string::npos);
 }
 
+
+TEST(Pdf, UnTexteDePlusDe64KiCaracteresEstImprimeJusqueLaEtLeDit) {
+    DossierTemporaire d;
+    Texte long_("debut");
+    while (long_.size() < 70000) long_ += " mot";
+    long_ += " finale";
+    echange::QuestionnaireExporte q{"Long", {{2, 10, "Courte", "V.bmp", " ", {long_, "Non"}}}};
+    Avis avis;
+    ecrireOctets("l.pdf", echange::imprimerPdf(q, lecteurDuDossier(), avis));
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_EQ(avis[0].enUtf8(),
+              "Question 1 : un de ses textes dépasse 65536 caractères ; il est imprimé jusque-là, suivi de « […] ».");
+    const std::string t = commande("pdftotext l.pdf -");
+    EXPECT_NE(t.find("debut mot"), std::string::npos);
+    EXPECT_NE(t.find("[…]"), std::string::npos);
+    EXPECT_EQ(t.find("finale"), std::string::npos);
+    EXPECT_NE(t.find("Non"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace dov::essais
