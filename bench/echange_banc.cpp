@@ -196,12 +196,15 @@ int main(int argc, char** argv) {
         itemsTest[0] = menu.tout();
         lireCatalogue();
         const double a = banc::maintenant();
+        // As the program does it: the file read, its questions read, the
+        // file's bytes dropped, the questions written into the catalogue.
         std::string octets = banc::contenu(fichier.string());
+        const std::size_t n = octets.size();
         echange::Importation lue = echange::importerFichier(octets, Texte(fichier.filename().string()));
+        std::string().swap(octets);
         if (std::getenv("DOV_BANC_ETAPES")) std::fprintf(stderr, "lu : %ld Ko\n", banc::creteKo());
         const echange::RapportImport r = echange::importerDansCatalogue(lue, {});
         const double b = banc::maintenant();
-        const std::size_t n = octets.size();
         menuTest = nullptr;
         fs::current_path(dossier.parent_path());
         fs::remove_all(dossier);

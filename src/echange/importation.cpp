@@ -135,8 +135,9 @@ RapportImport importerDansCatalogue(const Importation& imp, const std::vector<Te
         return r;
     }
     NomsImages noms;
-    // A picture the file shows in several questions is encoded once.
-    std::map<const dov::bmp::Image*, std::string> encodees;
+    // A picture the file shows in several questions is encoded and named
+    // once.
+    std::map<const dov::bmp::Image*, Texte> nommees;
     std::vector<NouveauQuestionnaire> nouveaux;
     std::vector<FichierImage> images;
     Avis limites;
@@ -156,16 +157,14 @@ RapportImport importerDansCatalogue(const Importation& imp, const std::vector<Te
         for (std::size_t j = 0; j < lu.questions.size(); ++j) {
             FicheQuestion f = lu.questions[j].fiche;
             if (const auto& image = lu.questions[j].image) {
-                std::string bmp;
-                if (image->partagee) {
-                    auto e = encodees.find(image->partagee.get());
-                    if (e == encodees.end())
-                        e = encodees.emplace(image->partagee.get(), dov::bmp::encoder24(image->pixels())).first;
-                    bmp = e->second;
+                if (!image->partagee) {
+                    f.image = noms.nom(image->nomOrigine, dov::bmp::encoder24(image->image), images);
+                } else if (const auto deja = nommees.find(image->partagee.get()); deja != nommees.end()) {
+                    f.image = deja->second;
                 } else {
-                    bmp = dov::bmp::encoder24(image->image);
+                    f.image = noms.nom(image->nomOrigine, dov::bmp::encoder24(*image->partagee), images);
+                    nommees.emplace(image->partagee.get(), f.image);
                 }
-                f.image = noms.nom(image->nomOrigine, bmp, images);
             } else if (!f.image.empty()) {
                 // A name noted in a GIFT file: the picture must be here.
                 const bool nu = f.image.octets().find_first_of("/\\") == std::string::npos;

@@ -18,22 +18,28 @@ QString enUnicode(const Texte& t) {
 
 QStringList lignes(const Texte& t) {
     QStringList r;
-    QString ligne;
     const std::string& o = t.octets();
-    for (std::size_t i = 0; i < o.size(); ++i) {
-        const char c = o[i];
-        if (c == '\r' || c == '\n') {
-            // CR... LF, CR..., LF: one break.
-            while (i < o.size() && o[i] == '\r') ++i;
-            if (i < o.size() && o[i] == '\n') ++i;
-            --i;
-            r += ligne;
-            ligne.clear();
+    // Each line made at its length at once, not a character at a time.
+    auto ligne = [&](std::size_t debut, std::size_t fin) {
+        QString l(static_cast<qsizetype>(fin - debut), Qt::Uninitialized);
+        QChar* d = l.data();
+        for (std::size_t i = debut; i < fin; ++i)
+            *d++ = QChar(static_cast<char16_t>(versUnicode(static_cast<unsigned char>(o[i]))));
+        r += std::move(l);
+    };
+    std::size_t debut = 0, i = 0;
+    while (i < o.size()) {
+        if (o[i] != '\r' && o[i] != '\n') {
+            ++i;
             continue;
         }
-        ligne += QChar(static_cast<char16_t>(versUnicode(static_cast<unsigned char>(c))));
+        // CR... LF, CR..., LF: one break.
+        ligne(debut, i);
+        while (i < o.size() && o[i] == '\r') ++i;
+        if (i < o.size() && o[i] == '\n') ++i;
+        debut = i;
     }
-    r += ligne;
+    ligne(debut, o.size());
     return r;
 }
 

@@ -129,7 +129,7 @@ void Importer1Click(TForm1&) {
     d.Title = "Importer"_t;
     d.Filter = "Questions Moodle XML ou GIFT|*.xml;*.gift;*.txt|Tous les fichiers|*"_t;
     if (!d.Execute()) return;
-    const std::optional<std::string> octets = vcl::lireFichierUtilisateur(d.FileName, echange::kTailleFichierMax);
+    std::optional<std::string> octets = vcl::lireFichierUtilisateur(d.FileName, echange::kTailleFichierMax);
     if (!octets) {
         boiteInformation("Le fichier "_t + d.FileName + " ne peut pas être lu, ou dépasse "_t +
                          enDecimal(static_cast<long long>(echange::kTailleFichierMax >> 20)) +
@@ -137,6 +137,8 @@ void Importer1Click(TForm1&) {
         return;
     }
     const echange::Importation imp = echange::importerFichier(*octets, d.FileName);
+    // The file's bytes are no longer needed: the import's memory is what it read.
+    octets.reset();
     std::vector<Texte> titres;
     if (imp.lisible) {
         const std::size_t libres = static_cast<std::size_t>(std::max(0, kMaxQuestionnaires - nbQuestionnaires));
@@ -266,13 +268,15 @@ int exporterEnLigne(const char* nomFormat, const char* quoi, const char* fichier
 
 int importerEnLigne(const char* fichier) {
     const Texte chemin = Texte::depuisUtf8(fichier);
-    const std::optional<std::string> octets = vcl::lireFichierUtilisateur(chemin, echange::kTailleFichierMax);
+    std::optional<std::string> octets = vcl::lireFichierUtilisateur(chemin, echange::kTailleFichierMax);
     if (!octets) {
         dire(stderr, "dov3 : le fichier "_t + chemin + " ne peut pas être lu, ou dépasse "_t +
                          enDecimal(static_cast<long long>(echange::kTailleFichierMax >> 20)) + " Mo : rien n'est importé."_t);
         return 1;
     }
-    const echange::RapportImport r = echange::importerDansCatalogue(echange::importerFichier(*octets, chemin), {});
+    echange::Importation imp = echange::importerFichier(*octets, chemin);
+    octets.reset();
+    const echange::RapportImport r = echange::importerDansCatalogue(imp, {});
     dire(r.reussi ? stdout : stderr, r.lignes);
     return r.reussi ? 0 : 1;
 }
