@@ -164,6 +164,19 @@ void mesurerProgramme(int tours, const Plateforme& p) {
         [&] { return premierNombre(banc::lancer({nu}, crete).sortie) / 1024; });
     noter("mémoire maximale avec « Tout » chargé" + ici, rapport(2.0), memoireTout, "Mo", "Qt nu");
     noter("clic sur « Tout » jusqu'à sa première question" + ici, absolu(40), clic, "ms", "read()");
+    if (p.nom != "offscreen") return;
+    // A teacher's walk through every question, each click's events handled:
+    // two minutes a round, three rounds.
+    const Resultat revue = banc::alternerValeurs(
+        3,
+        [&] {
+            const std::string s = banc::lancer({tout, "--revue"}, p.variables).sortie;
+            if (premierNombre(s) < 20000) std::exit(1);
+            return premierNombre(s, 2) / 1024;
+        },
+        [&] { return premierNombre(banc::lancer({nu}, crete).sortie) / 1024; });
+    noter("mémoire maximale après la revue et la modification de toutes les questions de « Tout »" + ici, rapport(2.0),
+          revue, "Mo", "Qt nu");
 }
 
 // ---------------------------------------------------------------------------
@@ -449,6 +462,7 @@ int main(int argc, char** argv) {
                  banc::kQuestionsParQuestionnaire, dossier.string().c_str());
     banc::preparerCatalogue(true);
     banc::copierImage(DOV_SOURCE_DIR "/demo/V.bmp");
+    ecrireFigures();
 
     const std::string groupe = argc > 2 ? argv[2] : "";
     auto lancerGroupe = [&](const char* nom) { return groupe.empty() || groupe == nom; };
@@ -477,10 +491,7 @@ int main(int argc, char** argv) {
     if (lancerGroupe("chargement")) mesurerChargements(tours);
     if (lancerGroupe("enregistrement")) mesurerEnregistrements(tours);
     if (lancerGroupe("melange")) mesurerMelanges(tours);
-    if (lancerGroupe("echange")) {
-        ecrireFigures();
-        mesurerEchanges(tours);
-    }
+    if (lancerGroupe("echange")) mesurerEchanges(tours);
 
     std::printf("\n%d tours de chaque, médianes, %ld cœurs, charge moyenne au départ : %s\n\n", tours,
                 sysconf(_SC_NPROCESSORS_ONLN), chargeAuDepart.c_str());

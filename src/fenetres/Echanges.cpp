@@ -27,9 +27,10 @@ std::vector<FicheQuestion> fichesDeLaListe() {
     std::vector<FicheQuestion> fiches;
     const Questions* q = &premiereQuestion;
     for (std::int32_t i = 0; i < nbQuestions && q && q->reponses; ++i, q = q->suivante) {
-        FicheQuestion f{q->nbReponses, q->codeJuste, q->question, q->image, q->aide, {}};
+        FicheQuestion f{q->nbReponses, q->codeJuste, q->question.valeur(), q->image.valeur(), q->aide.valeur(), {}};
         const Reponses* r = q->reponses;
-        for (int k = longueurChaine(q->reponses); k > 0 && r; --k, r = r->suivante) f.reponses.push_back(r->texte);
+        for (int k = longueurChaine(q->reponses); k > 0 && r; --k, r = r->suivante)
+            f.reponses.push_back(r->texte.valeur());
         fiches.push_back(std::move(f));
     }
     return fiches;
