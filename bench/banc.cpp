@@ -9,7 +9,8 @@
 // A group runs one part alone: neuf (loads in a fresh process), programme
 // (start-up, memory and click, offscreen and Xvfb), chargement,
 // enregistrement (saves with their rebuild, the rebuild alone), melange,
-// resultats (a test's line appended to a pupil's results file).
+// resultats (a test's line appended to a pupil's results file), echange (the
+// paper version, the Moodle XML export and import).
 //
 // A save is one operation of the journal: the questionnaire's two files,
 // "NbItem", "Item" and the rebuilt "Tout", under the folder's lock, the
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "catalogue_banc.h"
+#include "images/bmp_ecriture.h"
 #include "mesure.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
@@ -94,7 +96,7 @@ void noter(const std::string& mesure, Objectif o, const Resultat& r, const char*
             l.verdict = r.rapport() <= o.limite ? "tenu" : "manqué";
             break;
         case Objectif::Absolu:
-            l.objectif = "< " + nombre(o.limite, 0) + " ms";
+            l.objectif = "< " + nombre(o.limite, 0) + (std::string(unite) == "Mo" ? " Mo" : " ms");
             l.verdict = r.mFigure() < o.limite ? "tenu" : "manqué";
             break;
     }
@@ -165,6 +167,19 @@ void mesurerProgramme(int tours, const Plateforme& p) {
         [&] { return premierNombre(banc::lancer({nu}, crete).sortie) / 1024; });
     noter("mémoire maximale avec « Tout » chargé" + ici, rapport(2.0), memoireTout, "Mo", "Qt nu");
     noter("clic sur « Tout » jusqu'à sa première question" + ici, absolu(40), clic, "ms", "read()");
+    if (p.nom != "offscreen") return;
+    // A teacher's walk through every question, each click's events handled:
+    // two minutes a round, three rounds.
+    const Resultat revue = banc::alternerValeurs(
+        3,
+        [&] {
+            const std::string s = banc::lancer({tout, "--revue"}, p.variables).sortie;
+            if (premierNombre(s) < 20000) std::exit(1);
+            return premierNombre(s, 2) / 1024;
+        },
+        [&] { return premierNombre(banc::lancer({nu}, crete).sortie) / 1024; });
+    noter("mémoire maximale après la revue et la modification de toutes les questions de « Tout »" + ici, rapport(2.0),
+          revue, "Mo", "Qt nu");
 }
 
 // ---------------------------------------------------------------------------
@@ -329,6 +344,97 @@ void mesurerEnregistrements(int tours) {
           "ms", "read() des 96 fichiers, écriture brute durable des mêmes octets");
 }
 
+// ---------------------------------------------------------------------------
+// The exchanges, each in a process of its own (bench_echange)
+
+// The 30 pictures the catalogue's questions name (one question in four),
+// 640 x 480, each its own.
+void ecrireFigures() {
+    for (int k = 0; k < 30; ++k) {
+        bmp::Image i;
+        i.largeur = 640;
+        i.hauteur = 480;
+        for (int y = 0; y < i.hauteur; ++y)
+            for (int x = 0; x < i.largeur; ++x)
+                i.pixels.push_back(0xFF000000u | (static_cast<std::uint32_t>((x / 40 + k) % 2 ? 0xE0E0E0 : 0x2040C0) ^
+                                                  static_cast<std::uint32_t>((y * 3 + k * 7) % 256)));
+        std::ofstream("figure" + std::to_string(k) + ".bmp", std::ios::binary) << bmp::encoder24(i);
+    }
+}
+
+// One figure of bench_echange: its time, peak memory (Mo) and bytes (Mo).
+struct Sortie {
+    double ms, mo, octets, pages;
+};
+Sortie echanger(const std::vector<std::string>& arguments) {
+    std::vector<std::string> a{DOV_ECHANGE};
+    a.insert(a.end(), arguments.begin(), arguments.end());
+    const std::string s = banc::lancer(a, {}).sortie;
+    return {premierNombre(s), premierNombre(s, 1) / 1024, premierNombre(s, 2) / (1 << 20), premierNombre(s, 3)};
+}
+
+void mesurerPapier(int tours, const char* quoi, const std::string& nom, double secondes) {
+    Resultat temps, memoire, taille;
+    const std::string pages = std::to_string(static_cast<long>(echanger({"papier", quoi}).pages));
+    for (int i = 0; i < tours; ++i) {
+        Sortie f{}, b{};
+        if (i % 2 == 0) {
+            f = echanger({"papier", quoi});
+            b = echanger({"papier-reference", quoi});
+        } else {
+            b = echanger({"papier-reference", quoi});
+            f = echanger({"papier", quoi});
+        }
+        for (auto [r, x, y] : {std::tuple{&temps, f.ms, b.ms}, std::tuple{&memoire, f.mo, b.mo},
+                               std::tuple{&taille, f.octets, b.octets}}) {
+            r->figure.push_back(x);
+            r->base.push_back(y);
+            r->rapports.push_back(x / y);
+        }
+    }
+    const std::string base = "mêmes textes, même écrivain PDF, page après page";
+    noter("version papier, " + nom + ", " + pages + " pages", absolu(secondes * 1000), temps, "ms", base);
+    noter("mémoire maximale, version papier, " + nom, absolu(400), memoire, "Mo", base);
+    noter("taille du PDF, " + nom, {}, taille, "Mo", base);
+}
+
+void mesurerEchanges(int tours) {
+    // A few seconds a round: fewer rounds.
+    const int peu = std::max(3, tours / 4);
+    mesurerPapier(peu, "tout", "« Tout » (23 952 questions, 5 988 images de 30 fichiers)", 15);
+    mesurerPapier(peu, "gros", "10 questions de 4 textes de 1 Mo", 5);
+
+    Resultat exporter;
+    exporter = banc::alternerValeurs(
+        peu, [&] { return echanger({"moodle", "catalogue.xml"}).ms; },
+        [&] { return echanger({"moodle-reference", "catalogue.xml"}).ms; });
+    noter("export Moodle XML des 48 questionnaires", absolu(3000), exporter, "ms",
+          "lecture des 48 questionnaires, copie d'autant d'octets");
+    echanger({"moodle", "quart.xml", "12"});
+    const double plancher = echanger({"plancher"}).mo;
+    // The import's peak beyond the process's own floor, against the file's
+    // size; its time per megabyte against that of a file a quarter as big.
+    Resultat memoire, lineaire;
+    const Resultat temps = banc::alternerValeurs(
+        peu,
+        [&] {
+            const Sortie s = echanger({"import", "catalogue.xml"});
+            memoire.figure.push_back(s.mo - plancher);
+            memoire.base.push_back(s.octets);
+            memoire.rapports.push_back((s.mo - plancher) / s.octets);
+            const Sortie q = echanger({"import", "quart.xml"});
+            lineaire.figure.push_back(s.ms / s.octets);
+            lineaire.base.push_back(q.ms / q.octets);
+            lineaire.rapports.push_back((s.ms / s.octets) / (q.ms / q.octets));
+            return s.ms;
+        },
+        [&] { return echanger({"lecture", "catalogue.xml"}).ms; });
+    noter("import Moodle XML des 48 questionnaires (" + nombre(memoire.base.front(), 0) + " Mo)", {}, temps, "ms",
+          "read()");
+    noter("mémoire de l'import au-delà du plancher du processus", rapport(3.0), memoire, "Mo", "taille du fichier");
+    noter("import : temps par Mo, fichier entier contre un quart", rapport(1.3), lineaire, "ms", "fichier d'un quart");
+}
+
 void mesurerMelanges(int tours) {
     const Travail debut{nullptr, [] {
                             chargerQuestionnaire("dovNB1", "dovQ1");
@@ -410,6 +516,7 @@ int main(int argc, char** argv) {
     if (groupe != "resultats") {
         banc::preparerCatalogue(true);
         banc::copierImage(DOV_SOURCE_DIR "/demo/V.bmp");
+        ecrireFigures();
     }
 
     auto lancerGroupe = [&](const char* nom) { return groupe.empty() || groupe == nom; };
@@ -439,6 +546,7 @@ int main(int argc, char** argv) {
     if (lancerGroupe("enregistrement")) mesurerEnregistrements(tours);
     if (lancerGroupe("melange")) mesurerMelanges(tours);
     if (lancerGroupe("resultats")) mesurerResultats(tours);
+    if (lancerGroupe("echange")) mesurerEchanges(tours);
 
     std::printf("\n%d tours de chaque, médianes, %ld cœurs, charge moyenne au départ : %s\n\n", tours,
                 sysconf(_SC_NPROCESSORS_ONLN), chargeAuDepart.c_str());

@@ -58,7 +58,7 @@ inline std::string verifierImportation(const echange::Importation& imp) {
         for (const echange::QuestionLue& l : q.questions) {
             if (std::string e = verifierFiche(l.fiche); !e.empty()) return e;
             if (l.image) {
-                const bmp::Image& i = l.image->image;
+                const bmp::Image& i = l.image->pixels();
                 if (i.largeur < 1 || i.hauteur < 1 ||
                     i.pixels.size() != static_cast<std::size_t>(i.largeur) * static_cast<std::size_t>(i.hauteur))
                     return "une image mal formée";

@@ -2,6 +2,15 @@
 
 #include <QFileInfo>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "echange/textes.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/questions.h"
@@ -67,13 +76,55 @@ QString titreCategorie(const QString& chemin) {
     return dernier;
 }
 
+std::size_t tailleFichierMax() {
+    std::uint64_t memoire = 0;
+#ifdef _WIN32
+    MEMORYSTATUSEX etat{};
+    etat.dwLength = sizeof etat;
+    if (GlobalMemoryStatusEx(&etat)) memoire = etat.ullTotalPhys;
+#else
+    const long pages = sysconf(_SC_PHYS_PAGES), taille = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && taille > 0) memoire = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(taille);
+#endif
+    const std::uint64_t plancher = std::uint64_t{64} << 20;
+    // (A QByteArray holds the file: at most what its size type counts.)
+    const std::uint64_t plafond = std::uint64_t{1} << 40;
+    return static_cast<std::size_t>(std::clamp(memoire / 4, plancher, plafond));
+}
+
 QString messageTropGrand() {
     return QStringLiteral("Ce fichier dépasse %1 Mo : ce n'est pas un fichier de questions. Rien n'est importé.")
         .arg(kTailleFichierMax >> 20);
 }
 
+const ImagesPng::Png& ImagesPng::png(const Texte& nom) {
+    const QString cle = enUnicode(nom).toLower();
+    if (const auto n = parNom_.find(cle); n != parNom_.end()) return *n->second;
+    const std::optional<std::string> octets = lire_(nom);
+    const Png* p = &illisible_;
+    if (octets) {
+        auto o = parOctets_.find(*octets);
+        if (o == parOctets_.end()) {
+            Png nouveau;
+            const QImage image = decoderImage(*octets);
+            if (!image.isNull()) {
+                nouveau.png = enPng(image);
+                nouveau.base64 = QString::fromLatin1(nouveau.png.toBase64());
+                nouveau.largeur = image.width();
+                nouveau.hauteur = image.height();
+            }
+            o = parOctets_.emplace(*octets, std::move(nouveau)).first;
+        }
+        p = &o->second;
+    }
+    parNom_.emplace(cle, p);
+    return *p;
+}
+
 std::vector<QuestionEcrite> questionsAEcrire(const QuestionnaireExporte& qe, const LecteurImage* images,
-                                             Exportation& r) {
+                                             Exportation& r, ImagesPng* pngs) {
+    std::optional<ImagesPng> ici;
+    if (!pngs && images) pngs = &ici.emplace(*images);
     std::vector<QuestionEcrite> ecrites;
     int numero = 0;
     for (const FicheQuestion& f : qe.questions) {
@@ -100,17 +151,17 @@ std::vector<QuestionEcrite> questionsAEcrire(const QuestionnaireExporte& qe, con
         }
         if (!imageParDefaut(f.image)) {
             q.nomImage = f.image;
-            if (images) {
-                const std::optional<std::string> octets = (*images)(f.image);
-                const QImage image = octets ? decoderImage(*octets) : QImage();
-                if (image.isNull()) {
+            if (pngs) {
+                const ImagesPng::Png& image = pngs->png(f.image);
+                if (image.png.isEmpty()) {
                     r.avis.push_back(ou + "son image « "_t + f.image +
                                      " » ne peut pas être lue ; elle est exportée sans image."_t);
                 } else {
-                    q.png = enPng(image);
+                    q.png = image.png;
+                    q.pngBase64 = image.base64;
                     q.nomPng = QFileInfo(enUnicode(f.image)).completeBaseName() + QStringLiteral(".png");
-                    q.largeur = image.width();
-                    q.hauteur = image.height();
+                    q.largeur = image.largeur;
+                    q.hauteur = image.hauteur;
                 }
             }
         }

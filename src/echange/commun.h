@@ -2,9 +2,11 @@
 // What the writers of both formats share: which questions can go out as
 // they are, and the grades DOV's all-or-nothing key becomes.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "echange/echange.h"
@@ -19,8 +21,10 @@ struct QuestionEcrite {
     // The answers shown, with their grades in percent.
     std::vector<const Texte*> reponses;
     std::vector<double> fractions;
-    // The picture as PNG (read only when a reader is given), and its size.
+    // The picture as PNG (read only when a reader is given), the same bytes
+    // in base64, and its size.
     std::optional<QByteArray> png;
+    QString pngBase64;
     QString nomPng;
     int largeur = 0;
     int hauteur = 0;
@@ -28,10 +32,34 @@ struct QuestionEcrite {
     Texte nomImage;
 };
 
+// The pictures of one export: each distinct picture read, decoded and
+// encoded once, by its name (case ignored, as the folder finds it) and then
+// by its bytes (one file under two names); every question that shows it
+// shares the same bytes.
+class ImagesPng {
+public:
+    struct Png {
+        QByteArray png;  // empty when the picture cannot be read
+        QString base64;
+        int largeur = 0;
+        int hauteur = 0;
+    };
+    explicit ImagesPng(const LecteurImage& lire) : lire_(lire) {}
+    const Png& png(const Texte& nom);
+
+private:
+    const LecteurImage& lire_;
+    std::unordered_map<QString, const Png*> parNom_;
+    std::unordered_map<std::string, Png> parOctets_;
+    const Png illisible_;
+};
+
 // The questions of a questionnaire that the formats can hold; each one left
-// out, and each picture that cannot be read, is told in r.avis.
+// out, and each picture that cannot be read, is told in r.avis. The
+// pictures are read through images, or through pngs when given (one for a
+// whole export).
 std::vector<QuestionEcrite> questionsAEcrire(const QuestionnaireExporte& q, const LecteurImage* images,
-                                             Exportation& r);
+                                             Exportation& r, ImagesPng* pngs = nullptr);
 
 // "$course$/top/" and the title, each "/" of it doubled.
 QString cheminCategorie(const Texte& titre);

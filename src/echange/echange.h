@@ -4,6 +4,7 @@
 // from question values to bytes and back; the callers read and write the
 // files. No Qt type shows here, so the windows can call them.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,10 @@ struct ImageLue {
     // The name the picture had in the file (for its new name in the folder).
     Texte nomOrigine;
     dov::bmp::Image image;
+    // Or, when the file shows one picture in several questions, its pixels
+    // shared by them all (image is then left empty).
+    std::shared_ptr<const dov::bmp::Image> partagee = nullptr;
+    const dov::bmp::Image& pixels() const { return partagee ? *partagee : image; }
 };
 
 struct QuestionLue {
@@ -89,8 +94,13 @@ struct Importation {
     Avis rapport;
 };
 
-// The largest file read.
-inline constexpr std::size_t kTailleFichierMax = std::size_t{64} << 20;
+// The largest file read. An import holds at most three times its file's
+// size beyond the program's own memory (bench/ measures it), so the limit
+// follows from the machine: a quarter of its memory, three quarters at
+// most for the largest file's import, the rest for the system and the
+// program; never less than 64 MB, the limit of the first versions.
+std::size_t tailleFichierMax();
+inline const std::size_t kTailleFichierMax = tailleFichierMax();
 
 // nomFichier gives the title when the file has no category.
 Importation importerMoodle(std::string_view octets, const Texte& nomFichier);

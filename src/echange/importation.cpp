@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 
 #include "images/bmp_ecriture.h"
 #include "questionnaire/catalogue.h"
@@ -96,7 +97,12 @@ public:
     // The name under which a picture of the file will be, and whether its
     // file is still to be written.
     Texte nom(const Texte& origine, const std::string& octets, std::vector<FichierImage>& aEcrire) {
-        if (const auto deja = parOctets_.find(octets); deja != parOctets_.end()) return deja->second;
+        // Pictures already named, found by a hash of their bytes, then
+        // compared whole with what they were named for: the bytes are not
+        // kept twice.
+        const std::size_t h = std::hash<std::string>{}(octets);
+        for (auto [d, f] = parOctets_.equal_range(h); d != f; ++d)
+            if (memesOctets(d->second, octets, aEcrire)) return d->second.nom;
         const Texte ascii = nomAscii(origine);
         const std::string base = ascii.octets().substr(0, ascii.size() - 4);
         for (int n = 1;; ++n) {
@@ -106,20 +112,30 @@ public:
             if (const auto d = dossier_.find(cle); d != dossier_.end()) {
                 if (lireTout(d->second) != octets) continue;
                 pris_.insert(cle);
-                return parOctets_[octets] = Texte(d->second);
+                return parOctets_.emplace(h, Nommee{Texte(d->second), std::string::npos})->second.nom;
             }
             pris_.insert(cle);
             aEcrire.push_back({Texte(essai), octets});
-            return parOctets_[octets] = Texte(essai);
+            return parOctets_.emplace(h, Nommee{Texte(essai), aEcrire.size() - 1})->second.nom;
         }
     }
     // The file of the folder that a name given in a file stands for.
     bool existe(const Texte& nom) const { return dossier_.count(minuscules(nom.octets())) > 0; }
 
 private:
+    // A picture's name, and where its bytes are: a file to write, or
+    // (npos) the folder's own file.
+    struct Nommee {
+        Texte nom;
+        std::size_t aEcrire;
+    };
+    bool memesOctets(const Nommee& n, const std::string& octets, const std::vector<FichierImage>& aEcrire) const {
+        if (n.aEcrire != std::string::npos) return aEcrire[n.aEcrire].octets == octets;
+        return lireTout(n.nom.octets()) == octets;
+    }
     std::map<std::string, std::string> dossier_;
     std::set<std::string> pris_;
-    std::map<std::string, Texte> parOctets_;
+    std::unordered_multimap<std::size_t, Nommee> parOctets_;
 };
 
 Texte ou(const Texte& titre, std::size_t numero) {
@@ -135,6 +151,9 @@ RapportImport importerDansCatalogue(const Importation& imp, const std::vector<Te
         return r;
     }
     NomsImages noms;
+    // A picture the file shows in several questions is encoded and named
+    // once.
+    std::map<const dov::bmp::Image*, Texte> nommees;
     std::vector<NouveauQuestionnaire> nouveaux;
     std::vector<FichierImage> images;
     Avis limites;
@@ -154,7 +173,14 @@ RapportImport importerDansCatalogue(const Importation& imp, const std::vector<Te
         for (std::size_t j = 0; j < lu.questions.size(); ++j) {
             FicheQuestion f = lu.questions[j].fiche;
             if (const auto& image = lu.questions[j].image) {
-                f.image = noms.nom(image->nomOrigine, dov::bmp::encoder24(image->image), images);
+                if (!image->partagee) {
+                    f.image = noms.nom(image->nomOrigine, dov::bmp::encoder24(image->image), images);
+                } else if (const auto deja = nommees.find(image->partagee.get()); deja != nommees.end()) {
+                    f.image = deja->second;
+                } else {
+                    f.image = noms.nom(image->nomOrigine, dov::bmp::encoder24(*image->partagee), images);
+                    nommees.emplace(image->partagee.get(), f.image);
+                }
             } else if (!f.image.empty()) {
                 // A name noted in a GIFT file: the picture must be here.
                 const bool nu = f.image.octets().find_first_of("/\\") == std::string::npos;

@@ -5,6 +5,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "echange/collecte.h"
@@ -50,7 +52,7 @@ void ecrireQuestion(QXmlStreamWriter& x, const QuestionEcrite& q) {
         x.writeAttribute(QStringLiteral("name"), q.nomPng);
         x.writeAttribute(QStringLiteral("path"), QStringLiteral("/"));
         x.writeAttribute(QStringLiteral("encoding"), QStringLiteral("base64"));
-        x.writeCharacters(QString::fromLatin1(q.png->toBase64()));
+        x.writeCharacters(q.pngBase64);
         x.writeEndElement();
     }
     x.writeEndElement();
@@ -87,6 +89,8 @@ Exportation exporterMoodle(const std::vector<QuestionnaireExporte>& questionnair
     x.setAutoFormattingIndent(2);
     x.writeStartDocument();
     x.writeStartElement(QStringLiteral("quiz"));
+    // Each distinct picture encoded once for the whole file.
+    ImagesPng pngs(images);
     for (const QuestionnaireExporte& qe : questionnaires) {
         x.writeStartElement(QStringLiteral("question"));
         x.writeAttribute(QStringLiteral("type"), QStringLiteral("category"));
@@ -94,7 +98,7 @@ Exportation exporterMoodle(const std::vector<QuestionnaireExporte>& questionnair
         x.writeTextElement(QStringLiteral("text"), cheminCategorie(qe.titre));
         x.writeEndElement();
         x.writeEndElement();
-        for (const QuestionEcrite& q : questionsAEcrire(qe, &images, r))
+        for (const QuestionEcrite& q : questionsAEcrire(qe, &images, r, &pngs))
             ecrireQuestion(x, q);
     }
     x.writeEndElement();
@@ -136,29 +140,66 @@ struct Noeud {
 // than walked.
 constexpr int kProfondeurMax = 64;
 
-std::unique_ptr<Noeud> lireArbre(QXmlStreamReader& x, QString& erreur) {
-    std::unique_ptr<Noeud> racine;
+// Reads the file through: the root element's name to racine, then each
+// element under the root as a tree of its own, handed to chaque and dropped
+// before the next is read, so that only one question's tree is held at a
+// time. False, with erreur, when the file is not well-formed XML.
+// The bytes go to the reader a piece at a time, so that it never holds the
+// whole file decoded at once.
+bool lireElements(std::string_view octets, QString& racine, const std::function<void(const Noeud&)>& chaque,
+                  QString& erreur) {
+    constexpr std::size_t kMorceau = std::size_t{1} << 20;
+    QXmlStreamReader x;
+    std::size_t donne = 0;
+    auto nourrir = [&] {
+        if (donne >= octets.size()) return false;
+        const std::size_t n = std::min(kMorceau, octets.size() - donne);
+        x.addData(QByteArray(octets.data() + donne, static_cast<qsizetype>(n)));
+        donne += n;
+        return true;
+    };
+    nourrir();
+    std::unique_ptr<Noeud> element;
     std::vector<Noeud*> pile;
-    while (!x.atEnd()) {
-        switch (x.readNext()) {
+    int profondeur = 0;
+    bool vue = false;
+    for (;;) {
+        const QXmlStreamReader::TokenType t = x.readNext();
+        if (x.hasError()) {
+            if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError && nourrir()) continue;
+            break;
+        }
+        if (t == QXmlStreamReader::EndDocument) break;
+        switch (t) {
             case QXmlStreamReader::StartElement: {
-                if (static_cast<int>(pile.size()) >= kProfondeurMax) {
+                if (profondeur >= kProfondeurMax) {
                     erreur = QStringLiteral("les éléments sont imbriqués sur plus de %1 niveaux").arg(kProfondeurMax);
-                    return nullptr;
+                    return false;
+                }
+                if (++profondeur == 1) {
+                    racine = x.name().toString();
+                    vue = true;
+                    break;
                 }
                 auto n = std::make_unique<Noeud>();
                 n->nom = x.name().toString();
                 n->attributs = x.attributes();
                 Noeud* p = n.get();
                 if (pile.empty())
-                    racine = std::move(n);
+                    element = std::move(n);
                 else
                     pile.back()->enfants.push_back(std::move(n));
                 pile.push_back(p);
                 break;
             }
             case QXmlStreamReader::EndElement:
-                if (!pile.empty()) pile.pop_back();
+                if (--profondeur >= 1 && !pile.empty()) {
+                    pile.pop_back();
+                    if (pile.empty()) {
+                        chaque(*element);
+                        element.reset();
+                    }
+                }
                 break;
             case QXmlStreamReader::Characters:
                 if (!pile.empty()) pile.back()->texte += x.text();
@@ -166,12 +207,18 @@ std::unique_ptr<Noeud> lireArbre(QXmlStreamReader& x, QString& erreur) {
             default: break;
         }
     }
-    if (x.hasError()) {
+    // Fed by pieces, the reader cannot know that nothing follows the root's
+    // end: running out of bytes there is the document's end.
+    const bool fini = vue && profondeur == 0 && x.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+    if (x.hasError() && !fini) {
         erreur = QStringLiteral("%1 (ligne %2, colonne %3)").arg(x.errorString()).arg(x.lineNumber()).arg(x.columnNumber());
-        return nullptr;
+        return false;
     }
-    if (!racine) erreur = QStringLiteral("il ne contient aucun élément");
-    return racine;
+    if (!vue) {
+        erreur = QStringLiteral("il ne contient aucun élément");
+        return false;
+    }
+    return true;
 }
 
 // A text of the file in its format: HTML read as a browser shows it, the
@@ -188,7 +235,12 @@ QString lireTexte(const QString& texte, const QString& format, QStringList* imag
 
 // The picture of a question text: the first <img> whose file is in the
 // question or in the source itself.
-std::optional<ImageLue> imageDe(const Noeud& questiontext, const QStringList& sources, QStringList& notes) {
+// The pictures already decoded, by their bytes: a file that shows one
+// picture in many questions holds its pixels once.
+using ImagesDecodees = std::map<QByteArray, std::shared_ptr<const dov::bmp::Image>>;
+
+std::optional<ImageLue> imageDe(const Noeud& questiontext, const QStringList& sources, QStringList& notes,
+                                ImagesDecodees& decodees) {
     std::optional<ImageLue> image;
     for (const QString& src : sources) {
         QByteArray octets;
@@ -209,10 +261,16 @@ std::optional<ImageLue> imageDe(const Noeud& questiontext, const QStringList& so
             break;
         }
         ImageLue lue;
-        if (octets.isEmpty() || !versBitmap(octets, lue.image)) {
-            notes += QStringLiteral("son image « %1 » n'a pas pu être lue ; elle prend l'image par défaut").arg(nom);
-            continue;
+        auto deja = octets.isEmpty() ? decodees.end() : decodees.find(octets);
+        if (deja == decodees.end()) {
+            auto pixels = std::make_shared<dov::bmp::Image>();
+            if (octets.isEmpty() || !versBitmap(octets, *pixels)) {
+                notes += QStringLiteral("son image « %1 » n'a pas pu être lue ; elle prend l'image par défaut").arg(nom);
+                continue;
+            }
+            deja = decodees.emplace(octets, std::move(pixels)).first;
         }
+        lue.partagee = deja->second;
         int r = 0;
         lue.nomOrigine = versTexte(nettoyer(nom, true), r);
         image = std::move(lue);
@@ -220,7 +278,7 @@ std::optional<ImageLue> imageDe(const Noeud& questiontext, const QStringList& so
     return image;
 }
 
-void lireQuestion(Collecte& c, const Noeud& q, int numero) {
+void lireQuestion(Collecte& c, const Noeud& q, int numero, ImagesDecodees& decodees) {
     const QString type = q.attributs.value(QStringLiteral("type")).toString();
     QStringList sources;
     const QString texte = lireTexte(q.texteDe(QLatin1String("questiontext")), q.format(QLatin1String("questiontext")), &sources);
@@ -255,7 +313,7 @@ void lireQuestion(Collecte& c, const Noeud& q, int numero) {
     }
     QStringList notes;
     const Noeud* qt = q.enfant(QLatin1String("questiontext"));
-    std::optional<ImageLue> image = qt ? imageDe(*qt, sources, notes) : std::nullopt;
+    std::optional<ImageLue> image = qt ? imageDe(*qt, sources, notes, decodees) : std::nullopt;
     const QString aide =
         lireTexte(q.texteDe(QLatin1String("generalfeedback")), q.format(QLatin1String("generalfeedback")));
     c.question(numero, texte, aide, reponses, std::move(image), QString(), notes);
@@ -265,26 +323,28 @@ void lireQuestion(Collecte& c, const Noeud& q, int numero) {
 
 Importation importerMoodle(std::string_view octets, const Texte& nomFichier) {
     if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand());
-    QXmlStreamReader x(QByteArray::fromRawData(octets.data(), static_cast<qsizetype>(octets.size())));
-    QString erreur;
-    const std::unique_ptr<Noeud> racine = lireArbre(x, erreur);
-    if (!racine)
+    QString erreur, racine;
+    Collecte c(nomFichier);
+    ImagesDecodees decodees;
+    int numero = 0;
+    const bool lu = lireElements(
+        octets, racine,
+        [&](const Noeud& q) {
+            if (racine != QLatin1String("quiz") || q.nom != QLatin1String("question")) return;
+            if (q.attributs.value(QStringLiteral("type")) == QLatin1String("category")) {
+                c.categorie(titreCategorie(q.texteDe(QLatin1String("category"))));
+                return;
+            }
+            lireQuestion(c, q, ++numero, decodees);
+        },
+        erreur);
+    if (!lu)
         return Collecte::illisible(QStringLiteral("Ce fichier n'est pas un fichier XML lisible : %1. Rien n'est importé.")
                                        .arg(erreur));
-    if (racine->nom != QLatin1String("quiz"))
+    if (racine != QLatin1String("quiz"))
         return Collecte::illisible(QStringLiteral("Ce fichier XML n'est pas un fichier de questions Moodle : il "
                                                   "commence par « %1 » au lieu de « quiz ». Rien n'est importé.")
-                                       .arg(racine->nom));
-    Collecte c(nomFichier);
-    int numero = 0;
-    for (const auto& q : racine->enfants) {
-        if (q->nom != QLatin1String("question")) continue;
-        if (q->attributs.value(QStringLiteral("type")) == QLatin1String("category")) {
-            c.categorie(titreCategorie(q->texteDe(QLatin1String("category"))));
-            continue;
-        }
-        lireQuestion(c, *q, ++numero);
-    }
+                                       .arg(racine));
     return c.fin();
 }
 

@@ -21,21 +21,21 @@ QStringList lignes(const Texte& t) {
     // Over the whole form when the text has one: every character is kept.
     const QString o = enUnicode(t);
     QStringList r;
-    QString ligne;
-    for (qsizetype i = 0; i < o.size(); ++i) {
+    // Each line made at its length at once, not a character at a time.
+    qsizetype debut = 0, i = 0;
+    while (i < o.size()) {
         const QChar c = o[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            // CR... LF, CR..., LF: one break.
-            while (i < o.size() && o[i] == QLatin1Char('\r')) ++i;
-            if (i < o.size() && o[i] == QLatin1Char('\n')) ++i;
-            --i;
-            r += ligne;
-            ligne.clear();
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+            ++i;
             continue;
         }
-        ligne += c;
+        // CR... LF, CR..., LF: one break.
+        r += o.mid(debut, i - debut);
+        while (i < o.size() && o[i] == QLatin1Char('\r')) ++i;
+        if (i < o.size() && o[i] == QLatin1Char('\n')) ++i;
+        debut = i;
     }
-    r += ligne;
+    r += o.mid(debut);
     return r;
 }
 

@@ -571,11 +571,13 @@ void TForm1::lancerTest() {
 void TForm1::melangerQuestions() { deroulement::ordonnerPourLeTest(); }
 
 void TForm1::afficherQuestion(Questions* q) {
-    Memo1->setText(q->question);
+    // (The fields are shown from values made for the display: a question
+    // only looked at keeps nothing more in memory.)
+    Memo1->setText(q->question.valeur());
     Memo1->Show();
     courante = q;
     if (q->nbReponses <= 1) return;
-    aideCourante = q->aide;
+    aideCourante = q->aide.valeur();
     // During a test the answers may show in a new order; the reviews show
     // them as written, as cocherJustes ticks them.
     if (Button2->Visible()) deroulement::montrerReponses(*this, *q);
@@ -583,7 +585,7 @@ void TForm1::afficherQuestion(Questions* q) {
     clavier::questionMontree(*this);
     // The picture comes last: one that cannot be loaded is reported, and the
     // question can still be answered.
-    Image1->LoadFromFile(q->image);
+    Image1->LoadFromFile(q->image.valeur());
 }
 
 void TForm1::Button2Click(TObject*) {

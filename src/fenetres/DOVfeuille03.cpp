@@ -182,20 +182,20 @@ void TForm2::afficherNumero(TLabel* label) {
 }
 
 void TForm2::afficherEdition(Questions* q) {
-    Memo1->setText(q->question);
-    Memo7->setText(q->aide);
+    Memo1->setText(q->question.valeur());
+    Memo7->setText(q->aide.valeur());
     Memo1->Show();
     Memo7->Show();
     // The picture name and the key are taken from the question even when it
     // shows no answers, so that writing it back keeps them; the picture is
     // loaded last, so that a picture that cannot load loses nothing either.
-    nomImage_ = q->image;
-    imageCourante = q->image;
+    nomImage_ = q->image.valeur();
+    imageCourante = nomImage_;
     for (int i = 1; i <= 5; ++i) caseReponse(i)->setChecked(reponseJuste(q->codeJuste, i));
     if (q->nbReponses < 2) return;
-    aideCourante = q->aide;
+    aideCourante = q->aide.valeur();
     montrerReponses(*this, *q);
-    Image1->LoadFromFile(q->image);
+    Image1->LoadFromFile(nomImage_);
 }
 
 void TForm2::recopierQuestion(Questions* q) {

@@ -27,9 +27,10 @@ std::vector<FicheQuestion> fichesDeLaListe() {
     std::vector<FicheQuestion> fiches;
     const Questions* q = &premiereQuestion;
     for (std::int32_t i = 0; i < nbQuestions && q && q->reponses; ++i, q = q->suivante) {
-        FicheQuestion f{q->nbReponses, q->codeJuste, q->question, q->image, q->aide, {}};
+        FicheQuestion f{q->nbReponses, q->codeJuste, q->question.valeur(), q->image.valeur(), q->aide.valeur(), {}};
         const Reponses* r = q->reponses;
-        for (int k = longueurChaine(q->reponses); k > 0 && r; --k, r = r->suivante) f.reponses.push_back(r->texte);
+        for (int k = longueurChaine(q->reponses); k > 0 && r; --k, r = r->suivante)
+            f.reponses.push_back(r->texte.valeur());
         fiches.push_back(std::move(f));
     }
     return fiches;
@@ -129,13 +130,16 @@ void Importer1Click(TForm1&) {
     d.Title = "Importer"_t;
     d.Filter = "Questions Moodle XML ou GIFT|*.xml;*.gift;*.txt|Tous les fichiers|*"_t;
     if (!d.Execute()) return;
-    const std::optional<std::string> octets = vcl::lireFichierUtilisateur(d.FileName, echange::kTailleFichierMax);
+    std::optional<std::string> octets = vcl::lireFichierUtilisateur(d.FileName, echange::kTailleFichierMax);
     if (!octets) {
-        boiteInformation("Le fichier "_t + d.FileName +
-                         " ne peut pas être lu, ou dépasse 64 Mo : rien n'est importé."_t);
+        boiteInformation("Le fichier "_t + d.FileName + " ne peut pas être lu, ou dépasse "_t +
+                         enDecimal(static_cast<long long>(echange::kTailleFichierMax >> 20)) +
+                         " Mo : rien n'est importé."_t);
         return;
     }
     const echange::Importation imp = echange::importerFichier(*octets, d.FileName);
+    // The file's bytes are no longer needed: the import's memory is what it read.
+    octets.reset();
     std::vector<Texte> titres;
     if (imp.lisible) {
         const std::size_t libres = static_cast<std::size_t>(std::max(0, kMaxQuestionnaires - nbQuestionnaires));
@@ -265,12 +269,15 @@ int exporterEnLigne(const char* nomFormat, const char* quoi, const char* fichier
 
 int importerEnLigne(const char* fichier) {
     const Texte chemin = Texte::depuisUtf8(fichier);
-    const std::optional<std::string> octets = vcl::lireFichierUtilisateur(chemin, echange::kTailleFichierMax);
+    std::optional<std::string> octets = vcl::lireFichierUtilisateur(chemin, echange::kTailleFichierMax);
     if (!octets) {
-        dire(stderr, "dov3 : le fichier "_t + chemin + " ne peut pas être lu, ou dépasse 64 Mo : rien n'est importé."_t);
+        dire(stderr, "dov3 : le fichier "_t + chemin + " ne peut pas être lu, ou dépasse "_t +
+                         enDecimal(static_cast<long long>(echange::kTailleFichierMax >> 20)) + " Mo : rien n'est importé."_t);
         return 1;
     }
-    const echange::RapportImport r = echange::importerDansCatalogue(echange::importerFichier(*octets, chemin), {});
+    echange::Importation imp = echange::importerFichier(*octets, chemin);
+    octets.reset();
+    const echange::RapportImport r = echange::importerDansCatalogue(imp, {});
     dire(r.reussi ? stdout : stderr, r.lignes);
     return r.reussi ? 0 : 1;
 }

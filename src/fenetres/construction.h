@@ -61,7 +61,7 @@ void montrerReponses(Fenetre& fenetre, const dov::Questions& q) {
     for (int i = 1; i <= montrees; ++i) {
         const dov::Reponses* r = dov::reponse(q, i);
         if (!r) break;
-        fenetre.memoReponse(i)->setText(r->texte);
+        fenetre.memoReponse(i)->setText(r->texte.valeur());
         fenetre.memoReponse(i)->Show();
         fenetre.caseReponse(i)->Show();
     }

@@ -134,7 +134,7 @@ void montrerReponses(TForm1& f, const Questions& q) {
     for (std::int32_t p = 1; p <= n; ++p) {
         const Reponses* r = reponse(q, e.ordre.ecrite[static_cast<std::size_t>(p - 1)]);
         if (!r) break;
-        f.memoReponse(p)->setText(r->texte);
+        f.memoReponse(p)->setText(r->texte.valeur());
         f.memoReponse(p)->Show();
         f.caseReponse(p)->Show();
     }
@@ -239,7 +239,7 @@ void montrerRevue(TForm1& f) {
         return;
     }
     const Questions& q = *e.revue[e.placeRevue];
-    f.Memo1->setText(q.question);
+    f.Memo1->setText(q.question.valeur());
     f.Memo1->Show();
     // As written, the right answers ticked.
     construction::montrerReponses(f, q);
@@ -250,7 +250,7 @@ void montrerRevue(TForm1& f) {
         e.aide->setWordWrap(true);
         e.aide->setNomAccessible("Texte d'aide");
     }
-    e.aide->setText(q.aide);
+    e.aide->setText(q.aide.valeur());
     e.aide->Show();
     bouton(f, e.suivante, "ButtonManqueeSuivante", 376, "Question suivante", questionManqueeSuivante)->Show();
     f.Image1->LoadFromFile(q.image);

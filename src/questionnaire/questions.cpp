@@ -93,6 +93,8 @@ const Texte& TexteFiche::faireTexte() const {
     return *t;
 }
 
+Texte TexteFiche::valeur() const { return propre() ? *pointeur() : texteLu(vue()); }
+
 Texte& TexteFiche::modifiable() {
     if (!propre()) v_ = mot(new Texte(texteLu(vue())));
     return *pointeur();

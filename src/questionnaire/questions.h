@@ -63,6 +63,9 @@ public:
 
     // The Texte it stands for.
     const Texte& texte() const { return propre() ? *pointeur() : faireTexte(); }
+    // The same, made for the caller and not kept: what a display takes, so
+    // that a field only shown keeps referring to the loaded file.
+    Texte valeur() const;
     operator const Texte&() const { return texte(); }
 
     // What a Texte offers, with the same meaning.

@@ -3,6 +3,8 @@
 // formats allow give the questions and the report expected.
 #include "outils_echange.h"
 
+#include <random>
+
 namespace dov::essais {
 namespace {
 
@@ -168,6 +170,45 @@ TEST_F(CatalogueEchange, TheWholeCatalogueGoesOutAsOneCategoryEachAndComesBackAs
         EXPECT_EQ(imp.questionnaires[1].titre, b.titre);
         EXPECT_EQ(imp.questionnaires[1].questions[0].fiche.codeJuste, 10);
     }
+}
+
+
+// DOV reads back whatever it writes: a catalogue whose Moodle XML passes
+// 64 MB (a picture of noise, that no compression shrinks, shown by 22
+// questions; texts of 1 MB) comes back whole, its picture once.
+TEST_F(CatalogueEchange, UnCatalogueDePlusDe64MoDeXmlRevientEntier) {
+    bmp::Image bruit;
+    bruit.largeur = 1000;
+    bruit.hauteur = 800;
+    std::mt19937 alea(3);
+    for (int i = 0; i < bruit.largeur * bruit.hauteur; ++i) bruit.pixels.push_back(0xFF000000u | (alea() & 0xFFFFFFu));
+    ecrireOctets("bruit.bmp", bmp::encoder24(bruit));
+    echange::QuestionnaireExporte a{"Grand", {}};
+    for (int i = 0; i < 24; ++i) {
+        Texte texte = Texte("Question ") + enDecimal(i + 1);
+        if (i >= 22)
+            for (int k = 0; k < 80000; ++k) texte += k % 8 == 7 ? "\r\nligne \xE9lectrique" : " un mot de plus";
+        a.questions.push_back({2, 10, texte, i < 22 ? "bruit.bmp" : "V.bmp", "Aide "_t + enDecimal(i), {"Oui", "Non"}});
+    }
+    const echange::Exportation e = echange::exporterMoodle({a}, lecteurDuDossier());
+    ASSERT_GT(e.octets.size(), std::size_t{64} << 20);
+    ASSERT_LE(e.octets.size(), echange::kTailleFichierMax);
+    const echange::RapportImport r = echange::importerDansCatalogue(echange::importerFichier(e.octets, "grand.xml"), {});
+    ASSERT_TRUE(r.reussi) << (r.lignes.empty() ? "" : r.lignes[0].enUtf8());
+    const std::vector<FicheQuestion> relues = lireFiches("dovNB2", "dovQ2");
+    ASSERT_EQ(relues.size(), a.questions.size());
+    for (std::size_t i = 0; i < relues.size(); ++i) {
+        // Through the question file, a line break reads back as CR CR LF.
+        std::string attendue;
+        for (char c : a.questions[i].question.octets()) attendue += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        EXPECT_TRUE(relues[i].question.octets() == attendue) << i;
+        EXPECT_EQ(relues[i].aide, a.questions[i].aide) << i;
+        EXPECT_EQ(relues[i].reponses, a.questions[i].reponses) << i;
+        EXPECT_EQ(relues[i].codeJuste, 10) << i;
+        // The folder's own file, byte for byte the same picture.
+        EXPECT_EQ(relues[i].image, i < 22 ? "bruit.bmp" : "V.bmp") << i;
+    }
+    EXPECT_EQ(fichiersDuDossier().count("bruit-2.bmp"), 0u);
 }
 
 // ---------------------------------------------------------------------------

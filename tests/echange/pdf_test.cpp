@@ -3,9 +3,14 @@
 // read back with poppler's pdftotext and pdfinfo.
 #include "outils_echange.h"
 
+#include <QImage>
+
 #include <array>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 
 namespace dov::essais {
 namespace {
@@ -89,6 +94,154 @@ TEST(Pdf, APictureThatCannotBeReadIsToldAndAWideOneIsEmbeddedWhole) {
     // The picture goes in at its own size; the page shows it scaled down.
     const std::string liste = commande("pdfimages -list q.pdf");
     EXPECT_NE(liste.find("1600   200"), std::string::npos) << liste;
+}
+
+
+// A paper version meant to break pages everywhere: short questions, long
+// ones, a question longer than a page, pictures (two files, one of them
+// under two names, and a third used once) among them. Each text carries
+// words that mark where it begins and ends.
+echange::QuestionnaireExporte melange() {
+    echange::QuestionnaireExporte q{"Pages", {}};
+    for (int i = 1; i <= 36; ++i) {
+        Texte texte = Texte("debQ") + enDecimal(i) + " fichier officiel";
+        const int lignes = i == 17 ? 150 : i % 5 == 0 ? 12 : i % 3 == 0 ? 4 : 0;
+        for (int k = 0; k < lignes; ++k) texte += "\r\nune ligne de plus pour allonger la question";
+        texte += Texte(" finQ") + enDecimal(i);
+        const char* image = i % 4 == 1 ? "fleur.bmp" : i % 4 == 2 ? "FLEUR.BMP" : i % 7 == 3 ? "afflux.bmp"
+                            : i == 12 ? "copie.bmp" : "V.bmp";
+        std::vector<Texte> reponses;
+        for (int r = 1; r <= 2 + i % 4; ++r) {
+            Texte t = Texte("rep") + enDecimal(i) + "x" + enDecimal(r) + " la fleur";
+            if (i % 6 == 0) t += "\r\nsur deux lignes";
+            reponses.push_back(t);
+        }
+        q.questions.push_back({static_cast<std::int32_t>(reponses.size()), 10, texte, image, " ", reponses});
+    }
+    return q;
+}
+
+// Every page's text, from the first page.
+std::vector<std::string> textesDesPages(const std::string& pdf) {
+    std::vector<std::string> v;
+    for (int p = 1, n = pages(pdf); p <= n; ++p) v.push_back(page(pdf, p));
+    return v;
+}
+
+// The page that holds a word (1 for the first), 0 when none.
+int pageDe(const std::vector<std::string>& textes, const std::string& mot) {
+    for (std::size_t p = 0; p < textes.size(); ++p) {
+        const std::size_t i = textes[p].find(mot);
+        if (i != std::string::npos && (i + mot.size() == textes[p].size() || !std::isdigit(static_cast<unsigned char>(textes[p][i + mot.size()]))))
+            return static_cast<int>(p) + 1;
+    }
+    return 0;
+}
+
+TEST(Pdf, UneQuestionNeSeCoupePasEtSonTitreGardeSaPremiereReponse) {
+    DossierTemporaire d;
+    ecrireOctets("fleur.bmp", bmp::encoder24(imageDegrade(640, 480, 1)));
+    ecrireOctets("afflux.bmp", bmp::encoder24(imageDegrade(300, 500, 2)));
+    ecrireOctets("copie.bmp", lireOctets("fleur.bmp"));
+    Avis avis;
+    ecrireOctets("m.pdf", echange::imprimerPdf(melange(), lecteurDuDossier(), avis));
+    EXPECT_TRUE(avis.empty());
+    const std::vector<std::string> textes = textesDesPages("m.pdf");
+    ASSERT_GT(textes.size(), 8u);
+    for (int i = 1; i <= 36; ++i) {
+        const std::string n = std::to_string(i);
+        const int debut = pageDe(textes, "debQ" + n), fin = pageDe(textes, "finQ" + n);
+        const int premiere = pageDe(textes, "rep" + n + "x1 "), derniere = pageDe(textes, "rep" + n + "x" + std::to_string(2 + i % 4) + " ");
+        ASSERT_GT(debut, 0) << i;
+        // The heading ends on the page of the first answer.
+        EXPECT_EQ(fin, premiere) << "question " << i;
+        // A question that fits on a page is never split; the one longer than
+        // a page starts a page.
+        if (i != 17)
+            EXPECT_EQ(debut, derniere) << "question " << i;
+        else
+            EXPECT_GT(derniere, debut);
+    }
+}
+
+TEST(Pdf, ChaqueImageDistincteEstRangeeUneFoisSansPerte) {
+    DossierTemporaire d;
+    const bmp::Image fleur = imageDegrade(640, 480, 1), afflux = imageDegrade(300, 500, 2);
+    ecrireOctets("fleur.bmp", bmp::encoder24(fleur));
+    ecrireOctets("afflux.bmp", bmp::encoder24(afflux));
+    ecrireOctets("copie.bmp", lireOctets("fleur.bmp"));
+    Avis avis;
+    ecrireOctets("m.pdf", echange::imprimerPdf(melange(), lecteurDuDossier(), avis));
+    // pdfimages -list: one line per picture drawn, with the object it draws.
+    std::istringstream liste(commande("pdfimages -list m.pdf"));
+    std::string ligne;
+    std::getline(liste, ligne);
+    std::getline(liste, ligne);
+    std::set<int> objets;
+    int dessins = 0;
+    while (std::getline(liste, ligne)) {
+        std::istringstream l(ligne);
+        std::vector<std::string> c;
+        for (std::string m; l >> m;) c.push_back(m);
+        ASSERT_GE(c.size(), 11u) << ligne;
+        EXPECT_EQ(c[2], "image") << ligne;
+        EXPECT_NE(c[7], "jpeg") << ligne;
+        objets.insert(std::stoi(c[10]));
+        ++dessins;
+    }
+    // fleur.bmp, FLEUR.BMP and copie.bmp are one picture, afflux.bmp the other.
+    EXPECT_EQ(dessins, 9 + 9 + 1 + 3) << commande("pdfimages -list m.pdf");
+    EXPECT_EQ(objets.size(), 2u) << commande("pdfimages -list m.pdf");
+    // Their pixels, taken back out of the PDF, are the files' own.
+    ASSERT_EQ(std::system("pdfimages -png m.pdf img >/dev/null 2>&1"), 0);
+    std::map<int, int> tailles;
+    int trouvees = 0;
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+        if (e.path().extension() != ".png") continue;
+        const QImage i(QString::fromStdString(e.path().string()));
+        const bmp::Image& attendue = i.width() == 640 ? fleur : afflux;
+        ASSERT_EQ(i.width(), attendue.largeur);
+        ASSERT_EQ(i.height(), attendue.hauteur);
+        int differents = 0;
+        for (int y = 0; y < i.height(); ++y)
+            for (int x = 0; x < i.width(); ++x)
+                differents += (i.pixel(x, y) | 0xFF000000u) != attendue.pixel(x, y);
+        EXPECT_EQ(differents, 0) << e.path();
+        ++trouvees;
+    }
+    EXPECT_EQ(trouvees, 9 + 9 + 1 + 3);
+}
+
+TEST(Pdf, LeTexteCopieDonneLesLettresSansLigature) {
+    DossierTemporaire d;
+    Avis avis;
+    ecrireOctets("m.pdf", echange::imprimerPdf(melange(), lecteurDuDossier(), avis));
+    const std::string t = commande("pdftotext m.pdf -");
+    for (const char* mot : {"fichier officiel", "la fleur", "debQ1 ", "Corrigé"})
+        EXPECT_NE(t.find(mot), std::string::npos) << mot;
+    // U+FB00 to U+FB06 (ff, fi, fl, ffi, ffl, ſt, st) are EF AC 80 to EF AC 86 in UTF-8.
+    for (const char* ligature : {"\xEF\xAC\x80", "\xEF\xAC\x81", "\xEF\xAC\x82", "\xEF\xAC\x83", "\xEF\xAC\x84",
+                                 "\xEF\xAC\x85", "\xEF\xAC\x86"})
+        EXPECT_EQ(t.find(ligature), std::string::npos);
+}
+
+
+TEST(Pdf, UnTexteDePlusDe64KiCaracteresEstImprimeJusqueLaEtLeDit) {
+    DossierTemporaire d;
+    Texte long_("debut");
+    while (long_.size() < 70000) long_ += " mot";
+    long_ += " finale";
+    echange::QuestionnaireExporte q{"Long", {{2, 10, "Courte", "V.bmp", " ", {long_, "Non"}}}};
+    Avis avis;
+    ecrireOctets("l.pdf", echange::imprimerPdf(q, lecteurDuDossier(), avis));
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_EQ(avis[0].enUtf8(),
+              "Question 1 : un de ses textes dépasse 65536 caractères ; il est imprimé jusque-là, suivi de « […] ».");
+    const std::string t = commande("pdftotext l.pdf -");
+    EXPECT_NE(t.find("debut mot"), std::string::npos);
+    EXPECT_NE(t.find("[…]"), std::string::npos);
+    EXPECT_EQ(t.find("finale"), std::string::npos);
+    EXPECT_NE(t.find("Non"), std::string::npos);
 }
 
 }  // namespace

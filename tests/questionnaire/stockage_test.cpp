@@ -53,6 +53,9 @@ TEST_P(TexteLu, ReadsAsLireTexteStoresIt) {
     EXPECT_TRUE(q == c.enMemoire.c_str());
     EXPECT_FALSE(q == Texte(c.enMemoire + "x"));
     EXPECT_TRUE(q.commeSurDisque(surDisque)) << "a question asked of a field makes no Texte";
+    // A value made for a display is the same Texte, and is not kept.
+    EXPECT_EQ(enHexa(q.valeur().octets()), enHexa(c.enMemoire));
+    EXPECT_TRUE(q.commeSurDisque(surDisque)) << "valeur() keeps nothing";
     EXPECT_EQ(enHexa(static_cast<const Texte&>(q).octets()), enHexa(c.enMemoire));
     EXPECT_EQ(q.size(), c.enMemoire.size());
     // The save writes the in-memory form with the write translation.
