@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "fenetres/Aide.h"
+#include "fenetres/annonces.h"
 #include "fenetres/AproposUnit1.h"
 #include "fenetres/DOVfeuille03.h"
 #include "fenetres/Echanges.h"
@@ -188,6 +189,7 @@ TForm1::TForm1(TForm* owner) : TForm(owner) {
     OnDblClick = [this](TObject* s) { FormDblClick(s); };
     menuTest = this;
     ajouterMenuResultats(*this);
+    annonces::installer(*this);
     clavier::installer(*this);
     lecteurEcran::nommer(*this);
 }
@@ -503,6 +505,7 @@ void TForm1::lancerTest() {
     Label5->setCaption(enDecimal(numeroTest));
     Label6->setCaption(enDecimal(nbErreurs));
     Label7->Hide();
+    annonces::debutTest(*this);
     fscanf1Click();
     if (editionDeverrouillee) return;
     resultatsDebutTest();
@@ -526,9 +529,13 @@ void TForm1::afficherQuestion(Questions* q) {
     Memo1->setText(q->question);
     Memo1->Show();
     courante = q;
-    if (q->nbReponses <= 1) return;
+    if (q->nbReponses <= 1) {
+        annonces::questionMontree(*this);
+        return;
+    }
     aideCourante = q->aide;
     montrerReponses(*this, *q);
+    annonces::questionMontree(*this);
     clavier::questionMontree(*this);
     // The picture comes last: one that cannot be loaded is reported, and the
     // question can still be answered.
@@ -540,6 +547,8 @@ void TForm1::Button2Click(TObject*) {
     for (int i = 1; i <= 5; ++i) coches[i - 1] = caseReponse(i)->Checked();
     const std::int32_t code = codeDesCases(coches);
     resultatsValidation(code == courante->codeJuste);
+    // The click that confirms "JUSTE" moves on: the verdict was said already.
+    const annonces::SansRedire sansRedire(*this, code == courante->codeJuste && !premierEssai);
     if (code == courante->codeJuste) {
         if (premierEssai && nbEssais == 0) ++nbJustes;
         Label7->setCaption("JUSTE");
@@ -583,6 +592,7 @@ void TForm1::Button2Click(TObject*) {
         Button3->Hide();
         Apropos1->setEnabled(true);
         resultatsFinTest();
+        annonces::finTest(*this);
         return;
     }
     // The boxes are unticked before the question shows, so that a picture

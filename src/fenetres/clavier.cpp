@@ -1,6 +1,7 @@
 #include "fenetres/clavier.h"
 
 #include "fenetres/DOV03.h"
+#include "fenetres/annonces.h"
 
 namespace fenetres::clavier {
 
@@ -38,6 +39,12 @@ void toucheAppuyee(TForm1& f, TCle& cle, TShiftState etat) {
         cle = 0;
     } else if (cle == touches::F1 && f.Button3->Visible()) {
         f.Button3->Click();
+        cle = 0;
+    } else if (cle == touches::fonction(5) && f.Memo1->Visible()) {
+        annonces::repeterQuestion(f);
+        cle = 0;
+    } else if (cle == touches::fonction(6)) {
+        annonces::direComptes(f);
         cle = 0;
     }
 }

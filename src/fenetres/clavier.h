@@ -1,6 +1,7 @@
 #pragma once
 // A test taken from the keyboard: keys 1 to 5 (main row or keypad) tick and
-// untick the answer boxes shown, Enter is "suite", F1 is "Aide"; a click on
+// untick the answer boxes shown, Enter is "suite", F1 is "Aide", F5 says the
+// question and its answers again, F6 the three counts; a click on
 // an answer's text ticks or unticks its box; the focus comes to the first
 // answer box of each question. None of it works outside a test or while the
 // code or title prompt is open.

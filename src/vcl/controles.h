@@ -189,6 +189,10 @@ public:
     // each time it shows or its caption is set while it shows.
     void setAlerte(bool a);
     bool Alerte() const { return alerte_; }
+    // A label that the keyboard focus can be given (and Tab come back to),
+    // so that a screen reader says it: a result on screen.
+    void setFocalisable(bool f);
+    void prendreFocus();
 
 protected:
     void appliquerPolice() override;
@@ -204,6 +208,7 @@ private:
     void ajuster();
     bool transparent_ = false;
     bool alerte_ = false;
+    bool focalisable_ = false;
     int largeurDonnee_ = 0;
     int hauteurDonnee_ = 0;
 };

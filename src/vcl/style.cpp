@@ -50,6 +50,13 @@ public:
             return QIcon(new IconeDifferee(baseStyle(), quoi));
         return QProxyStyle::standardIcon(quoi, option, w);
     }
+    int styleHint(StyleHint quoi, const QStyleOption* option, const QWidget* w,
+                  QStyleHintReturn* retour) const override {
+        // Alt pressed and released alone goes to the menu bar, as F10 does:
+        // most menus have no mnemonic letter to reach them by.
+        if (quoi == SH_MenuBar_AltKeyNavigation) return 1;
+        return QProxyStyle::styleHint(quoi, option, w, retour);
+    }
 };
 
 }  // namespace
