@@ -109,6 +109,7 @@ void finTest(TForm1& f) {
     f.LabelFin->Show();
     // What the focus lands on is said: the result, on screen.
     f.LabelFin->prendreFocus();
+    f.LabelFin->amenerEnVue();
 }
 
 SansRedire::SansRedire(TForm1& f, bool actif) : f_(f), actif_(actif) {
@@ -119,6 +120,14 @@ SansRedire::SansRedire(TForm1& f, bool actif) : f_(f), actif_(actif) {
 
 SansRedire::~SansRedire() {
     if (actif_) f_.Label7->setAlerte(true);
+    // In a zoomed window larger than the screen, what the click changed
+    // comes into view: the counts, then the verdict and "suite", the last
+    // brought in being the surest to show.
+    if (f_.Label7->Visible()) {
+        for (TLabel* l : {f_.Label1, f_.Label4, f_.Label2, f_.Label5, f_.Label3, f_.Label6}) l->amenerEnVue();
+        f_.Label7->amenerEnVue();
+        f_.Button2->amenerEnVue();
+    }
 }
 
 }  // namespace fenetres::annonces

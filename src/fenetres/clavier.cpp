@@ -20,6 +20,9 @@ void basculer(TForm1& f, int i) {
     TCheckBox* c = f.caseReponse(i);
     c->Click();
     c->SetFocus();
+    // The focus may have been on it already: in a zoomed window the view
+    // still comes back to it.
+    c->amenerEnVue();
 }
 
 void toucheAppuyee(TForm1& f, TCle& cle, TShiftState etat) {
@@ -65,7 +68,10 @@ void installer(TForm1& f) {
 }
 
 void questionMontree(TForm1& f) {
-    if (enTest(f) && f.CheckBox1->Visible()) f.CheckBox1->SetFocus();
+    if (enTest(f) && f.CheckBox1->Visible()) {
+        f.CheckBox1->SetFocus();
+        f.CheckBox1->amenerEnVue();
+    }
 }
 
 }  // namespace fenetres::clavier

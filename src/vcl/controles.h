@@ -74,6 +74,12 @@ public:
     // The widget has been made (for tests).
     bool widgetFait() const { return widget_ != nullptr; }
 
+    // At a zoom where the window shows only part of its layout, scrolls it
+    // so that the control is in view (nothing when it is not shown); and
+    // whether the whole control is in the window's visible part.
+    void amenerEnVue();
+    bool enVue() const;
+
     TNotifyEvent OnClick;
     // A user's click: runs OnClick through the dispatcher, only when the
     // control is visible and enabled, as a real click would.
