@@ -19,7 +19,7 @@ int reponseDeLaCle(TCle cle) {
 void basculer(TForm1& f, int i) {
     TCheckBox* c = f.caseReponse(i);
     c->Click();
-    c->SetFocus();
+    c->SetFocusAuClavier();
     // The focus may have been on it already: in a zoomed window the view
     // still comes back to it.
     c->amenerEnVue();

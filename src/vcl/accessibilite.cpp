@@ -135,6 +135,8 @@ void TLabel::setAlerte(bool a) {
     if (widget_) marquerAlerte(widget_, a);
 }
 
+void TWinControl::SetFocusAuClavier() { qt()->setFocus(Qt::ShortcutFocusReason); }
+
 void TLabel::setFocalisable(bool f) {
     focalisable_ = f;
     if (widget_) widget_->setFocusPolicy(f ? Qt::TabFocus : Qt::NoFocus);

@@ -168,6 +168,9 @@ public:
     virtual QWidget* zoneClient() const { return qt(); }
     // Gives the control the keyboard focus of its window.
     void SetFocus();
+    // The same for a key the user pressed: the window then shows where the
+    // focus is (vcl/style.h), as after Tab.
+    void SetFocusAuClavier();
     // It holds the focus of its window (on screen or not).
     bool Focused() const;
 };

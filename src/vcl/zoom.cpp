@@ -138,6 +138,11 @@ public:
         if (m == PM_IndicatorWidth || m == PM_IndicatorHeight) return zoom::echelle(v);
         return v;
     }
+    void drawControl(ControlElement quoi, const QStyleOption* option, QPainter* p,
+                     const QWidget* w) const override {
+        QProxyStyle::drawControl(quoi, option, p, w);
+        dessinerAnneauFocus(quoi, option, p);
+    }
 };
 
 }  // namespace

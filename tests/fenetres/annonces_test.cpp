@@ -78,7 +78,8 @@ TEST_F(Annonces, LaPremiereCaseDejaFocaliseeEstDiteAvecLaQuestion) {
 }
 
 TEST_F(Annonces, F5RediLaQuestionEtSesReponsesF6LesComptes) {
-    commencer({questionSimple("Q1", 3, 10), questionSimple("Q2", 2, 1)});
+    // Alike, whichever comes first.
+    commencer({questionSimple("Q1", 3, 10), questionSimple("Q2", 3, 10)});
     appuyer(*f, Qt::Key_2);
     annonces().clear();
     appuyer(*f, Qt::Key_F5);
