@@ -64,6 +64,11 @@ besoins=(
     speech-dispatcher-espeak-ng
     espeak-ng
     xdotool
+    # Reading aloud: Qt's text-to-speech (its CMake package needs the QML
+    # one's) and its speech-dispatcher plugin.
+    qt6-speech-dev
+    qt6-declarative-dev
+    qt6-speech-speechd-plugin
     # Fuzzing: clang and its sanitizer runtimes (libFuzzer). Debian 12 and
     # Ubuntu 24.04 have libclang-rt-dev; Ubuntu 22.04 ships the runtimes in
     # libclang-common-14-dev, which clang already brings there.

@@ -35,16 +35,16 @@ Texte enUneLigne(const Texte& t) {
 // newer one follows at once, so it never saw the focus leave).
 bool premiereCaseDejaDite = false;
 
-// The news line: a screen reader speaks it each time it shows or its text
-// changes; it lies far off the window, where nobody sees it.
+}  // namespace
+
 void dire(TForm1& f, const Texte& t) {
+    // A screen reader speaks the news line each time it shows; it lies far
+    // off the window, where nobody sees it.
     TLabel* l = f.LabelAnnonce;
     l->Hide();
     l->setCaption(enUneLigne(t));
     l->Show();
 }
-
-}  // namespace
 
 void installer(TForm1& f) {
     f.LabelAnnonce = etiquette(&f, "LabelAnnonce", -10000, -10000, 1, 1, Texte());

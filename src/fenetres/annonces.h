@@ -26,6 +26,8 @@ dov::Texte texteComptes(const TForm1& f);
 // "Test terminé : 4 réponses justes du premier coup sur 5 questions, 2 erreurs".
 dov::Texte texteFin();
 
+// Tells a screen reader this text (the news line).
+void dire(TForm1& f, const dov::Texte& t);
 // A question of a test has just come on screen (before the focus moves).
 void questionMontree(TForm1& f);
 // Keys of a test: the question and its answers again; the counts.

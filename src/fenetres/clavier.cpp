@@ -2,6 +2,7 @@
 
 #include "fenetres/DOV03.h"
 #include "fenetres/annonces.h"
+#include "fenetres/lecture.h"
 
 namespace fenetres::clavier {
 
@@ -26,6 +27,14 @@ void basculer(TForm1& f, int i) {
 }
 
 void toucheAppuyee(TForm1& f, TCle& cle, TShiftState etat) {
+    // Reading aloud is turned on and off, and its rate changed, anywhere
+    // outside the prompts.
+    if (cle == touches::fonction(9) && !etat.Alt && !etat.Shift && !f.Edit1->Visible() && !f.Edit2->Visible()) {
+        if (etat.Ctrl) lecture::changerDebit(f);
+        else lecture::basculer(f);
+        cle = 0;
+        return;
+    }
     // Shift is allowed for the digits: an AZERTY keyboard needs it.
     if (!enTest(f) || etat.Ctrl || etat.Alt) return;
     if (const int i = reponseDeLaCle(cle)) {
@@ -48,6 +57,12 @@ void toucheAppuyee(TForm1& f, TCle& cle, TShiftState etat) {
         cle = 0;
     } else if (cle == touches::fonction(6)) {
         annonces::direComptes(f);
+        cle = 0;
+    } else if (cle == touches::fonction(7)) {
+        lecture::lireQuestion(f);
+        cle = 0;
+    } else if (cle == touches::fonction(8)) {
+        lecture::lireAide(f);
         cle = 0;
     }
 }
