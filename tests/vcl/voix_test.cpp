@@ -18,6 +18,16 @@
 #include "support/support.h"
 #include "vcl/voix.h"
 
+// Under AddressSanitizer: speech-dispatcher's client reads the list of its
+// thousands of voices with one strstr() after another, and the sanitizer's
+// checked strstr() measures the whole rest of the list each time, which
+// takes many minutes; the list is speech-dispatcher's text, not this
+// program's. Unused in other builds.
+extern "C" const char* __asan_default_options() { return "intercept_strstr=0"; }
+// And a list of the client's that Qt's speech-dispatcher plugin reads and
+// never frees (libspeechd's own allocation, 418 bytes once per engine).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libspeechd.so\n"; }
+
 namespace {
 
 namespace fs = std::filesystem;
