@@ -48,6 +48,8 @@ if [[ ! -x "$dov3" ]]; then
     echo "orca-test : $dov3 n'existe pas (construire d'abord : scripts/tester.sh)" >&2
     exit 1
 fi
+# It starts in the demo's copy.
+dov3="$(cd "$(dirname "$dov3")" && pwd)/$(basename "$dov3")"
 
 travail="$(mktemp -d /tmp/dov-orca.XXXXXX)"
 pids=()
@@ -133,6 +135,7 @@ done
     >"$travail/dov3.log" 2>&1 &
 pids+=($!)
 disown
+pidDov3=$!
 
 # ---- what Orca spoke
 
@@ -215,6 +218,12 @@ nbQuestions="$(wc -l <"$questions")"
 # ---- the test, by keys alone
 
 verifier "la fenêtre principale est annoncée" attendre "^Lycée Tarvinel Valdorne 99000"
+if ! kill -0 "$pidDov3" 2>/dev/null; then
+    echo "orca-test : dov3 s'est arrêté :" >&2
+    cat "$travail/dov3.log" >&2
+    echo "$reussis passed, $((echecs + 1)) failed"
+    exit 1
+fi
 calme
 
 # F10 opens the first menu that can be chosen ("Test": "Edition" waits for
