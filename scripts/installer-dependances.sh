@@ -62,6 +62,21 @@ besoins=(
     xauth
     # The paper version's tests read the PDF back (pdftotext, pdfinfo).
     poppler-utils
+    # The screen reader's proof (scripts/orca-test.sh): Orca with the
+    # accessibility bus, a session bus, speech-dispatcher speaking with
+    # espeak-ng, and the keys typed with xdotool.
+    orca
+    at-spi2-core
+    "dbus-daemon|dbus"
+    speech-dispatcher
+    speech-dispatcher-espeak-ng
+    espeak-ng
+    xdotool
+    # Reading aloud: Qt's text-to-speech (its CMake package needs the QML
+    # one's) and its speech-dispatcher plugin.
+    qt6-speech-dev
+    qt6-declarative-dev
+    qt6-speech-speechd-plugin
     # Fuzzing: clang and its sanitizer runtimes (libFuzzer). Debian 12 and
     # Ubuntu 24.04 have libclang-rt-dev; Ubuntu 22.04 ships the runtimes in
     # libclang-common-14-dev, which clang already brings there.

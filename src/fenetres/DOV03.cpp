@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "fenetres/Aide.h"
+#include "fenetres/annonces.h"
 #include "fenetres/AproposUnit1.h"
 #include "fenetres/DOVfeuille03.h"
 #include "fenetres/Echanges.h"
@@ -202,6 +203,7 @@ TForm1::TForm1(TForm* owner) : TForm(owner) {
     menuTest = this;
     ajouterMenuResultats(*this);
     ajouterMenuReglages(*this);
+    annonces::installer(*this);
     clavier::installer(*this);
     lecteurEcran::nommer(*this);
 }
@@ -543,6 +545,7 @@ void TForm1::lancerTest() {
     Label5->setCaption(enDecimal(numeroTest));
     Label6->setCaption(enDecimal(nbErreurs));
     Label7->Hide();
+    annonces::debutTest(*this);
     fscanf1Click();
     if (editionDeverrouillee) return;
     // The questionnaire's teaching settings, read as the folder holds them
@@ -576,12 +579,16 @@ void TForm1::afficherQuestion(Questions* q) {
     Memo1->setText(q->question.valeur());
     Memo1->Show();
     courante = q;
-    if (q->nbReponses <= 1) return;
+    if (q->nbReponses <= 1) {
+        annonces::questionMontree(*this);
+        return;
+    }
     aideCourante = q->aide.valeur();
     // During a test the answers may show in a new order; the reviews show
     // them as written, as cocherJustes ticks them.
     if (Button2->Visible()) deroulement::montrerReponses(*this, *q);
     else montrerReponses(*this, *q);
+    annonces::questionMontree(*this);
     clavier::questionMontree(*this);
     // The picture comes last: one that cannot be loaded is reported, and the
     // question can still be answered.
@@ -593,6 +600,8 @@ void TForm1::Button2Click(TObject*) {
     const std::int32_t code = deroulement::codeCoche(*this);
     resultatsValidation(code == courante->codeJuste);
     deroulement::validation(*courante, code == courante->codeJuste, nbEssais);
+    // The click that confirms "JUSTE" moves on: the verdict was said already.
+    const annonces::SansRedire sansRedire(*this, code == courante->codeJuste && !premierEssai);
     if (code == courante->codeJuste) {
         if (premierEssai && nbEssais == 0) ++nbJustes;
         Label7->setCaption("JUSTE");
@@ -640,6 +649,7 @@ void TForm1::Button2Click(TObject*) {
         Apropos1->setEnabled(true);
         resultatsFinTest();
         deroulement::finDuTest(*this);
+        annonces::finTest(*this);
         return;
     }
     // The boxes are unticked before the question shows, so that a picture

@@ -55,6 +55,10 @@ public:
     TButton* Button5;
     TEdit* Edit1;
     TEdit* Edit2;
+    // For screen readers (fenetres/annonces.h): the news line, off the
+    // window, and the end-of-test line.
+    TLabel* LabelAnnonce;
+    TLabel* LabelFin;
 
     TMainMenu* MainMenu1;
     TMenuItem* Edition1;

@@ -1,6 +1,8 @@
 #include "fenetres/clavier.h"
 
 #include "fenetres/DOV03.h"
+#include "fenetres/annonces.h"
+#include "fenetres/lecture.h"
 
 namespace fenetres::clavier {
 
@@ -18,10 +20,21 @@ int reponseDeLaCle(TCle cle) {
 void basculer(TForm1& f, int i) {
     TCheckBox* c = f.caseReponse(i);
     c->Click();
-    c->SetFocus();
+    c->SetFocusAuClavier();
+    // The focus may have been on it already: in a zoomed window the view
+    // still comes back to it.
+    c->amenerEnVue();
 }
 
 void toucheAppuyee(TForm1& f, TCle& cle, TShiftState etat) {
+    // Reading aloud is turned on and off, and its rate changed, anywhere
+    // outside the prompts.
+    if (cle == touches::fonction(9) && !etat.Alt && !etat.Shift && !f.Edit1->Visible() && !f.Edit2->Visible()) {
+        if (etat.Ctrl) lecture::changerDebit(f);
+        else lecture::basculer(f);
+        cle = 0;
+        return;
+    }
     // Shift is allowed for the digits: an AZERTY keyboard needs it.
     if (!enTest(f) || etat.Ctrl || etat.Alt) return;
     if (const int i = reponseDeLaCle(cle)) {
@@ -38,6 +51,18 @@ void toucheAppuyee(TForm1& f, TCle& cle, TShiftState etat) {
         cle = 0;
     } else if (cle == touches::F1 && f.Button3->Visible()) {
         f.Button3->Click();
+        cle = 0;
+    } else if (cle == touches::fonction(5) && f.Memo1->Visible()) {
+        annonces::repeterQuestion(f);
+        cle = 0;
+    } else if (cle == touches::fonction(6)) {
+        annonces::direComptes(f);
+        cle = 0;
+    } else if (cle == touches::fonction(7)) {
+        lecture::lireQuestion(f);
+        cle = 0;
+    } else if (cle == touches::fonction(8)) {
+        lecture::lireAide(f);
         cle = 0;
     }
 }
@@ -58,7 +83,10 @@ void installer(TForm1& f) {
 }
 
 void questionMontree(TForm1& f) {
-    if (enTest(f) && f.CheckBox1->Visible()) f.CheckBox1->SetFocus();
+    if (enTest(f) && f.CheckBox1->Visible()) {
+        f.CheckBox1->SetFocus();
+        f.CheckBox1->amenerEnVue();
+    }
 }
 
 }  // namespace fenetres::clavier

@@ -5,6 +5,7 @@
 #include "fenetres/DOVfeuille03.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
+#include "vcl/voix.h"
 #include "vcl/zoom.h"
 
 namespace fenetres {
@@ -13,6 +14,7 @@ void creerFenetres() {
     dov::reinitialiserEtat();
     // The windows are made at the zoom the user chose last time.
     vcl::zoom::charger();
+    vcl::voix::charger();
     Form1 = new TForm1(nullptr);
     Application->setMainForm(Form1);
     Form1->creer();

@@ -164,7 +164,7 @@ TButton* bouton(TForm1& f, TButton*& b, const char* nom, int haut, const Texte& 
 TLabel* annonceReponseMontree(TForm1& f) {
     Etat& e = etat();
     if (!e.montreeAnnonce) {
-        e.montreeAnnonce = construction::etiquette(&f, "LabelReponseMontree", 24, 300, 330, 20,
+        e.montreeAnnonce = construction::etiquette(&f, "LabelReponseMontree", 24, 440, 330, 20,
                                                    "La bonne réponse est cochée."_t);
         e.montreeAnnonce->setFont(construction::police(clRed, 13, true));
         // Said by a screen reader when it shows, as the verdict is.

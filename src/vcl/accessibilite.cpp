@@ -135,6 +135,20 @@ void TLabel::setAlerte(bool a) {
     if (widget_) marquerAlerte(widget_, a);
 }
 
+void TWinControl::SetFocusAuClavier() { qt()->setFocus(Qt::ShortcutFocusReason); }
+
+void TLabel::setFocalisable(bool f) {
+    focalisable_ = f;
+    if (widget_) widget_->setFocusPolicy(f ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void TLabel::prendreFocus() {
+    if (!focalisable_ || !visible_) return;
+    materialiser();
+    widget_->setFocusPolicy(Qt::TabFocus);
+    widget_->setFocus(Qt::OtherFocusReason);
+}
+
 void TLabel::appliquerVisibilite(bool avant) {
     TControl::appliquerVisibilite(avant);
     if (alerte_ && visible_ && !avant) annoncerAlerte(widget_, caption_, false);

@@ -29,6 +29,8 @@ namespace touches {
 inline constexpr TCle Entree = 0x0D;
 inline constexpr TCle Echap = 0x1B;
 inline constexpr TCle F1 = 0x70;
+// F1 to F12.
+inline constexpr TCle fonction(int n) { return static_cast<TCle>(F1 + n - 1); }
 inline constexpr TCle Pave0 = 0x60;  // the keypad's 0; its 1 to 9 follow
 inline constexpr TCle PaveAjouter = 0x6B;
 inline constexpr TCle PaveSoustraire = 0x6D;

@@ -1,8 +1,10 @@
 // The keys of a form: each key in the form library's numbering, the
-// display's zoom from any window, the form's own key handler, then Enter and
-// Escape for its buttons.
+// display's zoom from any window, F10 for the menu bar, the form's own key
+// handler, then Enter and Escape for its buttons.
+#include <QAction>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMenuBar>
 
 #include "vcl/formes.h"
 #include "vcl/passerelle.h"
@@ -44,6 +46,22 @@ TCle cleVirtuelle(const QKeyEvent& e) {
     }
 }
 
+// F10 opens the first menu that can be chosen, as in other desktop
+// programs; the arrows go on from there. False when the form has no menu
+// that can open.
+bool ouvrirMenus(TMainMenu* menu) {
+    QMenuBar* barre = menu ? menu->barre() : nullptr;
+    if (!barre || !barre->isVisible()) return false;
+    for (QAction* a : barre->actions()) {
+        if (a->isVisible() && a->isEnabled() && a->menu()) {
+            barre->setFocus(Qt::MenuBarFocusReason);
+            barre->setActiveAction(a);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 TWinControl* TForm::ActiveControl() const {
@@ -69,6 +87,8 @@ bool TForm::cleAppuyee(const QKeyEvent& e) {
             return true;
         }
     }
+    if (cle == touches::fonction(10) && !etat.Shift && !etat.Ctrl && !etat.Alt && enabled_ && ouvrirMenus(menu_))
+        return true;
     if (OnKeyDown && enabled_) {
         TCle k = cle;
         const TKeyEvent gestionnaire = OnKeyDown;

@@ -74,6 +74,12 @@ public:
     // The widget has been made (for tests).
     bool widgetFait() const { return widget_ != nullptr; }
 
+    // At a zoom where the window shows only part of its layout, scrolls it
+    // so that the control is in view (nothing when it is not shown); and
+    // whether the whole control is in the window's visible part.
+    void amenerEnVue();
+    bool enVue() const;
+
     TNotifyEvent OnClick;
     // A user's click: runs OnClick through the dispatcher, only when the
     // control is visible and enabled, as a real click would.
@@ -168,6 +174,9 @@ public:
     virtual QWidget* zoneClient() const { return qt(); }
     // Gives the control the keyboard focus of its window.
     void SetFocus();
+    // The same for a key the user pressed: the window then shows where the
+    // focus is (vcl/style.h), as after Tab.
+    void SetFocusAuClavier();
     // It holds the focus of its window (on screen or not).
     bool Focused() const;
 };
@@ -195,6 +204,10 @@ public:
     // each time it shows or its caption is set while it shows.
     void setAlerte(bool a);
     bool Alerte() const { return alerte_; }
+    // A label that the keyboard focus can be given (and Tab come back to),
+    // so that a screen reader says it: a result on screen.
+    void setFocalisable(bool f);
+    void prendreFocus();
 
 protected:
     void appliquerPolice() override;
@@ -214,6 +227,7 @@ private:
     void ajuster();
     bool transparent_ = false;
     bool alerte_ = false;
+    bool focalisable_ = false;
     int largeurDonnee_ = 0;
     int hauteurDonnee_ = 0;
 };

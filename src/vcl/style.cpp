@@ -1,10 +1,16 @@
 #include "vcl/style.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOption>
+
+#include <algorithm>
+
+#include "vcl/zoom.h"
 
 namespace vcl {
 
@@ -43,6 +49,7 @@ private:
     bool lue_ = false;
 };
 
+
 class StyleProgramme : public QProxyStyle {
 public:
     QIcon standardIcon(StandardPixmap quoi, const QStyleOption* option, const QWidget* w) const override {
@@ -50,13 +57,73 @@ public:
             return QIcon(new IconeDifferee(baseStyle(), quoi));
         return QProxyStyle::standardIcon(quoi, option, w);
     }
+    // Where the keyboard focus is, clearly: a ring two pixels wide (more at
+    // the zoom) of the text's colour, black on the light grey of the windows
+    // (more than 15:1, where the style's own pale blue line is not 3:1),
+    // around a tick box or a button that has the focus; only once the focus
+    // has moved by the keyboard, as the style itself does.
+    void drawControl(ControlElement quoi, const QStyleOption* option, QPainter* p,
+                     const QWidget* w) const override {
+        QProxyStyle::drawControl(quoi, option, p, w);
+        dessinerAnneauFocus(quoi, option, p);
+    }
+    int styleHint(StyleHint quoi, const QStyleOption* option, const QWidget* w,
+                  QStyleHintReturn* retour) const override {
+        // Alt pressed and released alone goes to the menu bar, as F10 does:
+        // most menus have no mnemonic letter to reach them by.
+        if (quoi == SH_MenuBar_AltKeyNavigation) return 1;
+        return QProxyStyle::styleHint(quoi, option, w, retour);
+    }
+};
+
+// A mouse press puts the window back to showing no ring, until the
+// keyboard moves the focus again (the style's state "keyboard focus change").
+class OubliDuClavier : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress && o->isWidgetType()) {
+            QWidget* fenetre = static_cast<QWidget*>(o)->window();
+            if (fenetre->testAttribute(Qt::WA_KeyboardFocusChange)) {
+                fenetre->setAttribute(Qt::WA_KeyboardFocusChange, false);
+                if (QWidget* focus = fenetre->focusWidget()) focus->update();
+            }
+        }
+        return false;
+    }
 };
 
 }  // namespace
 
+void dessinerAnneauFocus(QStyle::ControlElement quoi, const QStyleOption* option, QPainter* p) {
+    if (quoi != QStyle::CE_CheckBox && quoi != QStyle::CE_PushButton) return;
+    const QStyle::State s = option->state;
+    if (!(s & QStyle::State_HasFocus) || !(s & QStyle::State_KeyboardFocusChange) || !(s & QStyle::State_Enabled))
+        return;
+    const int epaisseur = std::max(2, zoom::echelle(2));
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setPen(Qt::NoPen);
+    p->setBrush(option->palette.color(QPalette::WindowText));
+    const QRect r = option->rect;
+    // Four bands along the edges, inside the control's own rectangle.
+    p->drawRect(QRect(r.left(), r.top(), r.width(), epaisseur));
+    p->drawRect(QRect(r.left(), r.bottom() - epaisseur + 1, r.width(), epaisseur));
+    p->drawRect(QRect(r.left(), r.top(), epaisseur, r.height()));
+    p->drawRect(QRect(r.right() - epaisseur + 1, r.top(), epaisseur, r.height()));
+    p->restore();
+}
+
 void installerStyle() {
     // Qt's own choice for the platform, as it would have made it.
     QApplication::setStyle(new StyleProgramme);
+    static QPointer<OubliDuClavier> oubli;
+    if (!oubli) {
+        oubli = new OubliDuClavier(qApp);
+        qApp->installEventFilter(oubli);
+    }
 }
 
 QString nomDuStyle() {

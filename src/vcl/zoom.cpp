@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 
 #include <cmath>
@@ -136,6 +137,11 @@ public:
         const int v = QProxyStyle::pixelMetric(m, o, w);
         if (m == PM_IndicatorWidth || m == PM_IndicatorHeight) return zoom::echelle(v);
         return v;
+    }
+    void drawControl(ControlElement quoi, const QStyleOption* option, QPainter* p,
+                     const QWidget* w) const override {
+        QProxyStyle::drawControl(quoi, option, p, w);
+        dessinerAnneauFocus(quoi, option, p);
     }
 };
 
@@ -278,6 +284,30 @@ void TForm::appliquerZoomPartout() {
     // A copy: nothing here creates or destroys a form, but nothing relies on it.
     const std::vector<TForm*> formes = toutes();
     for (TForm* f : formes) f->appliquerZoom();
+}
+
+void TControl::amenerEnVue() {
+    TForm* forme = formeDe(this);
+    if (!forme || forme == this || !widget_ || !widget_->isVisible()) return;
+    // A margin, so that what is brought in is not on the very edge.
+    const int marge = zoom::echelle(8);
+    QScrollArea* defilement = forme->defilement();
+    if (widget_->width() <= defilement->viewport()->width() - 2 * marge) {
+        defilement->ensureWidgetVisible(widget_, marge, marge);
+        return;
+    }
+    // Wider than the window: its beginning, where reading starts.
+    const QPoint p = widget_->mapTo(defilement->widget(), QPoint(0, 0));
+    defilement->ensureVisible(p.x(), p.y() + widget_->height() / 2, marge, widget_->height() / 2 + marge);
+    defilement->horizontalScrollBar()->setValue(p.x() - marge);
+}
+
+bool TControl::enVue() const {
+    TForm* forme = formeDe(const_cast<TControl*>(this));
+    if (!forme || forme == this || !widget_ || !widget_->isVisible()) return false;
+    QWidget* vue = forme->defilement()->viewport();
+    const QRect r(widget_->mapTo(vue, QPoint(0, 0)), widget_->size());
+    return vue->rect().contains(r);
 }
 
 void TForm::suivreLeFocus() {

@@ -83,7 +83,9 @@ TEST_F(LecteurEcran, LesNomsSuiventChaqueQuestion) {
     for (int i = 1; i <= 5; ++i) f->caseReponse(i)->setChecked(reponseJuste(courante->codeJuste, i));
     f->Button2->Click();
     EXPECT_EQ(nom(f->Label7), "JUSTE");
-    EXPECT_EQ(vcl::essai::annonces(), (std::vector<Texte>{"FAUX", "FAUX", "JUSTE"}));
+    // The question came first, with its place in the test.
+    EXPECT_EQ(vcl::essai::annonces(),
+              (std::vector<Texte>{Texte("Question 1 sur 2 : ") + Texte(courante->question), "FAUX", "FAUX", "JUSTE"}));
     f->Button2->Click();
     EXPECT_TRUE(interfaceDe(f->Label7)->state().invisible);
     verifierQuestion();
