@@ -27,7 +27,7 @@ racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dov3="${1:-$racine/build-tests/dov3}"
 sortie="${DOV_ORCA_SORTIE:-$racine/build-tests/orca}"
 # The longest wait for one thing Orca should say (a loaded machine is slow).
-delai="${DOV_ORCA_DELAI:-20}"
+delai="${DOV_ORCA_DELAI:-40}"
 
 for outil in Xvfb dbus-daemon orca xdotool speech-dispatcher python3 script; do
     if ! command -v "$outil" >/dev/null 2>&1; then
@@ -151,8 +151,8 @@ depuis() { paroles | tail -n "+$((marque + 1))"; }
 # Waits until Orca has said, since the mark, a line that matches the
 # extended regular expression; true if it did.
 attendre() {
-    local motif="$1" i
-    for ((i = 0; i < delai * 10; i++)); do
+    local motif="$1" i fois="${2:-1}"
+    for ((i = 0; i < delai * 10 * fois; i++)); do
         if depuis | grep -Eq -- "$motif"; then return 0; fi
         sleep 0.1
     done
@@ -217,7 +217,9 @@ nbQuestions="$(wc -l <"$questions")"
 
 # ---- the test, by keys alone
 
-verifier "la fenêtre principale est annoncée" attendre "^Lycée Tarvinel Valdorne 99000"
+# The program's start may take long on a loaded machine (a whole test suite
+# running beside it): its first window is waited for longer.
+verifier "la fenêtre principale est annoncée" attendre "^Lycée Tarvinel Valdorne 99000" 4
 if ! kill -0 "$pidDov3" 2>/dev/null; then
     echo "orca-test : dov3 s'est arrêté :" >&2
     cat "$travail/dov3.log" >&2

@@ -298,10 +298,13 @@ void TControl::setVisible(bool v) {
     }
     visible_ = v;
     appliquerVisibilite(avant);
-    // The labels it covers or uncovers fit their captions again.
-    if (fenetre_ && avant != v && parent_)
+    // The labels it covers or uncovers fit their captions again: those whose
+    // laid-out place meets its own (measuring a caption costs its length).
+    if (fenetre_ && avant != v && parent_) {
+        const QRect moi(gauche_, haut_, largeur_, hauteur_);
         for (TControl* c : static_cast<TControl*>(parent_)->enfants_)
-            if (c != this) c->voisinChange();
+            if (c != this && QRect(c->gauche_, c->haut_, c->largeur_, c->hauteur_).intersects(moi)) c->voisinChange();
+    }
 }
 
 int TControl::hauteurDecouverte() const {
