@@ -487,7 +487,23 @@ void oublierEmpreinte() {
     limitesMontrees().deja.clear();
 }
 
+namespace {
+Avis chargerUneFois(const Texte& nomNB, const Texte& nomQ, bool* aRefaire);
+}  // namespace
+
 Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
+    // A reader without the folder's lock loads again when an operation began
+    // or ended during its load: never a count of one version and the
+    // questions of another.
+    for (int fois = 1;; ++fois) {
+        bool aRefaire = false;
+        Avis a = chargerUneFois(nomNB, nomQ, fois < journal::kLecturesSansVerrou ? &aRefaire : nullptr);
+        if (!aRefaire) return a;
+    }
+}
+
+namespace {
+Avis chargerUneFois(const Texte& nomNB, const Texte& nomQ, bool* aRefaire) {
     // What was loaded before goes, its hash never worked out.
     oublierChargee();
     // The former records, nodes and bytes make room for the new ones.
@@ -575,6 +591,7 @@ Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
             ch.questionsAuChargement = lu;
             if (ch.questionsAuChargement) liste::avantDeRendre(&calculerAuChargement);
         }
+        if (aRefaire) *aRefaire = garde.aRefaire();
     } catch (const std::bad_alloc&) {
         refus = "La mémoire manque pour charger le fichier "_t + nomQ + " : le questionnaire n'est pas chargé."_t;
     } catch (...) {
@@ -596,6 +613,7 @@ Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
     liste::rendreSurplus();
     return avis;
 }
+}  // namespace
 
 std::int32_t passerCommeLeChargeur(const char* debut, const char* fin, std::int32_t nombre, const char** apres,
                                    std::string& correctif, Texte& erreur, const Texte& nomQ) {

@@ -60,22 +60,33 @@ private:
 };
 
 // The folder's lock for a read: shared, so a read never sees half of a
-// write; it waits for a write in progress (milliseconds), never for an
-// editor, and reads anyway after a few seconds or where there is no lock.
+// write; it waits for a write in progress (a write's milliseconds), never
+// for an editor. Where the lock cannot be had (an account that may not open
+// the lock file, a read-only share, a write longer than that), the read
+// goes through the journal's second names, and aRefaire() tells whether an
+// operation began or ended meanwhile, so that the caller reads again.
 class GardeLecture {
 public:
     GardeLecture();
     ~GardeLecture();
     GardeLecture(const GardeLecture&) = delete;
     GardeLecture& operator=(const GardeLecture&) = delete;
-    // Read without the lock while a writer has just made the lock file: the
-    // read is to be made again.
+    // Read without the lock while an operation began or ended: the read is
+    // to be made again.
     bool aRefaire() const;
 
 private:
     bool mien_ = false;
-    bool sansVerrou_ = false;
 };
+
+// How many times a reader without the lock reads again before it keeps
+// what it read (each time an operation began or ended during its read).
+inline constexpr int kLecturesSansVerrou = 50;
+
+// What the journal set aside or could not clean in this run (a folder or a
+// link under "dov.journal", a leftover that cannot be removed), each said
+// once; emptied by the call.
+std::vector<Texte> prendreRemarques();
 
 // Where `nom` is to be read now: itself, or the second name that holds it as
 // it stood before an operation that a dead writer left unfinished; empty when

@@ -239,8 +239,15 @@ TEST(EcritureGroupee, ARenameRefusedHalfWayPutsTheOldFilesBack) {
     std::vector<std::string> restes;
     for (const auto& e : fs::directory_iterator(d.chemin())) restes.push_back(e.path().filename().string());
     std::sort(restes.begin(), restes.end());
-    // The folder's lock file stays; nothing else of the write.
+    // The folder's lock file stays, and the journal marked done by its first
+    // byte (never "DOV…"); nothing else of the write. On Windows the held
+    // file is found out before anything is made: no journal at all.
+#ifdef _WIN32
     EXPECT_EQ(restes, (std::vector<std::string>{"dov.verrou", "trois", "un"}));
+#else
+    EXPECT_EQ(restes, (std::vector<std::string>{"dov.journal", "dov.verrou", "trois", "un"}));
+#endif
+    EXPECT_NE(lireOctets("dov.journal").rfind("DOV", 0), 0u);
 }
 
 TEST(EcritureGroupee, TheMessageNamesTheFile) {
@@ -310,7 +317,8 @@ TEST(EcritureGroupee, AFileSizeLimitKeepsEveryOldFileWhole) {
     ASSERT_EQ(::waitpid(pid, &statut, 0), pid);
     ASSERT_TRUE(WIFEXITED(statut));
     EXPECT_EQ(WEXITSTATUS(statut), 0);
-    EXPECT_EQ(message, messageEchecEcriture("dovQ3").octets());
+    // The system's reason, in French, in the message that names the file.
+    EXPECT_EQ(Texte(message), "Le fichier dovQ3 n'a pas pu être écrit (le fichier dépasse la taille permise) : l'enregistrement n'est pas fait."_t);
     EXPECT_EQ(lireOctets("dovNB3"), ancienCompte);
     EXPECT_EQ(lireOctets("dovQ3"), ancienQ);
     EXPECT_FALSE(fichierExiste("dovQ3.ecriture"));

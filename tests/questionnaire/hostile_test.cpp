@@ -44,9 +44,25 @@ void ecrireGros(const char* nom, std::size_t n, char c) {
 const CasHostile kCas[] = {
     {"fifo", "dovQ2", [] { fs::remove("dovQ2"); ::mkfifo("dovQ2", 0644); }, "n'est pas un fichier ordinaire", 0},
     {"lien_vers_un_peripherique", "dovQ2", [] { fs::remove("dovQ2"); fs::create_symlink("/dev/zero", "dovQ2"); },
-     "n'est pas un fichier ordinaire", 0},
+     "est un lien vers un fichier hors du dossier", 0},
     {"compte_lien_vers_un_peripherique", "dovNB2", [] { fs::remove("dovNB2"); fs::create_symlink("/dev/zero", "dovNB2"); },
-     "n'est pas un fichier ordinaire", 0},
+     "est un lien vers un fichier hors du dossier", 0},
+    // Another teacher's private file, in the right shape, linked in: never
+    // read, so never copied into "Tout", which every pupil reads.
+    {"lien_vers_un_fichier_hors_du_dossier", "dovQ2",
+     [] {
+         const fs::path prive = fs::current_path().parent_path() / ("dov-prive-" + std::to_string(::getpid()));
+         fs::rename("dovQ2", prive);
+         fs::create_symlink(prive, "dovQ2");
+     },
+     "est un lien vers un fichier hors du dossier", 0},
+    {"lien_par_un_chemin_relatif_qui_sort", "dovNB2",
+     [] {
+         const std::string prive = "dov-prive-compte-" + std::to_string(::getpid());
+         fs::rename("dovNB2", fs::current_path().parent_path() / prive);
+         fs::create_symlink("../" + prive, "dovNB2");
+     },
+     "est un lien vers un fichier hors du dossier", 0},
     {"dossier", "dovQ2", [] { fs::remove("dovQ2"); fs::create_directory("dovQ2"); }, "est un dossier", 0},
     {"compte_enorme_sur_30_Mo_de_zeros", "dovQ2",
      [] {
@@ -70,6 +86,7 @@ protected:
 TEST_P(Hostile, AClearMessageBoundedMemoryAndEveryOtherQuestionnaireUsable) {
     const CasHostile c = GetParam();
     ecrireTemoin();
+    const std::string questionsAvant = lireOctets("dovQ2"), compteAvant = lireOctets("dovNB2");
     c.preparer();
     const std::string r = dansUnFils([&]() -> std::string {
         std::string e;
@@ -114,6 +131,14 @@ TEST_P(Hostile, AClearMessageBoundedMemoryAndEveryOtherQuestionnaireUsable) {
         return e;
     });
     EXPECT_EQ(r, "");
+    // The private files linked in are left as they were, and go.
+    for (const auto& [prive, original] : {std::pair{"dov-prive-", questionsAvant}, std::pair{"dov-prive-compte-", compteAvant}}) {
+        const fs::path chemin = d_.chemin().parent_path() / (prive + std::to_string(::getpid()));
+        if (fs::exists(chemin)) {
+            EXPECT_EQ(lireOctets(chemin), original) << chemin;
+        }
+        fs::remove(chemin);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dossiers, Hostile, ::testing::ValuesIn(kCas),
@@ -135,8 +160,10 @@ TEST(HostileCatalogue, AFifoOrDeviceInPlaceOfTheCatalogueNeverBlocksStartUp) {
                 itemsTest[0] = m.tout();
                 const Avis avis = lireCatalogue();
                 menuTest = nullptr;
-                if (avis.size() != 1 || avis[0].enUtf8().rfind(std::string("Le fichier ") + nom + " n'est pas un fichier ordinaire", 0) != 0)
-                    return "message attendu pour " + std::string(nom);
+                const std::string attendu = std::string("Le fichier ") + nom +
+                                            (fifo ? " n'est pas un fichier ordinaire" : " est un lien vers un fichier hors du dossier");
+                if (avis.size() != 1 || avis[0].enUtf8().rfind(attendu, 0) != 0)
+                    return "message attendu pour " + std::string(nom) + " : " + (avis.empty() ? "aucun" : avis[0].enUtf8());
                 return {};
             });
             EXPECT_EQ(r, "") << nom << (fifo ? " fifo" : " périphérique");
@@ -144,13 +171,14 @@ TEST(HostileCatalogue, AFifoOrDeviceInPlaceOfTheCatalogueNeverBlocksStartUp) {
     }
 }
 
-// A link to a regular file is read (a picture kept elsewhere, a file of
-// another folder); a save never writes through it: the link is replaced by
-// the new file and the file it pointed to is left as it was.
+// A link to a regular file of the folder is read (a teacher's own
+// arrangement); a save never writes through it: the link is replaced by the
+// new file and the file it pointed to is left as it was.
 TEST(HostileCatalogue, ASaveNeverWritesThroughALink) {
     DossierTemporaire d;
     ecrireTemoin();
-    const std::string ailleurs = (d.chemin().parent_path() / ("dov-ailleurs-" + std::to_string(::getpid()))).string();
+    fs::create_directory("garde");
+    const std::string ailleurs = "garde/dovQ3-original";
     fs::rename("dovQ3", ailleurs);
     fs::create_symlink(ailleurs, "dovQ3");
     const std::string avant = lireOctets(ailleurs);
@@ -164,7 +192,6 @@ TEST(HostileCatalogue, ASaveNeverWritesThroughALink) {
     EXPECT_EQ(lireOctets(ailleurs), avant);
     EXPECT_FALSE(fs::is_symlink("dovQ3"));
     EXPECT_NE(lireOctets("dovQ3"), avant);
-    fs::remove(ailleurs);
 }
 
 }  // namespace

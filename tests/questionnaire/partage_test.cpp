@@ -441,13 +441,15 @@ TEST_F(Partage, AStartUpWithoutTheLockReadsTheCatalogueAsItStoodBefore) {
 // do not stop the other's save (the files it may not link are copied).
 TEST_F(Partage, AnotherAccountsJournalAndLockDoNotStopASave) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second account";
+    // A folder every account may write: the lock file made by the first is
+    // open to the second (its rights follow the folder's).
+    ASSERT_EQ(::chmod(".", 0777), 0);
     {
         Station s;
         s.choisir(2);
         ajouterSimple("du premier compte", 2);
         ASSERT_EQ(enregistrerQuestionnaire(), Avis{});
     }
-    ASSERT_EQ(::chmod(".", 0777), 0);
     const std::string r = dansUnFils([]() -> std::string {
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return "SAUTER:setuid";
         Station s;
