@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <new>
 #include <optional>
 #include <random>
@@ -43,6 +44,7 @@ struct Couture {
     long echouerApres = -1;
     bool coupe = false;
     bool synchroniser = true;
+    bool panne = false;  // the cut is a power cut
 };
 
 Couture& couture() {
@@ -62,6 +64,10 @@ std::vector<Poignee>& verrousTenus() {
 }
 
 void fermerPoignee(Poignee p);
+// What a power cut loses (each system's form; nothing on Windows).
+void perdreCeQuiNEstPasDurable();
+void oublierPanne();
+void panneSynchronise(const std::string& chemin);
 
 void lacherVerrous() {
     for (Poignee& p : verrousTenus()) {
@@ -91,7 +97,11 @@ Pas pas() {
     if (c.couperApres >= 0 && n >= c.couperApres) {
         c.coupe = true;
         lacherVerrous();
-        return Pas::Couper;
+        if (!c.panne) return Pas::Couper;
+        // The power goes: this step never happens, and neither does what
+        // was not yet on the disk.
+        perdreCeQuiNEstPasDurable();
+        return Pas::Rien;
     }
     if (c.echouerApres >= 0 && n == c.echouerApres) return Pas::Echouer;
     return Pas::Faire;
@@ -113,15 +123,22 @@ std::optional<bool> sansEffet() {
 
 namespace essai {
 void couperApres(long k) {
+    oublierPanne();
     couture().couperApres = k;
     couture().coupe = false;
     couture().faits = 0;
+    couture().panne = false;
+}
+void couperCourantApres(long k) {
+    couperApres(k);
+    couture().panne = k >= 0;
 }
 void echouerApres(long k) {
     couture().echouerApres = k;
     couture().faits = 0;
 }
 void reprendre() {
+    oublierPanne();
     const bool s = couture().synchroniser;
     couture() = Couture{};
     couture().synchroniser = s;
@@ -360,6 +377,9 @@ std::string etroit(const wchar_t* w) {
 }
 
 void fermerPoignee(Poignee p) { CloseHandle(p); }
+void perdreCeQuiNEstPasDurable() {}
+void oublierPanne() {}
+void panneSynchronise(const std::string&) {}
 
 // A file another program has open without sharing its deletion (the earlier
 // Windows program, an antivirus) is let go within moments.
@@ -715,6 +735,132 @@ namespace {
 
 void fermerPoignee(Poignee p) { ::close(p); }
 
+// ---- The power cuts of the seam: what the disk holds durably.
+
+std::string dossierDuChemin(const std::string& chemin) {
+    const std::size_t p = chemin.rfind('/');
+    return p == std::string::npos ? std::string(".") : chemin.substr(0, p);
+}
+
+std::string contenuDe(const std::string& chemin) {
+    std::string o;
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return o;
+    char b[65536];
+    for (ssize_t n; (n = ::read(fd, b, sizeof b)) > 0;) o.append(b, static_cast<std::size_t>(n));
+    ::close(fd);
+    return o;
+}
+
+struct Panne {
+    // A change of the folder's names not yet made durable: 'C' a new file,
+    // 'R' a rename (source, cible, and the former cible kept under another
+    // name), 'L' a hard link, 'S' a removal (the file kept), 'D' a folder.
+    struct Action {
+        char genre;
+        std::string cible, source, garde;
+    };
+    std::vector<Action> enAttente;
+    // What each file written by the seam held at its last flush.
+    std::map<std::string, std::string> contenus;
+    int n = 0;
+    std::string garde() { return "../.dov-panne-" + std::to_string(::getpid()) + "-" + std::to_string(++n); }
+};
+
+Panne& panne() {
+    static Panne p;
+    return p;
+}
+
+bool enPanne() { return couture().panne && !couture().coupe; }
+
+void oublierPanne() {
+    for (const Panne::Action& a : panne().enAttente)
+        if (!a.garde.empty()) ::unlink(a.garde.c_str());
+    panne() = Panne{};
+}
+
+void perdreCeQuiNEstPasDurable() {
+    Panne& p = panne();
+    for (auto it = p.enAttente.rbegin(); it != p.enAttente.rend(); ++it) {
+        switch (it->genre) {
+            case 'C': case 'L': ::unlink(it->cible.c_str()); break;
+            case 'D': ::rmdir(it->cible.c_str()); break;
+            case 'R': {
+                ::rename(it->cible.c_str(), it->source.c_str());
+                if (!it->garde.empty()) ::rename(it->garde.c_str(), it->cible.c_str());
+                // What was flushed of the renamed file goes back with it.
+                auto& contenus = p.contenus;
+                if (auto c = contenus.find(it->cible); c != contenus.end()) {
+                    contenus[it->source] = std::move(c->second);
+                    contenus.erase(it->cible);
+                }
+                break;
+            }
+            case 'S': ::rename(it->garde.c_str(), it->cible.c_str()); break;
+        }
+        it->garde.clear();
+    }
+    // Each file written back to what it held at its last flush.
+    for (const auto& [chemin, octets] : p.contenus) {
+        struct stat st;
+        if (::lstat(chemin.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const int fd = ::open(chemin.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::write(fd, octets.data(), octets.size()) < 0) {
+        }
+        ::close(fd);
+    }
+    p.enAttente.clear();
+    p.contenus.clear();
+}
+
+// Before a name is replaced or removed: the file it names kept under
+// another name, so that a power cut can bring it back.
+std::string garderPourLaPanne(const std::string& chemin) {
+    struct stat st;
+    if (!enPanne() || ::lstat(chemin.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return {};
+    const std::string g = panne().garde();
+    return ::link(chemin.c_str(), g.c_str()) == 0 ? g : std::string();
+}
+
+void panneAction(char genre, const std::string& cible, const std::string& source = {}, const std::string& garde = {}) {
+    if (!enPanne()) {
+        if (!garde.empty()) ::unlink(garde.c_str());
+        return;
+    }
+    panne().enAttente.push_back(Panne::Action{genre, cible, source, garde});
+}
+
+// A file opened for writing by the seam: what it held before (nothing for a
+// new one, whose very name is not yet durable).
+void panneEcrit(const std::string& chemin, bool nouveau, bool avant) {
+    if (!enPanne()) return;
+    if (avant) {
+        panne().contenus[chemin] = nouveau ? std::string() : contenuDe(chemin);
+        return;
+    }
+    if (nouveau) panneAction('C', chemin);
+}
+
+void panneSynchronise(const std::string& chemin) {
+    if (enPanne() && !chemin.empty()) panne().contenus[chemin] = contenuDe(chemin);
+}
+
+void panneDossierSynchronise(const std::string& dossier) {
+    if (!enPanne()) return;
+    const std::string d = dossier.empty() ? std::string(".") : dossier;
+    auto& v = panne().enAttente;
+    for (auto it = v.begin(); it != v.end();) {
+        if (dossierDuChemin(it->cible) == d) {
+            if (!it->garde.empty()) ::unlink(it->garde.c_str());
+            it = v.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 // A path under the working folder, reached one folder at a time, none of
 // them a link: the folder holding the last name, and that name.
 class Lieu {
@@ -917,6 +1063,9 @@ bool Ecriture::creer(const std::string& chemin, bool reutiliser) {
         if (fd >= 0) ::close(fd);
         return true;
     }
+    struct stat avant;
+    const bool nouveau = ::fstatat(l.dossier(), l.feuille(), &avant, AT_SYMLINK_NOFOLLOW) != 0;
+    panneEcrit(chemin, nouveau, true);
     fd_ = ::openat(l.dossier(), l.feuille(), drapeaux, 0666);
     // One left by another account, that this one may not write: made anew.
     if (fd_ < 0 && reutiliser && (errno == EACCES || errno == EPERM) && ::unlinkat(l.dossier(), l.feuille(), 0) == 0)
@@ -930,6 +1079,8 @@ bool Ecriture::creer(const std::string& chemin, bool reutiliser) {
         return rate();
     }
     if (reutiliser) tailleInitiale_ = static_cast<std::uint64_t>(st.st_size);
+    chemin_ = chemin;
+    panneEcrit(chemin, nouveau, false);
     return true;
 }
 
@@ -981,14 +1132,37 @@ bool renommer(const std::string& source, const std::string& cible) {
     if (const std::optional<bool> r = sansEffet()) return *r;
     const Lieu s(source), c(cible);
     if (!s.bon() || !c.bon()) return rate();
-    return ::renameat(s.dossier(), s.feuille(), c.dossier(), c.feuille()) == 0 || rate();
+    const std::string garde = garderPourLaPanne(cible);
+    if (::renameat(s.dossier(), s.feuille(), c.dossier(), c.feuille()) != 0) {
+        rate();
+        if (!garde.empty()) ::unlink(garde.c_str());
+        return false;
+    }
+    if (enPanne()) {
+        auto& contenus = panne().contenus;
+        contenus.erase(cible);
+        if (auto it = contenus.find(source); it != contenus.end()) {
+            contenus[cible] = std::move(it->second);
+            contenus.erase(source);
+        }
+    }
+    panneAction('R', cible, source, garde);
+    return true;
 }
 
 bool supprimer(const std::string& chemin) {
     if (const std::optional<bool> r = sansEffet()) return *r;
     const Lieu l(chemin);
     if (!l.bon()) return errno == ENOENT || rate();
-    return ::unlinkat(l.dossier(), l.feuille(), 0) == 0 || errno == ENOENT || rate();
+    const std::string garde = garderPourLaPanne(chemin);
+    if (::unlinkat(l.dossier(), l.feuille(), 0) == 0) {
+        panneAction('S', chemin, {}, garde);
+        return true;
+    }
+    const int e = errno;
+    if (!garde.empty()) ::unlink(garde.c_str());
+    errno = e;
+    return errno == ENOENT || rate();
 }
 
 bool lier(const std::string& source, const std::string& cible) {
@@ -996,7 +1170,10 @@ bool lier(const std::string& source, const std::string& cible) {
     const Lieu s(source), c(cible);
     if (!s.bon() || !c.bon()) return rate();
     // linkat without AT_SYMLINK_FOLLOW: a link is linked itself.
-    if (::linkat(s.dossier(), s.feuille(), c.dossier(), c.feuille(), 0) == 0) return true;
+    if (::linkat(s.dossier(), s.feuille(), c.dossier(), c.feuille(), 0) == 0) {
+        panneAction('L', cible);
+        return true;
+    }
     if (errno == EEXIST || errno == ENOENT || errno == EACCES || errno == ENOSPC || errno == EROFS) return rate();
     return copierFichier(source, cible);
 }
@@ -1005,7 +1182,10 @@ bool creerDossier(const std::string& chemin) {
     if (const std::optional<bool> r = sansEffet()) return *r;
     const Lieu l(chemin);
     if (!l.bon()) return rate();
-    if (::mkdirat(l.dossier(), l.feuille(), 0777) == 0) return true;
+    if (::mkdirat(l.dossier(), l.feuille(), 0777) == 0) {
+        panneAction('D', chemin);
+        return true;
+    }
     if (errno != EEXIST) return rate();
     // A folder itself, not a link to one.
     struct stat st;
@@ -1026,6 +1206,7 @@ int ouvrirDossier(const std::string& chemin) {
 
 bool synchroniserDossier(const std::string& chemin) {
     if (const std::optional<bool> r = sansEffet()) return *r;
+    panneDossierSynchronise(chemin);
     if (!couture().synchroniser) return true;
     const int fd = ouvrirDossier(chemin);
     if (fd < 0) return rate();
@@ -1198,7 +1379,9 @@ std::string texteErreur(int code) {
 
 bool Ecriture::synchroniser() {
     if (const std::optional<bool> r = sansEffet()) return *r;
-    return vider();
+    if (!vider()) return false;
+    panneSynchronise(chemin_);
+    return true;
 }
 
 int synchroniserEnsemble(const std::vector<Ecriture*>& fichiers) {
@@ -1226,6 +1409,8 @@ int synchroniserEnsemble(const std::vector<Ecriture*>& fichiers) {
     }
     if (!aVider.empty()) bons[0] = aVider[0]->vider();
     for (std::thread& f : fils) f.join();
+    for (std::size_t i = 0; i < aVider.size(); ++i)
+        if (bons[i]) panneSynchronise(aVider[i]->chemin_);
     for (std::size_t i = 0; i < aVider.size(); ++i)
         if (!bons[i])
             return static_cast<int>(std::find(fichiers.begin(), fichiers.end(), aVider[i]) - fichiers.begin());

@@ -92,6 +92,7 @@ private:
     int fd_ = -1;
 #endif
     std::uint64_t tailleInitiale_ = 0, ecrits_ = 0;
+    std::string chemin_;  // for the seam's power cuts
 };
 
 // synchroniser() for each of these files, one step each in their order, but
@@ -176,6 +177,12 @@ namespace essai {
 // every later one does nothing and answers success, as if the process had
 // died there; every lock it holds is dropped at that instant. -1: never.
 void couperApres(long k);
+// A power cut after k steps: the process dies there as with couperApres,
+// and what the disk had not made durable is lost: each file written since
+// its last flush goes back to what it held then, and each new name, rename,
+// hard link and removal not yet made durable by its folder's flush is undone,
+// newest first. POSIX only (on Windows renames are written through).
+void couperCourantApres(long k);
 // The step after k steps fails (answers failure, does nothing); the others
 // go on. -1: never.
 void echouerApres(long k);

@@ -22,6 +22,7 @@
 #endif
 
 #include "outils_questionnaire.h"
+#include "support/pannes.h"
 #ifdef _WIN32
 #include "support/processus.h"
 #endif
@@ -262,19 +263,20 @@ TEST(EcritureGroupee, AReadOnlyDirectoryKeepsEveryOldFile) {
     DossierTemporaire d;
     ecrireOctets("NbItem", octets({'3', 0}));
     ecrireOctets("dovQ3", "ancien");
-    fs::permissions(d.chemin(), fs::perms::owner_read | fs::perms::owner_exec);
-    // Root writes anyway: only a directory that really refuses is a test.
-    if (::access(d.chemin().c_str(), W_OK) == 0) {
-        fs::permissions(d.chemin(), fs::perms::owner_all);
-        GTEST_SKIP() << "this user writes into a read-only directory";
-    }
-    EcritureGroupee g;
-    g.ajouter("NbItem", octets({'4', 0}));
-    g.ajouter("dovQ3", "nouveau");
-    const Avis avis = g.valider();
-    fs::permissions(d.chemin(), fs::perms::owner_all);
-    ASSERT_EQ(avis.size(), 1u);
-    EXPECT_EQ(avis[0], messageEchecEcriture("NbItem"));
+    // In a child: root writes anyway, so the write runs there as an
+    // unprivileged user.
+    const std::string message = dansUnFils([]() -> std::string {
+        if (const std::string e = installerPanne(CasPanne{"lecture_seule", Panne::LectureSeule, 0}); !e.empty()) return e;
+        EcritureGroupee g;
+        g.ajouter("NbItem", octets({'4', 0}));
+        g.ajouter("dovQ3", "nouveau");
+        const Avis avis = g.valider();
+        if (avis.size() != 1) return "attendu un message, reçu " + std::to_string(avis.size());
+        return avis[0].enUtf8();
+    });
+    ::chmod(d.chemin().c_str(), 0700);
+    if (message.rfind("SAUTER:", 0) == 0) GTEST_SKIP() << message.substr(7);
+    EXPECT_EQ(message, "Le fichier NbItem n'a pas pu être écrit (accès refusé à ce compte) : l'enregistrement n'est pas fait.");
     EXPECT_EQ(lireOctets("NbItem"), octets({'3', 0}));
     EXPECT_EQ(lireOctets("dovQ3"), "ancien");
 #endif
