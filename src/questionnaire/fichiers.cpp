@@ -154,9 +154,20 @@ std::int32_t ecrireListe(std::string& tampon, const std::function<void(std::stri
     const char* fin = nullptr;
     auto ecrireSuite = [&] {
         if (!debut) return;
-        const std::string_view suite(debut, static_cast<std::size_t>(fin - debut));
-        if constexpr (pourTout) octets::relire(suite, tampon);
-        else octets::reecrire(suite, tampon);
+        std::string_view suite(debut, static_cast<std::size_t>(fin - debut));
+        // A block at a time when the bytes go out as they are made: a field
+        // of hundreds of megabytes is never copied whole (each byte's
+        // translation stands alone, so the pieces' ends change nothing).
+        while (!suite.empty()) {
+            const std::size_t n = deverser ? std::min(suite.size(), bloc) : suite.size();
+            if constexpr (pourTout) octets::relire(suite.substr(0, n), tampon);
+            else octets::reecrire(suite.substr(0, n), tampon);
+            suite.remove_prefix(n);
+            if (deverser && !suite.empty()) {
+                deverser(tampon);
+                tampon.clear();
+            }
+        }
         debut = fin = nullptr;
     };
     std::string entreeFaite;

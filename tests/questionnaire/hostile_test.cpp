@@ -25,6 +25,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSousSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSousSanitizer = true;
+#else
+constexpr bool kSousSanitizer = false;
+#endif
+#else
+constexpr bool kSousSanitizer = false;
+#endif
+
 struct CasHostile {
     const char* nom;
     const char* fichier;                  // the data file made hostile
@@ -192,6 +204,53 @@ TEST(HostileCatalogue, ASaveNeverWritesThroughALink) {
     EXPECT_EQ(lireOctets(ailleurs), avant);
     EXPECT_FALSE(fs::is_symlink("dovQ3"));
     EXPECT_NE(lireOctets("dovQ3"), avant);
+}
+
+// A field just under the cap (200 MB of one text, the file 200 MB): loaded,
+// then saved with its rebuild of "Tout", each in a child process that reads
+// its own peak. Each stays within three times the file's size beyond what
+// the process held before, plus a floor.
+TEST(HostileMemoire, AFieldNearTheCapLoadsAndSavesWithinThreeTimesTheFile) {
+    DossierTemporaire d;
+    ecrireTemoin();
+    constexpr std::size_t kChamp = std::size_t{200} << 20;
+    {
+        std::ofstream f("dovQ2", std::ios::binary | std::ios::trunc);
+        const std::string bloc(1 << 20, 'x');
+        for (std::size_t fait = 0; fait < kChamp; fait += bloc.size()) f.write(bloc.data(), static_cast<std::streamsize>(bloc.size()));
+        f.write("\0" "2\0" "1\0" "V.bmp\0" " \0" "a\0" "b\0", 17);
+    }
+    ecrireOctets("dovNB2", std::string("1") + '\0');
+    const std::size_t taille = static_cast<std::size_t>(fs::file_size("dovQ2"));
+    const long borne = static_cast<long>(3 * taille) + (64L << 20);
+    for (bool enregistrer : {false, true}) {
+        const std::string r = dansUnFils([&]() -> std::string {
+            Station s;
+            struct rusage avant{}, apres{};
+            if (enregistrer) {
+                if (!s.choisir(2).empty() || nbQuestions != 1) return "Alpha ne se charge pas";
+                ajouterSimple("ajoutée", 2);
+            }
+            ::getrusage(RUSAGE_SELF, &avant);
+            if (enregistrer) {
+                bool fait = false;
+                const Avis a = enregistrerQuestionnaire(&fait);
+                if (!fait) return "refusé : " + (a.empty() ? std::string() : a[0].enUtf8());
+            } else if (!s.choisir(2).empty() || nbQuestions != 1 || premiereQuestion.question.size() != kChamp) {
+                return "le champ ne se charge pas";
+            }
+            ::getrusage(RUSAGE_SELF, &apres);
+            const long pris = (apres.ru_maxrss - avant.ru_maxrss) * 1024L;
+            std::printf("[ mémoire ] %s d'un champ de %zu Mo : %ld Mo de plus (borne %ld Mo)\n",
+                        enregistrer ? "enregistrement" : "chargement", kChamp >> 20, pris >> 20, borne >> 20);
+            std::fflush(stdout);
+            // Under AddressSanitizer the peak holds its shadow and its
+            // quarantine of freed blocks: the figure is not the program's.
+            if (pris > borne && !kSousSanitizer) return "mémoire : " + std::to_string(pris >> 20) + " Mo";
+            return {};
+        });
+        EXPECT_EQ(r, "") << (enregistrer ? "enregistrement" : "chargement");
+    }
 }
 
 }  // namespace
