@@ -152,6 +152,55 @@ TEST_F(Partage, AnotherStationsSaveIsSeenAfterTheListGaveUpTheLoadedBytes) {
     EXPECT_NE(photographierAilleurs(false).questions[2].find("ajoutée là-bas"), std::string::npos);
 }
 
+// The check that another station saved since this one read a questionnaire
+// follows the questionnaire when this station moves it: the other's save
+// before the move or after it is seen, and with no other save the moved
+// questionnaire saves without a word.
+TEST_F(Partage, AnotherStationsSaveIsSeenAfterAMoveHere) {
+    enum class Autre { Aucun, AvantLeDeplacement, ApresLeDeplacement };
+    for (const Autre autre : {Autre::Aucun, Autre::AvantLeDeplacement, Autre::ApresLeDeplacement}) {
+        SCOPED_TRACE(static_cast<int>(autre));
+        DossierTemporaire d;
+        ecrireTemoin();
+        Station ici;
+        ici.choisir(3);
+        ajouterSimple("ajoutée ici", 2);
+        auto sauverLaBas = [](int entree) {
+            return autrePoste([entree](Station& s) {
+                s.choisir(entree);
+                ajouterSimple("ajoutée là-bas", 2);
+                return enregistrerQuestionnaire().empty();
+            });
+        };
+        if (autre == Autre::AvantLeDeplacement) {
+            ASSERT_TRUE(sauverLaBas(3));
+        }
+        ASSERT_EQ(echangerQuestionnaires(3, 2), Avis{});
+        ASSERT_EQ(questionnaireCourant, 2);
+        if (autre == Autre::ApresLeDeplacement) {
+            ASSERT_TRUE(sauverLaBas(2));
+        }
+        const std::vector<std::string> liste = textes();
+        bool fait = false;
+        const Avis avis = enregistrerQuestionnaire(&fait);
+        const Photo p = photographierAilleurs(false);
+        ASSERT_EQ(p.titres, (std::vector<Texte>{"Tout", "Beta", "Alpha", "Gamma"}));
+        if (autre == Autre::Aucun) {
+            EXPECT_EQ(avis, Avis{});
+            EXPECT_TRUE(fait);
+            EXPECT_NE(p.questions[1].find("ajoutée ici"), std::string::npos);
+            EXPECT_TRUE(toutEstLaSomme(p));
+            continue;
+        }
+        EXPECT_FALSE(fait);
+        ASSERT_EQ(avis.size(), 1u);
+        EXPECT_EQ(avis[0].octets().rfind("Un autre poste a enregistré « Beta »"_t.octets(), 0), 0u) << avis[0].enUtf8();
+        EXPECT_EQ(textes(), liste);
+        EXPECT_NE(p.questions[1].find("ajoutée là-bas"), std::string::npos);
+        EXPECT_EQ(p.questions[1].find("ajoutée ici"), std::string::npos);
+    }
+}
+
 TEST_F(Partage, AMoveElsewhereRefusesTheSaveAndTheMenuShowsTheCatalogueAsItIs) {
     Station ici;
     ici.choisir(2);
