@@ -33,9 +33,6 @@ bool& sansJournal() {
 }
 
 constexpr int kAttenteEcritureMs = 10000;
-// A reader waits for a write in progress no longer than a write takes, then
-// reads without the lock, as the journal shows the folder.
-constexpr int kAttenteLectureMs = 250;
 constexpr std::size_t kJournalMax = std::size_t{16} << 20;
 
 std::vector<Texte>& remarques() {
@@ -437,15 +434,13 @@ GardeLecture::GardeLecture() {
     if (niveau() != 0) return;
     niveau() = 1;
     mien_ = true;
-    journalVu() = JournalVu{};
-    if (verrou().prendre(kVerrou, sys::Verrou::Mode::Partage, kAttenteLectureMs) == sys::Verrou::Issue::Pris) return;
-    // No lock to be had: an account that may not write the catalogue
-    // cannot open the lock file (and so cannot hold anyone back), a
-    // read-only share has none, or a write goes on longer than a reader
-    // waits. The catalogue is read as the journal shows it (through the
-    // second names while an operation is under way), and the caller reads
-    // again when an operation began or ended meanwhile.
+    // No lock is taken to read: a reader never waits for a writer, and no
+    // account that only reads (a pupil's) can hold a writer back. The
+    // catalogue is read as the journal shows it (through the second names
+    // while an operation is under way), and the caller reads again when an
+    // operation began or ended meanwhile.
     JournalVu& v = journalVu();
+    v = JournalVu{};
     v.sansVerrou = true;
     v.etat = etatDesOperations();
     v.lu = true;
@@ -455,7 +450,6 @@ GardeLecture::GardeLecture() {
 
 GardeLecture::~GardeLecture() {
     if (!mien_) return;
-    verrou().rendre();
     niveau() = 0;
     journalVu() = JournalVu{};
 }

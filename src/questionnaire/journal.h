@@ -59,12 +59,13 @@ private:
     bool mien_ = false;
 };
 
-// The folder's lock for a read: shared, so a read never sees half of a
-// write; it waits for a write in progress (a write's milliseconds), never
-// for an editor. Where the lock cannot be had (an account that may not open
-// the lock file, a read-only share, a write longer than that), the read
-// goes through the journal's second names, and aRefaire() tells whether an
-// operation began or ended meanwhile, so that the caller reads again.
+// A read of the catalogue that never sees half of a write, without any
+// lock: a reader never waits for a writer, and an account that only reads
+// (a pupil's, which cannot even open the lock file) holds no writer back.
+// While an operation is under way the files it replaces are read through
+// their second names, as the journal lists them; aRefaire() tells whether
+// an operation began or ended during the read (the journal's bytes, each
+// operation's own, changed), so that the caller reads again.
 class GardeLecture {
 public:
     GardeLecture();

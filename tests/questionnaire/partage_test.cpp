@@ -16,6 +16,8 @@
 #include <chrono>
 #include <functional>
 #include <set>
+#include <tuple>
+#include <filesystem>
 
 #include "outils_questionnaire.h"
 #include "questionnaire/maintenance.h"
@@ -346,9 +348,10 @@ TEST_F(Partage, AStaleTestMenuIsReadAgainBeforeAChoice) {
     EXPECT_EQ(ici.menu.titres(), (std::vector<Texte>{"Tout", "Beta", "Alpha"}));
 }
 
-// A load waits for a write in progress (which takes milliseconds), never
-// writes, and sees the catalogue before or after.
-TEST_F(Partage, ALoadWaitsForAWriteInProgressAndWritesNothing) {
+// A load takes no lock: it never waits for a write in progress (nor for a
+// program that only holds the lock), never writes, and sees the catalogue
+// before or after.
+TEST_F(Partage, ALoadNeverWaitsForTheLockAndWritesNothing) {
     {
         systeme::Verrou fait;
         ASSERT_EQ(fait.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 0), systeme::Verrou::Issue::Pris);
@@ -360,8 +363,8 @@ TEST_F(Partage, ALoadWaitsForAWriteInProgressAndWritesNothing) {
     EXPECT_EQ(chargerQuestionnaire("dovNB2", "dovQ2"), Avis{});
     const auto attente = std::chrono::steady_clock::now() - t0;
     EXPECT_EQ(nbQuestions, 60);
-    EXPECT_GE(attente, std::chrono::milliseconds(150));
-    EXPECT_LT(attente, std::chrono::seconds(3));
+    // The other process holds the lock 300 ms: the load is over long before.
+    EXPECT_LT(attente, std::chrono::milliseconds(150));
     int statut = 0;
     ::waitpid(pid, &statut, 0);
     viderListe();
@@ -514,6 +517,134 @@ TEST_F(Partage, AnotherAccountsJournalAndLockDoNotStopASave) {
     const Photo p = photographierAilleurs(false);
     EXPECT_NE(p.questions[1].find("du premier compte"), std::string::npos);
     EXPECT_NE(p.questions[2].find("du second compte"), std::string::npos);
+    EXPECT_TRUE(toutEstLaSomme(p));
+}
+
+// A class on one share: eighteen processes start and load tests over and
+// over (half of them pupils' accounts, which cannot open the lock file),
+// while two teachers' processes save their own questionnaires. No load
+// waits beyond a write, each load is one whole version (count and questions
+// of one save; "Tout" as one save rebuilt it), no save is refused, and the
+// last save of each teacher is what the folder holds.
+TEST_F(Partage, AClassOnOneShareNeverWaitsNeverMixesAndLosesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as pupils' accounts";
+    constexpr int kSauvegardes = 30, kLecteurs = 18, kTours = 60;
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    for (const auto& e : std::filesystem::directory_iterator(".")) ::chmod(e.path().c_str(), 0644);
+    // Whether these texts are one version of `titre` (base questions, less
+    // one in odd versions): its own first questions, or "<titre> v<0|1>".
+    auto uneVersion = [](const std::vector<std::string>& t, std::size_t debut, std::size_t n, const std::string& titre,
+                         int base) -> bool {
+        const int v = base - static_cast<int>(n);
+        if (v != 0 && v != 1) return false;
+        const std::string origine = titre + " question", prefixe = titre + " v" + std::to_string(v);
+        const std::string& p = v == 0 && n > 0 && t[debut].rfind(origine, 0) == 0 ? origine : prefixe;
+        for (std::size_t i = debut; i < debut + n; ++i)
+            if (t[i].rfind(p, 0) != 0) return false;
+        return true;
+    };
+    struct Fils {
+        pid_t pid;
+        int tube;
+        std::string quoi;
+    };
+    std::vector<Fils> fils;
+    // Each teacher leaves a mark, outside the share, when its saves are
+    // done; the readers read until both are there.
+    const std::string marque = (d_.chemin().parent_path() / ("dov-classe-" + std::to_string(::getpid()) + "-")).string();
+    auto lancer = [&](const std::string& quoi, const std::function<std::string()>& f) {
+        int tube[2];
+        ASSERT_EQ(::pipe(tube), 0);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(tube[0]);
+            ::alarm(120);
+            const std::string r = f();
+            if (::write(tube[1], r.data(), r.size()) < 0) ::_exit(3);
+            ::_exit(0);
+        }
+        ::close(tube[1]);
+        fils.push_back(Fils{pid, tube[0], quoi});
+    };
+    for (const auto& [entree, titre, base] : {std::tuple{2, "Alpha", 60}, std::tuple{4, "Gamma", 20}}) {
+        lancer(std::string("enseignant ") + titre, [&, entree = entree, titre = std::string(titre), base = base]() -> std::string {
+            std::string e;
+            for (int v = 1; v <= kSauvegardes && e.empty(); ++v) {
+                Station s;
+                s.choisir(entree);
+                remplirListe(titre + " v" + std::to_string(v % 2), base - v % 2);
+                const Avis a = enregistrerQuestionnaire();
+                if (!a.empty()) e = "sauvegarde " + std::to_string(v) + " refusée : " + a[0].enUtf8();
+            }
+            ecrireOctets(marque + titre, "fini");
+            return e;
+        });
+    }
+    for (int l = 0; l < kLecteurs; ++l) {
+        lancer("lecteur " + std::to_string(l), [&, l]() -> std::string {
+            if (l % 2 == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return "SAUTER:setuid";
+            std::string e;
+            int nouvelles = 0;  // loads that saw a teacher's save
+            auto plusLongue = std::chrono::steady_clock::duration::zero();
+            int tour = 0;
+            for (; e.empty() && (tour < kTours || !std::filesystem::exists(marque + "Alpha") || !std::filesystem::exists(marque + "Gamma")); ++tour) {
+                const auto t0 = std::chrono::steady_clock::now();
+                Station s;
+                if (s.menu.titres() != std::vector<Texte>{"Tout", "Alpha", "Beta", "Gamma"}) e += "menu\n";
+                for (int k : {1, 2, 4}) {
+                    s.choisir(k);
+                    const std::vector<std::string> t = textesDeLaListe();
+                    bool bon = true;
+                    if (!t.empty() && t[0].rfind("Alpha v", 0) == 0) ++nouvelles;
+                    if (k == 2) bon = uneVersion(t, 0, t.size(), "Alpha", 60);
+                    else if (k == 4) bon = uneVersion(t, 0, t.size(), "Gamma", 20);
+                    else {
+                        std::size_t a = 0;
+                        while (a < t.size() && t[a].rfind("Alpha", 0) == 0) ++a;
+                        bon = t.size() >= a + 40 && uneVersion(t, 0, a, "Alpha", 60) &&
+                              uneVersion(t, a + 40, t.size() - a - 40, "Gamma", 20);
+                        for (std::size_t i = a; bon && i < a + 40; ++i) bon = t[i].rfind("Beta", 0) == 0;
+                    }
+                    if (!bon) e += "entrée " + std::to_string(k) + " : " + std::to_string(t.size()) + " questions mêlées\n";
+                }
+                plusLongue = std::max(plusLongue, std::chrono::steady_clock::now() - t0);
+            }
+            if (plusLongue > std::chrono::seconds(1))
+                e += "un démarrage et trois chargements ont pris " + std::to_string(plusLongue / std::chrono::milliseconds(1)) + " ms\n";
+            return e.empty() ? "vus " + std::to_string(nouvelles) + " " + std::to_string(plusLongue / std::chrono::microseconds(1)) : e;
+        });
+    }
+    int vus = 0;
+    long plusLongueUs = 0;
+    for (Fils& f : fils) {
+        std::string r;
+        char b[4096];
+        for (ssize_t n; (n = ::read(f.tube, b, sizeof b)) > 0;) r.append(b, static_cast<std::size_t>(n));
+        ::close(f.tube);
+        int statut = 0;
+        ::waitpid(f.pid, &statut, 0);
+        if (r.rfind("SAUTER:", 0) == 0) continue;
+        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << f.quoi;
+        if (r.rfind("vus ", 0) == 0) {
+            const std::size_t blanc = r.find(' ', 4);
+            vus += std::stoi(r.substr(4, blanc - 4));
+            plusLongueUs = std::max(plusLongueUs, std::stol(r.substr(blanc + 1)));
+            continue;
+        }
+        EXPECT_EQ(r, "") << f.quoi;
+    }
+    for (const char* t : {"Alpha", "Gamma"}) std::filesystem::remove(marque + t);
+    // The reads did overlap the saves.
+    EXPECT_GT(vus, 0);
+    std::printf("[ classe ] %d lecteurs, %d tours : %d chargements ont vu une sauvegarde ; un tour a pris au plus %ld ms\n",
+                kLecteurs, kTours, vus, plusLongueUs / 1000);
+    // Nothing lost: each teacher's last save is on disk, "Tout" their sum.
+    const Photo p = photographierAilleurs(true);
+    EXPECT_NE(p.questions[1].find("Alpha v0"), std::string::npos);
+    EXPECT_NE(p.questions[3].find("Gamma v0"), std::string::npos);
     EXPECT_TRUE(toutEstLaSomme(p));
 }
 
