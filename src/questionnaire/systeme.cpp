@@ -23,6 +23,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <aclapi.h>
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -678,6 +679,64 @@ bool dossierInscriptible(const std::string& dossier) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+
+// The lock file's rights, set when this program makes it: the folder's own
+// entries that let an account add files to it (write the catalogue) become
+// reading and writing of the lock file, the folder's denials stay, nothing
+// is inherited: an account that may only read the folder cannot open the
+// lock file (LockFileEx needs no more than reading). Where the system keeps
+// no such rights (FAT, some shares), the file keeps what it inherited.
+void droitsDuVerrou(const std::wstring& chemin) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (GetNamedSecurityInfoW(L".", SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &sd) !=
+            ERROR_SUCCESS ||
+        !dacl) {
+        if (sd) LocalFree(sd);
+        return;
+    }
+    std::vector<EXPLICIT_ACCESSW> droits;
+    ACL_SIZE_INFORMATION info{};
+    if (GetAclInformation(dacl, &info, sizeof info, AclSizeInformation)) {
+        for (DWORD i = 0; i < info.AceCount; ++i) {
+            void* a = nullptr;
+            if (!GetAce(dacl, i, &a)) continue;
+            const ACE_HEADER* entete = static_cast<const ACE_HEADER*>(a);
+            if (entete->AceFlags & INHERIT_ONLY_ACE) continue;
+            EXPLICIT_ACCESSW e{};
+            e.grfInheritance = NO_INHERITANCE;
+            e.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+            if (entete->AceType == ACCESS_ALLOWED_ACE_TYPE) {
+                ACCESS_ALLOWED_ACE* ace = static_cast<ACCESS_ALLOWED_ACE*>(a);
+                if (!(ace->Mask & (FILE_ADD_FILE | GENERIC_WRITE | GENERIC_ALL))) continue;
+                e.grfAccessPermissions = FILE_GENERIC_READ | FILE_GENERIC_WRITE | DELETE;
+                e.grfAccessMode = GRANT_ACCESS;
+                e.Trustee.ptstrName = reinterpret_cast<LPWSTR>(&ace->SidStart);
+            } else if (entete->AceType == ACCESS_DENIED_ACE_TYPE) {
+                ACCESS_DENIED_ACE* ace = static_cast<ACCESS_DENIED_ACE*>(a);
+                e.grfAccessPermissions = ace->Mask;
+                e.grfAccessMode = DENY_ACCESS;
+                e.Trustee.ptstrName = reinterpret_cast<LPWSTR>(&ace->SidStart);
+            } else {
+                continue;
+            }
+            droits.push_back(e);
+        }
+    }
+    PACL nouvelle = nullptr;
+    if (!droits.empty() &&
+        SetEntriesInAclW(static_cast<ULONG>(droits.size()), droits.data(), nullptr, &nouvelle) == ERROR_SUCCESS) {
+        std::wstring c = chemin;
+        SetNamedSecurityInfoW(c.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, nouvelle, nullptr);
+        LocalFree(nouvelle);
+    }
+    LocalFree(sd);
+}
+
+}  // namespace
+
 Verrou::Issue Verrou::prendre(const std::string& chemin, Mode mode, int attenteMs) {
     rendre();
     if (couture().coupe) return Issue::Pris;
@@ -694,10 +753,12 @@ Verrou::Issue Verrou::prendre(const std::string& chemin, Mode mode, int attenteM
         rate();
         return Issue::Impossible;
     }
+    const bool cree = mode == Mode::Exclusif && GetLastError() != ERROR_ALREADY_EXISTS;
     if (poigneeSurPointDAnalyse(h) || GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);
         return Issue::Impossible;
     }
+    if (cree) droitsDuVerrou(w);
     const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(attenteMs);
     for (;;) {
         OVERLAPPED ov{};

@@ -313,4 +313,32 @@ TEST_F(Liens, APupilCannotHoldTheLockNorWaitsAndReadsWholeCatalogues) {
 
 }  // namespace
 }  // namespace dov::essais
+#else
+namespace dov::essais {
+namespace {
+// Listed under Windows with what keeps each case from running there. The
+// Windows forms of the same rules (a reparse point on the way refused, the
+// name itself opened with FILE_FLAG_OPEN_REPARSE_POINT, the lock file's own
+// rights) are compiled and run by every other test of the data library.
+constexpr const char* kLiens =
+    "a symbolic link needs a privilege on Windows, and Wine shows a Unix link as the plain file it points to";
+TEST(Liens, APlantedJournalThroughALinkedSupprimesChangesNothingOutside) { GTEST_SKIP() << kLiens; }
+TEST(Liens, ADeletionNeverWritesItsCopiesThroughALink) { GTEST_SKIP() << kLiens; }
+TEST(Liens, AJournalOrLockThatIsALinkIsSetAsideAndNeverWrittenThrough) { GTEST_SKIP() << kLiens; }
+TEST(Liens, AJournalThatIsAFolderOrAFifoIsSetAsideOnceAndWritesGoOn) {
+    GTEST_SKIP() << "Windows has no FIFO; a folder under the journal's name is the same set-aside as on Linux";
+}
+TEST(Liens, AStagedNameThatCannotBeRemovedIsLeftAndToldOnce) {
+    GTEST_SKIP() << "what is said once is said once per process: the case needs a process of its own (POSIX fork), "
+                    "and Windows has no fork";
+}
+TEST(Liens, TheLockFileIsOpenOnlyToThoseWhoMayWriteTheFolder) {
+    GTEST_SKIP() << "POSIX modes; the Windows form is an access list, proven only by a second account, and Wine runs "
+                    "every process as one Unix user";
+}
+TEST(Liens, APupilCannotHoldTheLockNorWaitsAndReadsWholeCatalogues) {
+    GTEST_SKIP() << "a second account: Wine runs every process as the one Unix user";
+}
+}  // namespace
+}  // namespace dov::essais
 #endif
