@@ -630,8 +630,14 @@ Avis Operation::valider() {
         } else {
             std::string tampon;
             std::string_view o;
-            if (sys::lire(p.source, std::size_t{1} << 40, tampon, o) != sys::Lecture::Bonne || !sys::lier(p.source, staged))
-                return echec(p.source, " n'a pas pu être copié");
+            const sys::Lecture l = sys::lire(p.source, std::size_t{1} << 40, tampon, o, sys::Liens::DansLeDossier);
+            // A link to a file outside the folder is never copied in (the
+            // copies are where pupils can read them): the link alone goes.
+            if (l == sys::Lecture::HorsDossier) {
+                j.pas.push_back(PasJournal{'S', p.cible, {}, {}, false});
+                continue;
+            }
+            if (l != sys::Lecture::Bonne || !sys::lier(p.source, staged)) return echec(p.source, " n'a pas pu être copié");
             faits.push_back(staged);
             r.taille = o.size();
             r.empreinte = sys::empreinte(o);

@@ -115,6 +115,31 @@ TEST_F(Liens, ADeletionNeverWritesItsCopiesThroughALink) {
     EXPECT_EQ(apres.questions, photo.questions);
 }
 
+// A questionnaire whose question file is a link to another account's file
+// is deleted without a copy of that file: the copies are kept where pupils
+// can read them, and the link alone goes.
+TEST_F(Liens, ADeletionKeepsNoCopyOfALinkedFileFromOutside) {
+    fs::remove("dovQ3");
+    fs::create_symlink(dehors_ / "victime", "dovQ3");
+    const auto avant = ailleurs(dehors_);
+    const std::string prive = lireOctets(dehors_ / "victime");
+    Station s;
+    s.choisir(3);
+    bool fait = false;
+    const Avis avis = supprimerQuestionnaire(3, &fait);
+    EXPECT_TRUE(fait) << (avis.empty() ? std::string() : avis[0].enUtf8());
+    EXPECT_EQ(ailleurs(dehors_), avant);
+    int copies = 0;
+    for (const auto& e : fs::directory_iterator(journal::kSupprimes)) {
+        ++copies;
+        EXPECT_NE(lireOctets(e.path()), prive) << e.path();
+    }
+    EXPECT_EQ(copies, 1);  // the count file alone
+    EXPECT_FALSE(fs::is_symlink("dovQ3"));
+    const Photo p = photographierAilleurs(true);
+    EXPECT_EQ(p.titres, (std::vector<Texte>{"Tout", "Alpha", "Gamma"}));
+}
+
 // "dov.journal" and "dov.verrou" links to another account's file: never
 // written through, set aside; the save goes on and says so once.
 TEST_F(Liens, AJournalOrLockThatIsALinkIsSetAsideAndNeverWrittenThrough) {
@@ -324,6 +349,7 @@ constexpr const char* kLiens =
     "a symbolic link needs a privilege on Windows, and Wine shows a Unix link as the plain file it points to";
 TEST(Liens, APlantedJournalThroughALinkedSupprimesChangesNothingOutside) { GTEST_SKIP() << kLiens; }
 TEST(Liens, ADeletionNeverWritesItsCopiesThroughALink) { GTEST_SKIP() << kLiens; }
+TEST(Liens, ADeletionKeepsNoCopyOfALinkedFileFromOutside) { GTEST_SKIP() << kLiens; }
 TEST(Liens, AJournalOrLockThatIsALinkIsSetAsideAndNeverWrittenThrough) { GTEST_SKIP() << kLiens; }
 TEST(Liens, AJournalThatIsAFolderOrAFifoIsSetAsideOnceAndWritesGoOn) {
     GTEST_SKIP() << "Windows has no FIFO; a folder under the journal's name is the same set-aside as on Linux";
