@@ -255,4 +255,25 @@ TEST(HostileMemoire, AFieldNearTheCapLoadsAndSavesWithinThreeTimesTheFile) {
 
 }  // namespace
 }  // namespace dov::essais
+#else
+namespace dov::essais {
+namespace {
+// Listed under Windows with what keeps each case from running there.
+TEST(Hostile, AClearMessageBoundedMemoryAndEveryOtherQuestionnaireUsable) {
+    GTEST_SKIP() << "each case runs in a forked child that reads its own peak memory (getrusage) and is stopped by "
+                    "an alarm if it hangs; Windows has no fork, no FIFO and no /dev/zero to link to";
+}
+TEST(HostileCatalogue, AFifoOrDeviceInPlaceOfTheCatalogueNeverBlocksStartUp) {
+    GTEST_SKIP() << "Windows has no FIFO and no /dev/zero to plant under a file's name (its reader refuses what "
+                    "is not a disk file by GetFileType)";
+}
+TEST(HostileCatalogue, ASaveNeverWritesThroughALink) {
+    GTEST_SKIP() << "a symbolic link needs a privilege on Windows, and Wine shows a Unix link as the plain file it "
+                    "points to";
+}
+TEST(HostileMemoire, AFieldNearTheCapLoadsAndSavesWithinThreeTimesTheFile) {
+    GTEST_SKIP() << "the peak is read by each forked child of its own (getrusage); Windows has no fork";
+}
+}  // namespace
+}  // namespace dov::essais
 #endif

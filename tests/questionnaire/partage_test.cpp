@@ -650,4 +650,87 @@ TEST_F(Partage, AClassOnOneShareNeverWaitsNeverMixesAndLosesNothing) {
 
 }  // namespace
 }  // namespace dov::essais
+#else
+// Under Windows: the other station is this test program started again in a
+// role (Windows has no fork). Two processes exclude each other through
+// LockFileEx, and a load never waits for the one that holds the lock.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+#include "outils_questionnaire.h"
+#include "questionnaire/systeme.h"
+#include "support/processus.h"
+#include "temoin.h"
+
+namespace dov::essais {
+namespace {
+
+// Holds the folder's lock until its standard input is closed.
+int tenirLeVerrou(const std::vector<std::wstring>&) {
+    systeme::Verrou v;
+    if (v.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 5000) != systeme::Verrou::Issue::Pris) return 1;
+    direPret();
+    char c;
+    DWORD lus = 0;
+    while (::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &c, 1, &lus, nullptr) && lus > 0) {
+    }
+    return 0;
+}
+const bool kRoleVerrou = declarerRole("partage-tenir-le-verrou", tenirLeVerrou);
+
+TEST(Partage, ALoadNeverWaitsForTheLockAndWritesNothing) {
+    DossierTemporaire d;
+    ecrireTemoin();
+    {
+        systeme::Verrou fait;
+        ASSERT_EQ(fait.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 0), systeme::Verrou::Issue::Pris);
+    }
+    const auto avant = fichiersDuDossierEtSousDossiers();
+    {
+        AutreProcessus autre("partage-tenir-le-verrou", {});
+        ASSERT_EQ(autre.erreur(), "");
+        // The two processes exclude each other.
+        systeme::Verrou ici;
+        EXPECT_EQ(ici.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 100), systeme::Verrou::Issue::Occupe);
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(chargerQuestionnaire("dovNB2", "dovQ2"), Avis{});
+        const auto attente = std::chrono::steady_clock::now() - t0;
+        EXPECT_EQ(nbQuestions, 60);
+        EXPECT_LT(attente, std::chrono::milliseconds(150));
+        viderListe();
+    }
+    // Once it is gone, the lock is free again.
+    systeme::Verrou apres;
+    EXPECT_EQ(apres.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 2000), systeme::Verrou::Issue::Pris);
+    apres.rendre();
+    EXPECT_EQ(fichiersDuDossierEtSousDossiers(), avant);
+}
+
+// The other cases, listed with what keeps them from Windows here.
+constexpr const char* kFork =
+    "the other station is a forked copy of this process in the middle of its own work (its catalogue read, its list "
+    "loaded); Windows has no fork, and a role started afresh cannot hold that state";
+constexpr const char* kComptes = "a second account: Wine runs every process as the one Unix user";
+TEST(Partage, EntriesAnotherStationAppendedAreKept) { GTEST_SKIP() << kFork; }
+TEST(Partage, AnotherStationsSaveOfTheSameQuestionnaireIsNeverUndoneUnseen) { GTEST_SKIP() << kFork; }
+TEST(Partage, AnotherStationsSaveIsSeenAfterTheListGaveUpTheLoadedBytes) { GTEST_SKIP() << kFork; }
+TEST(Partage, AnotherStationsSaveIsSeenAfterAMoveHere) { GTEST_SKIP() << kFork; }
+TEST(Partage, AMoveElsewhereRefusesTheSaveAndTheMenuShowsTheCatalogueAsItIs) { GTEST_SKIP() << kFork; }
+TEST(Partage, AQuestionnaireDeletedElsewhereKeepsTheTeachersQuestions) { GTEST_SKIP() << kFork; }
+TEST(Partage, ADeleteOrMoveOnAStaleCatalogueIsRefused) { GTEST_SKIP() << kFork; }
+TEST(Partage, AnImportKeepsWhatAnotherStationAppendedAndIsRefusedAfterAMove) { GTEST_SKIP() << kFork; }
+TEST(Partage, AStaleTestMenuIsReadAgainBeforeAChoice) { GTEST_SKIP() << kFork; }
+TEST(Partage, TwoProcessesSavingManyTimesNeverFailForNothing) { GTEST_SKIP() << kFork; }
+TEST(Partage, TwoProcessesOnOneQuestionnaireNeverLoseAReportedSave) { GTEST_SKIP() << kFork; }
+TEST(Partage, AStartUpWithoutTheLockReadsTheCatalogueAsItStoodBefore) { GTEST_SKIP() << kFork; }
+TEST(Partage, AnotherAccountsJournalAndLockDoNotStopASave) { GTEST_SKIP() << kComptes; }
+TEST(Partage, AClassOnOneShareNeverWaitsNeverMixesAndLosesNothing) { GTEST_SKIP() << kComptes; }
+
+}  // namespace
+}  // namespace dov::essais
 #endif
