@@ -658,13 +658,16 @@ inline std::string verifierTraduction(std::string_view entree) {
 // load of each entry, a save, a move up, a deletion, each followed by a fresh
 // start. The input is a list of files: one byte (low 4 bits: which name of
 // kNomsDossier; high 4 bits: 0 a regular file, 1 a folder, 2 a FIFO, 3 a link
-// to /dev/zero, 4 a missing file), two bytes of length (little-endian), the
+// to /dev/zero, 4 a missing file, 5 a link to a file outside the folder, 6 a
+// link to a folder outside, 7 a link to a file of the folder, "NbItem"),
+// two bytes of length (little-endian), the
 // bytes. What must hold: the list keeps its invariants after every load; the
 // menu shows at most 49 entries, each in its slot; an operation that says it
 // is done leaves a folder whose "Tout" holds exactly the questions of the
 // entries it combines (when they all load without a word); after any fresh
-// start nothing of an operation is left; nothing is ever written outside
-// the folder.
+// start nothing of an operation is left; nothing outside the folder is ever
+// written, renamed or removed, and no file outside is read into the
+// catalogue (its bytes never reach "Tout").
 inline const char* const kNomsDossier[16] = {"NbItem", "Item", "dovNB1", "dovQ1", "dovNB2", "dovQ2", "dovNB3", "dovQ3",
                                              "dovNB4", "dovQ4", "dov.journal", "dov.annulation",
                                              "dovQ2.dov-1-0123456789ab.n", "dovQ2.dov-1-0123456789ab.a",
@@ -693,6 +696,12 @@ inline void viderDossierCourant() {
     for (const auto& e : std::filesystem::directory_iterator(".", ec)) std::filesystem::remove_all(e.path(), ec);
 }
 
+// The question of the file outside the folder, which no entry may load.
+inline std::string& marqueDehors() {
+    static std::string m;
+    return m;
+}
+
 // The fresh start's view: each entry loaded, messages counted.
 struct VueDossier {
     std::vector<Texte> titres;
@@ -719,6 +728,8 @@ inline std::string demarrerEtLire(VueDossier& v) {
             const std::string l = verifierApresChargement("chargement");
             if (!l.empty()) return l;
             v.entrees.push_back(photographier());
+            for (const Fiche& f : v.entrees.back())
+                if (f.question == marqueDehors()) return "un fichier hors du dossier est lu dans l'entrée " + std::to_string(k);
         }
         return {};
     }();
@@ -728,10 +739,9 @@ inline std::string demarrerEtLire(VueDossier& v) {
     menuTest = nullptr;
     if (!e.empty()) return e;
     // Nothing of an operation stays after a start in a folder it can write
-    // and lock (a lock file that is no regular file cannot be taken: the
-    // recovery is left to a later start).
+    // and lock (a folder, a FIFO or a link under the lock's name is set
+    // aside first).
     std::error_code ec;
-    if (systeme::existe(journal::kVerrou) && systeme::genre(journal::kVerrou) != systeme::Genre::Ordinaire) return {};
     for (const std::string& d : {std::string("."), std::string("supprimes")})
         for (const auto& f : std::filesystem::directory_iterator(d, ec)) {
             const std::string n = f.path().filename().string();
@@ -749,9 +759,29 @@ inline std::string toutReunit(const VueDossier& v) {
 
 inline std::string verifierDossier(std::string_view entree) {
     viderDossierCourant();
-    // Outside the folder, a file that nothing may touch.
-    const std::string temoin = "../dov-temoin-" + systeme::identifiantUnique();
-    ecrireFichier(temoin.c_str(), "intact");
+    // Outside the folder, a file and a folder that nothing may touch, the
+    // file in the shape of a count file and of a question file: a catalogue
+    // that reads it shows its mark.
+    const std::string id = systeme::identifiantUnique();
+    const std::string temoin = std::filesystem::absolute("../dov-temoin-" + id).string();
+    const std::string dehors = std::filesystem::absolute("../dov-dehors-" + id).string();
+    marqueDehors() = "DEHORS-" + id;
+    const std::string octetsTemoin = marqueDehors() + std::string("\0" "2\0" "1\0" "V.bmp\0" " \0" "a\0" "b\0", 17);
+    ecrireFichier(temoin.c_str(), octetsTemoin);
+    {
+        std::error_code ec;
+        std::filesystem::create_directory(dehors, ec);
+        ecrireFichier((dehors + "/intact").c_str(), octetsTemoin);
+    }
+    auto dehorsIntact = [&] {
+        std::error_code ec;
+        int n = 0;
+        for (const auto& f : std::filesystem::directory_iterator(dehors, ec)) {
+            (void)f;
+            ++n;
+        }
+        return n == 1 && lireFichier((dehors + "/intact").c_str()) == octetsTemoin && lireFichier(temoin.c_str()) == octetsTemoin;
+    };
     while (entree.size() >= 3) {
         const unsigned char tete = static_cast<unsigned char>(entree[0]);
         const std::size_t n = std::min<std::size_t>(static_cast<unsigned char>(entree[1]) | (static_cast<unsigned char>(entree[2]) << 8), entree.size() - 3);
@@ -769,6 +799,9 @@ inline std::string verifierDossier(std::string_view entree) {
                 break;
             case 3: std::filesystem::create_symlink("/dev/zero", nom, ec); break;
             case 4: break;
+            case 5: std::filesystem::create_symlink(temoin, nom, ec); break;
+            case 6: std::filesystem::create_directory_symlink(dehors, nom, ec); break;
+            case 7: std::filesystem::create_symlink("NbItem", nom, ec); break;
             default: ecrireFichier(nom, octets); break;
         }
     }
@@ -823,8 +856,12 @@ inline std::string verifierDossier(std::string_view entree) {
             return r;
         return std::string();
     });
-    if (e.empty() && lireFichier(temoin.c_str()) != "intact") e = "un fichier hors du dossier a changé";
+    if (e.empty() && !dehorsIntact()) e = "un fichier hors du dossier a changé";
     std::remove(temoin.c_str());
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dehors, ec);
+    }
     viderDossierCourant();
     return e;
 }

@@ -126,9 +126,35 @@ int adopter(const CatalogueDisque& d) {
 
 }  // namespace
 
+namespace {
+CatalogueDisque lireCatalogueUneFois(Avis* avis, bool* aRefaire);
+}  // namespace
+
 CatalogueDisque lireCatalogueDisque(Avis* avis) {
+    // A reader without the folder's lock reads again when an operation began
+    // or ended during its read: never "NbItem" of one catalogue and "Item"
+    // of another.
+    for (int fois = 1;; ++fois) {
+        Avis lu;
+        bool aRefaire = false;
+        CatalogueDisque c = lireCatalogueUneFois(avis ? &lu : nullptr, fois < journal::kLecturesSansVerrou ? &aRefaire : nullptr);
+        if (aRefaire) continue;
+        if (avis) avis->insert(avis->end(), lu.begin(), lu.end());
+        return c;
+    }
+}
+
+namespace {
+CatalogueDisque lireCatalogueUneFois(Avis* avis, bool* aRefaire) {
     CatalogueDisque c;
     journal::GardeLecture garde;
+    struct Relire {
+        const journal::GardeLecture& g;
+        bool* r;
+        ~Relire() {
+            if (r) *r = g.aRefaire();
+        }
+    } relire{garde, aRefaire};
     FluxLecture compte("NbItem", kCompteMax);
     if (!compte.ouvert()) {
         // No "NbItem": the first start in this folder. One that is there
@@ -168,6 +194,7 @@ CatalogueDisque lireCatalogueDisque(Avis* avis) {
         complement::appliquerTitres(complets, c.titres);
     return c;
 }
+}  // namespace
 
 void ecrireTitres(journal::Operation& op, const CatalogueDisque& c) {
     op.ecrire("Item", octetsItem(c));
@@ -189,6 +216,9 @@ Avis lireCatalogue() {
                        "n'est enregistré, supprimé, déplacé ni importé tant que le catalogue ne peut pas être relu. Si "
                        "un autre programme tient ce fichier ouvert, fermez-le : le catalogue sera relu au prochain "
                        "choix dans le menu Test."_t;
+    // What start-up set aside or left (a folder under "dov.journal"), said once.
+    const Avis remarques = journal::prendreRemarques();
+    avis.insert(avis.begin(), remarques.begin(), remarques.end());
     memoire().lu = true;
     memoire().connu = c;
     nbQuestionnaires = visibles(c);
@@ -426,6 +456,9 @@ CatalogueDisque catalogueDuMenu() {
 }
 
 int preparerEcriture(const Texte& pasFait, Avis& avis) {
+    // What taking the lock set aside (a folder under "dov.journal"): said,
+    // and the write goes on.
+    for (Texte& r : journal::prendreRemarques()) avis.push_back(std::move(r));
     if (!memoire().lu) return 0;
     Avis lecture;
     const CatalogueDisque d = lireCatalogueDisque(&lecture);

@@ -155,9 +155,20 @@ std::int32_t ecrireListe(std::string& tampon, const std::function<void(std::stri
     const char* fin = nullptr;
     auto ecrireSuite = [&] {
         if (!debut) return;
-        const std::string_view suite(debut, static_cast<std::size_t>(fin - debut));
-        if constexpr (pourTout) octets::relire(suite, tampon);
-        else octets::reecrire(suite, tampon);
+        std::string_view suite(debut, static_cast<std::size_t>(fin - debut));
+        // A block at a time when the bytes go out as they are made: a field
+        // of hundreds of megabytes is never copied whole (each byte's
+        // translation stands alone, so the pieces' ends change nothing).
+        while (!suite.empty()) {
+            const std::size_t n = deverser ? std::min(suite.size(), bloc) : suite.size();
+            if constexpr (pourTout) octets::relire(suite.substr(0, n), tampon);
+            else octets::reecrire(suite.substr(0, n), tampon);
+            suite.remove_prefix(n);
+            if (deverser && !suite.empty()) {
+                deverser(tampon);
+                tampon.clear();
+            }
+        }
         debut = fin = nullptr;
     };
     std::string entreeFaite;
@@ -488,7 +499,23 @@ void oublierEmpreinte() {
     limitesMontrees().deja.clear();
 }
 
+namespace {
+Avis chargerUneFois(const Texte& nomNB, const Texte& nomQ, bool* aRefaire);
+}  // namespace
+
 Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
+    // A reader without the folder's lock loads again when an operation began
+    // or ended during its load: never a count of one version and the
+    // questions of another.
+    for (int fois = 1;; ++fois) {
+        bool aRefaire = false;
+        Avis a = chargerUneFois(nomNB, nomQ, fois < journal::kLecturesSansVerrou ? &aRefaire : nullptr);
+        if (!aRefaire) return a;
+    }
+}
+
+namespace {
+Avis chargerUneFois(const Texte& nomNB, const Texte& nomQ, bool* aRefaire) {
     // What was loaded before goes, its hash never worked out.
     oublierChargee();
     // The former records, nodes and bytes make room for the new ones.
@@ -581,6 +608,7 @@ Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
             ch.questionsAuChargement = lu;
             if (ch.questionsAuChargement) liste::avantDeRendre(&calculerAuChargement);
         }
+        if (aRefaire) *aRefaire = garde.aRefaire();
     } catch (const std::bad_alloc&) {
         refus = "La mémoire manque pour charger le fichier "_t + nomQ + " : le questionnaire n'est pas chargé."_t;
     } catch (...) {
@@ -602,6 +630,7 @@ Avis chargerQuestionnaire(const Texte& nomNB, const Texte& nomQ) {
     liste::rendreSurplus();
     return avis;
 }
+}  // namespace
 
 std::int32_t passerCommeLeChargeur(const char* debut, const char* fin, std::int32_t nombre, const char** apres,
                                    std::string& correctif, Texte& erreur, const Texte& nomQ) {

@@ -196,7 +196,15 @@ Texte messageEchecLecture(const Texte& nom, int lecture, std::size_t plafond) {
             return "Le fichier "_t + nom + " est trop grand (plus de "_t +
                    enDecimal(static_cast<long long>(plafond >> 20)) + " Mo) : il n'est pas lu."_t;
         case systeme::Lecture::Memoire: return "La mémoire manque pour lire le fichier "_t + nom + "."_t;
-        default: return "Le fichier "_t + nom + " n'a pas pu être lu."_t;
+        case systeme::Lecture::HorsDossier:
+            return "Le fichier "_t + nom +
+                   " est un lien vers un fichier hors du dossier du catalogue : il n'est pas lu (ce que le catalogue lit, "
+                   "les élèves peuvent le lire dans « Tout »)."_t;
+        default: {
+            const std::string cause = systeme::texteErreur(systeme::derniereErreur());
+            return "Le fichier "_t + nom + " n'a pas pu être lu"_t +
+                   (cause.empty() ? Texte() : " ("_t + Texte::depuisUtf8(cause) + ")") + "."_t;
+        }
     }
 }
 

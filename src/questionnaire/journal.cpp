@@ -33,8 +33,20 @@ bool& sansJournal() {
 }
 
 constexpr int kAttenteEcritureMs = 10000;
-constexpr int kAttenteLectureMs = 5000;
 constexpr std::size_t kJournalMax = std::size_t{16} << 20;
+
+std::vector<Texte>& remarques() {
+    static std::vector<Texte> r;
+    return r;
+}
+
+// What has been said in this run already, so that a leftover is told once.
+bool dejaDit(const std::string& nom) {
+    static std::vector<std::string> dits;
+    if (std::find(dits.begin(), dits.end(), nom) != dits.end()) return true;
+    dits.push_back(nom);
+    return false;
+}
 
 std::string enHexa(const std::string& s) {
     static const char chiffres[] = "0123456789abcdef";
@@ -124,12 +136,23 @@ std::vector<std::string_view> mots(std::string_view ligne) {
     return m;
 }
 
+// The journal's bytes: never through a link, never a FIFO or a folder.
+bool octetsDuJournal(std::string& tampon, std::string_view& t) {
+    return sys::lire(kJournal, kJournalMax, tampon, t, sys::Liens::Refuses) == sys::Lecture::Bonne;
+}
+
+bool analyserJournal(std::string_view t, Journal& j);
+
 // True only for a whole journal (its checksum holds) whose names all stay in
 // the folder.
 bool lireJournal(Journal& j) {
     std::string tampon;
     std::string_view t;
-    if (sys::lire(kJournal, kJournalMax, tampon, t) != sys::Lecture::Bonne) return false;
+    return octetsDuJournal(tampon, t) && analyserJournal(t, j);
+}
+
+bool analyserJournal(std::string_view t, Journal& j) {
+    if (t.empty()) return false;
     const std::size_t fin = t.rfind("fin ");
     if (t.rfind(kEntete, 0) != 0 || fin == std::string::npos || t.back() != '\n') return false;
     char attendu[40];
@@ -174,6 +197,16 @@ bool lireJournal(Journal& j) {
     return true;
 }
 
+// The journal marked done by its first byte rather than removed: the file
+// stays, so that a reader without the lock, which compares the journal
+// before and after its read, sees that an operation ended even when another
+// began and ended in between. One this account may not write is made anew
+// (empty, which is done too).
+bool marquerFini() {
+    sys::Ecriture e;
+    return e.creer(kJournal, true) && e.ecrireAuDebut(std::string_view(&kFini, 1)) && e.fermer();
+}
+
 void synchroniserDossiers(const Journal& j) {
     for (const std::string& d : j.dossiers) sys::synchroniserDossier(d);
 }
@@ -191,7 +224,7 @@ bool refaire(const Journal& j) {
         }
     }
     synchroniserDossiers(j);
-    if (!sys::supprimer(kJournal)) return false;
+    if (!marquerFini()) return false;
     for (const PasJournal& p : j.pas)
         if (!p.second.empty()) sys::supprimer(p.second);
     return true;
@@ -202,7 +235,7 @@ bool refaire(const Journal& j) {
 bool journalVide() {
     std::string tampon;
     std::string_view t;
-    if (sys::lire(kJournal, kJournalMax, tampon, t) != sys::Lecture::Bonne) return false;
+    if (!octetsDuJournal(tampon, t)) return false;
     return t.empty() || t[0] == kFini;
 }
 
@@ -223,7 +256,7 @@ bool annuler(const Journal& j) {
         }
     }
     synchroniserDossiers(j);
-    if (!sys::supprimer(kJournal)) return false;
+    if (!marquerFini()) return false;
     sys::supprimer(kAnnulation);
     return true;
 }
@@ -232,16 +265,26 @@ bool annuler(const Journal& j) {
 // no journal names them any more).
 void balayer() {
     for (const std::string& d : {std::string("."), std::string(kSupprimes)}) {
-        for (const std::string& n : sys::lister(d))
-            if (estNomDOperation(n)) sys::supprimer(d == "." ? n : d + "/" + n);
+        for (const std::string& n : sys::lister(d)) {
+            if (!estNomDOperation(n)) continue;
+            const std::string chemin = d == "." ? n : d + "/" + n;
+            // One that cannot go (a folder under that name, a file of another
+            // account in a folder that keeps them) is left: no journal names
+            // it, nothing reads it, and each operation's names are its own.
+            if (!sys::supprimer(chemin) && !dejaDit(chemin))
+                remarques().push_back("Le reste d'une opération interrompue « "_t + Texte::depuisUtf8(chemin) +
+                                      " » ne peut pas être enlevé ("_t +
+                                      Texte::depuisUtf8(sys::texteErreur(sys::derniereErreur())) +
+                                      ") : il est laissé, sans effet sur le catalogue."_t);
+        }
     }
 }
 
 bool contient(const std::string& nom, std::uint64_t taille, std::uint64_t empreinte) {
     std::string tampon;
     std::string_view o;
-    return sys::lire(nom, static_cast<std::size_t>(std::min<std::uint64_t>(taille, std::size_t{1} << 40)), tampon, o) ==
-               sys::Lecture::Bonne &&
+    return sys::lire(nom, static_cast<std::size_t>(std::min<std::uint64_t>(taille, std::size_t{1} << 40)), tampon, o,
+                     sys::Liens::Refuses) == sys::Lecture::Bonne &&
            o.size() == taille && sys::empreinte(o) == empreinte;
 }
 
@@ -256,8 +299,29 @@ bool finissable(const Journal& j) {
     return true;
 }
 
+// A name this program writes over or removes ("dov.journal", "dov.verrou",
+// "dov.annulation") that holds something it never makes there (a folder, a
+// FIFO, a link, a device): it is renamed aside, never opened nor followed,
+// so that the folder's writes go on; said once. Where even that is refused
+// it is said, and the writes that need it say which file stops them.
+void mettreDeCote(const std::string& nom) {
+    if (!sys::existe(nom) || (!sys::estLien(nom) && sys::genre(nom) == sys::Genre::Ordinaire)) return;
+    const std::string aCote = nom + ".mis-de-cote-" + sys::dateLisible().substr(0, 10) + "-" + sys::identifiantUnique();
+    const bool fait = sys::renommer(nom, aCote);
+    if (dejaDit(nom)) return;
+    const Texte n = Texte::depuisUtf8(nom);
+    remarques().push_back(
+        fait ? "« "_t + n + " » n'était pas un fichier ordinaire (un dossier, un tube ou un lien, que ce programme ne fait jamais) : il est mis de côté sous le nom « "_t +
+                   Texte::depuisUtf8(aCote) + " », et les enregistrements continuent."_t
+             : "« "_t + n + " » n'est pas un fichier ordinaire (un dossier, un tube ou un lien) et ne peut pas être mis de côté ("_t +
+                   Texte::depuisUtf8(sys::texteErreur(sys::derniereErreur())) +
+                   ") : il n'est ni ouvert ni suivi ; demandez à l'administrateur de l'enlever."_t);
+}
+
 // Under the exclusive lock.
 void recuperer() {
+    mettreDeCote(kJournal);
+    mettreDeCote(kAnnulation);
     if (sys::existe(kJournal) && !journalVide()) {
         Journal j;
         if (lireJournal(j) && (sys::existe(kAnnulation) || finissable(j))) {
@@ -294,15 +358,30 @@ bool estNomDOperation(const std::string& nom) {
 }
 
 namespace {
-// The journal as this process found it while it holds the shared lock: no
-// writer can change it then, so it is read once for every file of a load.
+// The journal as this process found it while it holds the shared lock (no
+// writer can change it then, so it is read once for every file of a load),
+// or, for a reader without the lock, as it was when the read began: its
+// bytes and whether an undo was marked, compared again at the end.
 struct JournalVu {
     bool lu = false, valide = false;
     Journal j;
+    bool sansVerrou = false;
+    std::string etat;
 };
 JournalVu& journalVu() {
     static JournalVu v;
     return v;
+}
+
+// What tells one moment of the folder's operations from another: the
+// journal's bytes (each operation's names are its own, and a finished one
+// stays marked, never removed), and the undo mark.
+std::string etatDesOperations() {
+    std::string tampon;
+    std::string_view t;
+    std::string e = octetsDuJournal(tampon, t) ? "j" + std::string(t) : sys::existe(kJournal) ? "?" : "-";
+    e += sys::existe(kAnnulation) ? 'A' : '-';
+    return e;
 }
 }  // namespace
 
@@ -311,21 +390,37 @@ JournalVu& journalVu() {
 
 Avis GardeEcriture::prendre(const Texte& pasFait) {
     if (niveau() != 0) return {};
-    switch (verrou().prendre(kVerrou, sys::Verrou::Mode::Exclusif, kAttenteEcritureMs)) {
-        case sys::Verrou::Issue::Pris:
-            niveau() = 2;
-            mien_ = true;
-            // What a dead writer left: finished or dropped before anything else.
-            if ((sys::existe(kJournal) && !journalVide()) || sys::existe(kAnnulation)) recuperer();
-            sansJournal() = !sys::existe(kAnnulation) && (!sys::existe(kJournal) || journalVide());
-            return {};
-        case sys::Verrou::Issue::Occupe:
-            return {"Un autre poste écrit dans ce catalogue depuis plus de 10 secondes : "_t + pasFait +
-                    ". Réessayez dans un moment."_t};
-        case sys::Verrou::Issue::Impossible:
-            break;
+    for (int fois = 0;; ++fois) {
+        switch (verrou().prendre(kVerrou, sys::Verrou::Mode::Exclusif, kAttenteEcritureMs)) {
+            case sys::Verrou::Issue::Pris:
+                niveau() = 2;
+                mien_ = true;
+                // What a dead writer left: finished or dropped before
+                // anything else; a hostile leftover set aside.
+                if ((sys::existe(kJournal) && !journalVide()) || sys::existe(kAnnulation)) recuperer();
+                sansJournal() = !sys::existe(kAnnulation) && (!sys::existe(kJournal) || journalVide());
+                return {};
+            case sys::Verrou::Issue::Occupe:
+                // Only a program that may write the catalogue can open the
+                // lock file: nothing says more than that.
+                return {"Un autre programme tient le verrou du dossier depuis plus de 10 secondes : "_t + pasFait +
+                        ". Réessayez dans un moment."_t};
+            case sys::Verrou::Issue::Impossible:
+                break;
+        }
+        if (fois > 0 || !sys::existe(kVerrou) || !sys::dossierInscriptible(".")) return {};
+        // A folder, a FIFO or a link under the lock's name: set aside, and
+        // the lock taken on a file of ours.
+        if (sys::estLien(kVerrou) || sys::genre(kVerrou) != sys::Genre::Ordinaire) {
+            mettreDeCote(kVerrou);
+            continue;
+        }
+        // A lock file this account may not open, in a folder it may write:
+        // writing without the lock could undo another station's write.
+        return {"Le fichier "_t + nomAffiche(kVerrou) + " ne peut pas être ouvert par ce compte ("_t +
+                Texte::depuisUtf8(sys::texteErreur(sys::derniereErreur())) + ") : "_t + pasFait +
+                ". Demandez à l'administrateur de donner à ce compte les droits du groupe des enseignants sur ce dossier."_t};
     }
-    return {};
 }
 
 GardeEcriture::~GardeEcriture() {
@@ -337,27 +432,38 @@ GardeEcriture::~GardeEcriture() {
 
 GardeLecture::GardeLecture() {
     if (niveau() != 0) return;
-    switch (verrou().prendre(kVerrou, sys::Verrou::Mode::Partage, kAttenteLectureMs)) {
-        case sys::Verrou::Issue::Pris:
-            niveau() = 1;
-            mien_ = true;
-            break;
-        case sys::Verrou::Issue::Occupe:
-            break;
-        case sys::Verrou::Issue::Impossible:
-            sansVerrou_ = !sys::existe(kVerrou);
-            break;
-    }
+    niveau() = 1;
+    mien_ = true;
+    // No lock is taken to read: a reader never waits for a writer, and no
+    // account that only reads (a pupil's) can hold a writer back. The
+    // catalogue is read as the journal shows it (through the second names
+    // while an operation is under way), and the caller reads again when an
+    // operation began or ended meanwhile.
+    JournalVu& v = journalVu();
+    v = JournalVu{};
+    v.sansVerrou = true;
+    v.etat = etatDesOperations();
+    v.lu = true;
+    v.valide = v.etat.size() > 1 && v.etat[0] == 'j' &&
+               analyserJournal(std::string_view(v.etat).substr(1, v.etat.size() - 2), v.j);
 }
 
 GardeLecture::~GardeLecture() {
     if (!mien_) return;
-    verrou().rendre();
     niveau() = 0;
     journalVu() = JournalVu{};
 }
 
-bool GardeLecture::aRefaire() const { return sansVerrou_ && sys::existe(kVerrou); }
+bool GardeLecture::aRefaire() const {
+    const JournalVu& v = journalVu();
+    return mien_ && v.sansVerrou && etatDesOperations() != v.etat;
+}
+
+std::vector<Texte> prendreRemarques() {
+    std::vector<Texte> r;
+    r.swap(remarques());
+    return r;
+}
 
 std::string aLire(const std::string& nom) {
     if (sansJournal()) return nom;
@@ -383,7 +489,7 @@ sys::Lecture lireDonnee(const std::string& nom, std::size_t plafond, std::string
         octets = {};
         return sys::Lecture::Absent;
     }
-    return sys::lire(chemin, plafond, tampon, octets);
+    return sys::lire(chemin, plafond, tampon, octets, sys::Liens::DansLeDossier);
 }
 
 // ---------------------------------------------------------------------------
@@ -436,9 +542,15 @@ Avis Operation::valider() {
     const std::string id = sys::identifiantUnique();
     Journal j;
     std::vector<std::string> faits;  // every name this operation made so far
+    // The system's reason, taken before the clean-up changes it.
+    auto cause = [] {
+        const std::string c = sys::texteErreur(sys::derniereErreur());
+        return c.empty() ? Texte() : " ("_t + Texte::depuisUtf8(c) + ")";
+    };
     auto echec = [&](const std::string& nom, const char* quoi) {
+        const Texte pourquoi = cause();
         for (auto it = faits.rbegin(); it != faits.rend(); ++it) sys::supprimer(*it);
-        return Avis{"Le fichier "_t + nomAffiche(nom) + Texte::depuisUtf8(quoi) + " : "_t + pasFait_ + "."};
+        return Avis{"Le fichier "_t + nomAffiche(nom) + Texte::depuisUtf8(quoi) + pourquoi + " : "_t + pasFait_ + "."};
     };
 
     for (const Pas& p : pas) {
@@ -462,9 +574,16 @@ Avis Operation::valider() {
     for (const Pas& p : pas) {
         const std::string d = dossierDe(p.cible);
         if (std::find(dossiersPrets.begin(), dossiersPrets.end(), d) == dossiersPrets.end()) {
-            if (sys::genre(d) != sys::Genre::Dossier && !sys::creerDossier(d)) {
+            // Never through a link: what it points to is not the folder's.
+            if (sys::estLien(d)) {
                 for (auto it = faits.rbegin(); it != faits.rend(); ++it) sys::supprimer(*it);
-                return Avis{"Le dossier "_t + nomAffiche(d) + " n'a pas pu être créé : "_t + pasFait_ + "."};
+                return Avis{"Le dossier "_t + nomAffiche(d) + " est un lien vers un autre dossier : "_t + pasFait_ +
+                            ". Demandez à l'administrateur de l'enlever ; ce programme n'écrit jamais à travers un lien."_t};
+            }
+            if (sys::genre(d) != sys::Genre::Dossier && !sys::creerDossier(d)) {
+                const Texte pourquoi = cause();
+                for (auto it = faits.rbegin(); it != faits.rend(); ++it) sys::supprimer(*it);
+                return Avis{"Le dossier "_t + nomAffiche(d) + " n'a pas pu être créé"_t + pourquoi + " : "_t + pasFait_ + "."};
             }
             dossiersPrets.push_back(d);
         }
@@ -511,8 +630,14 @@ Avis Operation::valider() {
         } else {
             std::string tampon;
             std::string_view o;
-            if (sys::lire(p.source, std::size_t{1} << 40, tampon, o) != sys::Lecture::Bonne || !sys::lier(p.source, staged))
-                return echec(p.source, " n'a pas pu être copié");
+            const sys::Lecture l = sys::lire(p.source, std::size_t{1} << 40, tampon, o, sys::Liens::DansLeDossier);
+            // A link to a file outside the folder is never copied in (the
+            // copies are where pupils can read them): the link alone goes.
+            if (l == sys::Lecture::HorsDossier) {
+                j.pas.push_back(PasJournal{'S', p.cible, {}, {}, false});
+                continue;
+            }
+            if (l != sys::Lecture::Bonne || !sys::lier(p.source, staged)) return echec(p.source, " n'a pas pu être copié");
             faits.push_back(staged);
             r.taille = o.size();
             r.empreinte = sys::empreinte(o);
@@ -598,7 +723,15 @@ void recupererAuDemarrage() {
             }
     }
     if (!aFaire || !sys::dossierInscriptible(".")) return;
-    if (verrou().prendre(kVerrou, sys::Verrou::Mode::Exclusif, 0) != sys::Verrou::Issue::Pris) return;
+    sys::Verrou::Issue issue = verrou().prendre(kVerrou, sys::Verrou::Mode::Exclusif, 0);
+    // A folder, a FIFO or a link under the lock's name: set aside, so that
+    // it never keeps the recovery from being done.
+    if (issue == sys::Verrou::Issue::Impossible && sys::existe(kVerrou) &&
+        (sys::estLien(kVerrou) || sys::genre(kVerrou) != sys::Genre::Ordinaire)) {
+        mettreDeCote(kVerrou);
+        issue = verrou().prendre(kVerrou, sys::Verrou::Mode::Exclusif, 0);
+    }
+    if (issue != sys::Verrou::Issue::Pris) return;
     niveau() = 2;
     recuperer();
     verrou().rendre();

@@ -59,23 +59,35 @@ private:
     bool mien_ = false;
 };
 
-// The folder's lock for a read: shared, so a read never sees half of a
-// write; it waits for a write in progress (milliseconds), never for an
-// editor, and reads anyway after a few seconds or where there is no lock.
+// A read of the catalogue that never sees half of a write, without any
+// lock: a reader never waits for a writer, and an account that only reads
+// (a pupil's, which cannot even open the lock file) holds no writer back.
+// While an operation is under way the files it replaces are read through
+// their second names, as the journal lists them; aRefaire() tells whether
+// an operation began or ended during the read (the journal's bytes, each
+// operation's own, changed), so that the caller reads again.
 class GardeLecture {
 public:
     GardeLecture();
     ~GardeLecture();
     GardeLecture(const GardeLecture&) = delete;
     GardeLecture& operator=(const GardeLecture&) = delete;
-    // Read without the lock while a writer has just made the lock file: the
-    // read is to be made again.
+    // Read without the lock while an operation began or ended: the read is
+    // to be made again.
     bool aRefaire() const;
 
 private:
     bool mien_ = false;
-    bool sansVerrou_ = false;
 };
+
+// How many times a reader without the lock reads again before it keeps
+// what it read (each time an operation began or ended during its read).
+inline constexpr int kLecturesSansVerrou = 50;
+
+// What the journal set aside or could not clean in this run (a folder or a
+// link under "dov.journal", a leftover that cannot be removed), each said
+// once; emptied by the call.
+std::vector<Texte> prendreRemarques();
 
 // Where `nom` is to be read now: itself, or the second name that holds it as
 // it stood before an operation that a dead writer left unfinished; empty when

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <new>
 #include <optional>
 #include <random>
@@ -22,6 +23,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <aclapi.h>
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -43,6 +45,7 @@ struct Couture {
     long echouerApres = -1;
     bool coupe = false;
     bool synchroniser = true;
+    bool panne = false;  // the cut is a power cut
 };
 
 Couture& couture() {
@@ -62,6 +65,10 @@ std::vector<Poignee>& verrousTenus() {
 }
 
 void fermerPoignee(Poignee p);
+// What a power cut loses (each system's form; nothing on Windows).
+void perdreCeQuiNEstPasDurable();
+void oublierPanne();
+void panneSynchronise(const std::string& chemin);
 
 void lacherVerrous() {
     for (Poignee& p : verrousTenus()) {
@@ -79,14 +86,23 @@ void lacherVerrous() {
 // Rien (the process is "dead"), Echouer (refused).
 enum class Pas { Faire, Couper, Rien, Echouer };
 
+// The system's code for the last failure; each step starts without one, so
+// that a step the seam refuses tells no stale reason.
+thread_local int gDerniereErreur = 0;
+
 Pas pas() {
+    gDerniereErreur = 0;
     Couture& c = couture();
     if (c.coupe) return Pas::Rien;
     const long n = c.faits++;
     if (c.couperApres >= 0 && n >= c.couperApres) {
         c.coupe = true;
         lacherVerrous();
-        return Pas::Couper;
+        if (!c.panne) return Pas::Couper;
+        // The power goes: this step never happens, and neither does what
+        // was not yet on the disk.
+        perdreCeQuiNEstPasDurable();
+        return Pas::Rien;
     }
     if (c.echouerApres >= 0 && n == c.echouerApres) return Pas::Echouer;
     return Pas::Faire;
@@ -108,15 +124,22 @@ std::optional<bool> sansEffet() {
 
 namespace essai {
 void couperApres(long k) {
+    oublierPanne();
     couture().couperApres = k;
     couture().coupe = false;
     couture().faits = 0;
+    couture().panne = false;
+}
+void couperCourantApres(long k) {
+    couperApres(k);
+    couture().panne = k >= 0;
 }
 void echouerApres(long k) {
     couture().echouerApres = k;
     couture().faits = 0;
 }
 void reprendre() {
+    oublierPanne();
     const bool s = couture().synchroniser;
     couture() = Couture{};
     couture().synchroniser = s;
@@ -355,6 +378,9 @@ std::string etroit(const wchar_t* w) {
 }
 
 void fermerPoignee(Poignee p) { CloseHandle(p); }
+void perdreCeQuiNEstPasDurable() {}
+void oublierPanne() {}
+void panneSynchronise(const std::string&) {}
 
 // A file another program has open without sharing its deletion (the earlier
 // Windows program, an antivirus) is let go within moments.
@@ -369,7 +395,71 @@ bool avecPatience(F&& f) {
     }
 }
 
+// Records GetLastError() for derniereErreur(); answers false. The error is
+// set again after: reaching a thread_local may go through TlsGetValue,
+// which clears it.
+bool rate() {
+    const DWORD e = GetLastError();
+    gDerniereErreur = static_cast<int>(e);
+    SetLastError(e);
+    return false;
+}
+
+bool pointDAnalyse(DWORD attributs) {
+    return attributs != INVALID_FILE_ATTRIBUTES && (attributs & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Whether no folder on the way to this path under the working folder is a
+// reparse point (a symbolic link, a junction): the names after it would be
+// elsewhere. An absolute path is the caller's choice.
+bool cheminSur(const std::wstring& w) {
+    if (w.size() >= 2 && (w[1] == L':' || (w[0] == L'\\' && w[1] == L'\\'))) return true;
+    for (std::size_t p = w.find(L'\\'); p != std::wstring::npos; p = w.find(L'\\', p + 1)) {
+        const std::wstring dossier = w.substr(0, p);
+        if (dossier.empty() || dossier == L".") continue;
+        if (dossier.size() >= 2 && dossier.compare(dossier.size() - 2, 2, L"..") == 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        if (pointDAnalyse(GetFileAttributesW(dossier.c_str()))) {
+            SetLastError(ERROR_CANT_ACCESS_FILE);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The handle's file is a reparse point itself (it was opened with
+// FILE_FLAG_OPEN_REPARSE_POINT, so the link and not its target).
+bool poigneeSurPointDAnalyse(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION i{};
+    return GetFileInformationByHandle(h, &i) && (i.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// The final path of what the handle opened lies under the working folder.
+bool dansLeDossier(HANDLE h) {
+    wchar_t fichier[32768], dossier[32768];
+    const DWORD n = GetFinalPathNameByHandleW(h, fichier, 32768, FILE_NAME_NORMALIZED);
+    HANDLE d = CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (d == INVALID_HANDLE_VALUE) return false;
+    const DWORD m = GetFinalPathNameByHandleW(d, dossier, 32768, FILE_NAME_NORMALIZED);
+    CloseHandle(d);
+    if (n == 0 || n >= 32768 || m == 0 || m >= 32768) return false;
+    std::wstring f(fichier, n), r(dossier, m);
+    if (r.empty() || r.back() != L'\\') r += L'\\';
+    return f.size() > r.size() && CompareStringOrdinal(f.c_str(), static_cast<int>(r.size()), r.c_str(),
+                                                       static_cast<int>(r.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
+
+int derniereErreur() { return gDerniereErreur; }
+
+bool estLien(const std::string& chemin) {
+    const std::wstring w = large(chemin);
+    return !cheminSur(w) || pointDAnalyse(GetFileAttributesW(w.c_str()));
+}
 
 Genre genre(const std::string& chemin) {
     const DWORD a = GetFileAttributesW(large(chemin).c_str());
@@ -383,24 +473,38 @@ Genre genre(const std::string& chemin) {
     return t == FILE_TYPE_DISK ? Genre::Ordinaire : Genre::Autre;
 }
 
-bool existe(const std::string& chemin) { return GetFileAttributesW(large(chemin).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool existe(const std::string& chemin) {
+    const std::wstring w = large(chemin);
+    return cheminSur(w) && GetFileAttributesW(w.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
-Lecture lire(const std::string& chemin, std::size_t plafond, std::string& tampon, std::string_view& octets) {
+Lecture lire(const std::string& chemin, std::size_t plafond, std::string& tampon, std::string_view& octets, Liens liens) {
     octets = {};
     const std::wstring w = large(chemin);
+    if (liens != Liens::Suivis && !cheminSur(w)) return Lecture::HorsDossier;
     const DWORD a = GetFileAttributesW(w.c_str());
     if (a == INVALID_FILE_ATTRIBUTES) {
+        rate();
         const DWORD e = GetLastError();
         return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? Lecture::Absent : Lecture::Erreur;
     }
     if (a & FILE_ATTRIBUTE_DIRECTORY) return Lecture::Dossier;
     // Shared for deletion, so that a save on another station can rename
-    // over the file while it is read here.
+    // over the file while it is read here. A reparse point under a data
+    // file's name is refused, or followed only to a file of the folder.
+    const DWORD drapeaux = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN |
+                           (liens == Liens::Refuses ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     HANDLE h = CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                           OPEN_EXISTING, drapeaux, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
+        rate();
         const DWORD e = GetLastError();
         return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? Lecture::Absent : Lecture::Erreur;
+    }
+    if ((liens == Liens::Refuses && poigneeSurPointDAnalyse(h)) ||
+        (liens == Liens::DansLeDossier && pointDAnalyse(a) && !dansLeDossier(h))) {
+        CloseHandle(h);
+        return Lecture::HorsDossier;
     }
     if (GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);
@@ -411,7 +515,10 @@ Lecture lire(const std::string& chemin, std::size_t plafond, std::string& tampon
         GetFileSizeEx(h, &taille) && taille.QuadPart > 0 ? static_cast<std::uint64_t>(taille.QuadPart) : 0;
     const Lecture r = lireOuvert(annonce, plafond, tampon, octets, [h](char* p, std::size_t n) -> long long {
         DWORD lus = 0;
-        if (!ReadFile(h, p, static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30)), &lus, nullptr)) return -1;
+        if (!ReadFile(h, p, static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30)), &lus, nullptr)) {
+            rate();
+            return -1;
+        }
         return lus;
     });
     CloseHandle(h);
@@ -422,18 +529,30 @@ Ecriture::~Ecriture() { fermer(); }
 
 bool Ecriture::creer(const std::string& chemin, bool reutiliser) {
     if (const std::optional<bool> r = sansEffet()) return *r;
+    ecrits_ = 0;
+    tailleInitiale_ = 0;
     const std::wstring w = large(chemin);
+    if (!cheminSur(w)) return rate();
+    // The name itself, never what a reparse point there leads to.
+    const DWORD drapeaux = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
     h_ = CreateFileW(w.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                     reutiliser ? OPEN_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                     reutiliser ? OPEN_ALWAYS : CREATE_NEW, drapeaux, nullptr);
     // One left by another account, that this one may not write: made anew.
     if (h_ == INVALID_HANDLE_VALUE && reutiliser && GetLastError() == ERROR_ACCESS_DENIED && DeleteFileW(w.c_str()))
-        h_ = CreateFileW(w.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h_ == INVALID_HANDLE_VALUE) h_ = nullptr;
+        h_ = CreateFileW(w.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, drapeaux, nullptr);
+    if (h_ == INVALID_HANDLE_VALUE) {
+        h_ = nullptr;
+        return rate();
+    }
+    if (poigneeSurPointDAnalyse(static_cast<HANDLE>(h_)) || GetFileType(static_cast<HANDLE>(h_)) != FILE_TYPE_DISK) {
+        CloseHandle(static_cast<HANDLE>(h_));
+        h_ = nullptr;
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        return rate();
+    }
     LARGE_INTEGER taille{};
-    if (h_ && GetFileSizeEx(static_cast<HANDLE>(h_), &taille)) tailleInitiale_ = static_cast<std::uint64_t>(taille.QuadPart);
-    ecrits_ = 0;
-    return h_ != nullptr;
+    if (GetFileSizeEx(static_cast<HANDLE>(h_), &taille)) tailleInitiale_ = static_cast<std::uint64_t>(taille.QuadPart);
+    return true;
 }
 
 bool Ecriture::ecrire(std::string_view o) {
@@ -445,7 +564,7 @@ bool Ecriture::ecrire(std::string_view o) {
     while (!o.empty()) {
         DWORD n = 0;
         const DWORD voulu = static_cast<DWORD>(std::min<std::size_t>(o.size(), 1u << 30));
-        if (!WriteFile(static_cast<HANDLE>(h_), o.data(), voulu, &n, nullptr) || n == 0) return false;
+        if (!WriteFile(static_cast<HANDLE>(h_), o.data(), voulu, &n, nullptr) || n == 0) return rate();
         o.remove_prefix(n);
         ecrits_ += n;
     }
@@ -454,7 +573,7 @@ bool Ecriture::ecrire(std::string_view o) {
 
 bool Ecriture::vider() {
     if (!h_) return false;
-    return !couture().synchroniser || FlushFileBuffers(static_cast<HANDLE>(h_)) != 0;
+    return !couture().synchroniser || FlushFileBuffers(static_cast<HANDLE>(h_)) != 0 || rate();
 }
 
 bool Ecriture::ajuster() {
@@ -494,20 +613,23 @@ bool remplacable(const std::string& chemin) {
 bool renommer(const std::string& source, const std::string& cible) {
     if (const std::optional<bool> r = sansEffet()) return *r;
     const std::wstring s = large(source), c = large(cible);
-    return avecPatience([&] { return MoveFileExW(s.c_str(), c.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0; });
+    if (!cheminSur(s) || !cheminSur(c)) return rate();
+    return avecPatience([&] { return MoveFileExW(s.c_str(), c.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0; }) || rate();
 }
 
 bool supprimer(const std::string& chemin) {
     if (const std::optional<bool> r = sansEffet()) return *r;
     const std::wstring w = large(chemin);
+    if (!cheminSur(w)) return rate();
     if (GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
     if (avecPatience([&] { return DeleteFileW(w.c_str()) != 0; })) return true;
-    return GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES || rate();
 }
 
 bool lier(const std::string& source, const std::string& cible) {
     if (const std::optional<bool> r = sansEffet()) return *r;
     const std::wstring s = large(source), c = large(cible);
+    if (!cheminSur(s) || !cheminSur(c)) return rate();
     if (CreateHardLinkW(c.c_str(), s.c_str(), nullptr)) return true;
     // FAT, some network shares: a copy, flushed.
     if (!CopyFileW(s.c_str(), c.c_str(), TRUE)) return false;
@@ -522,9 +644,12 @@ bool lier(const std::string& source, const std::string& cible) {
 bool creerDossier(const std::string& chemin) {
     if (const std::optional<bool> r = sansEffet()) return *r;
     const std::wstring w = large(chemin);
+    if (!cheminSur(w)) return rate();
     if (CreateDirectoryW(w.c_str(), nullptr)) return true;
+    rate();
+    // A folder itself, not a link or a junction to one.
     const DWORD a = GetFileAttributesW(w.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) && !pointDAnalyse(a);
 }
 
 bool synchroniserDossier(const std::string&) {
@@ -537,6 +662,8 @@ bool synchroniserDossier(const std::string&) {
 std::vector<std::string> lister(const std::string& dossier) {
     std::vector<std::string> noms;
     WIN32_FIND_DATAW d;
+    const std::wstring w = large(dossier);
+    if (!cheminSur(w + L"\\") || pointDAnalyse(GetFileAttributesW(w.c_str()))) return noms;
     HANDLE h = FindFirstFileW(large(dossier + "/*").c_str(), &d);
     if (h == INVALID_HANDLE_VALUE) return noms;
     do {
@@ -552,16 +679,86 @@ bool dossierInscriptible(const std::string& dossier) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+
+// The lock file's rights, set when this program makes it: the folder's own
+// entries that let an account add files to it (write the catalogue) become
+// reading and writing of the lock file, the folder's denials stay, nothing
+// is inherited: an account that may only read the folder cannot open the
+// lock file (LockFileEx needs no more than reading). Where the system keeps
+// no such rights (FAT, some shares), the file keeps what it inherited.
+void droitsDuVerrou(const std::wstring& chemin) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (GetNamedSecurityInfoW(L".", SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &sd) !=
+            ERROR_SUCCESS ||
+        !dacl) {
+        if (sd) LocalFree(sd);
+        return;
+    }
+    std::vector<EXPLICIT_ACCESSW> droits;
+    ACL_SIZE_INFORMATION info{};
+    if (GetAclInformation(dacl, &info, sizeof info, AclSizeInformation)) {
+        for (DWORD i = 0; i < info.AceCount; ++i) {
+            void* a = nullptr;
+            if (!GetAce(dacl, i, &a)) continue;
+            const ACE_HEADER* entete = static_cast<const ACE_HEADER*>(a);
+            if (entete->AceFlags & INHERIT_ONLY_ACE) continue;
+            EXPLICIT_ACCESSW e{};
+            e.grfInheritance = NO_INHERITANCE;
+            e.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+            if (entete->AceType == ACCESS_ALLOWED_ACE_TYPE) {
+                ACCESS_ALLOWED_ACE* ace = static_cast<ACCESS_ALLOWED_ACE*>(a);
+                if (!(ace->Mask & (FILE_ADD_FILE | GENERIC_WRITE | GENERIC_ALL))) continue;
+                e.grfAccessPermissions = FILE_GENERIC_READ | FILE_GENERIC_WRITE | DELETE;
+                e.grfAccessMode = GRANT_ACCESS;
+                e.Trustee.ptstrName = reinterpret_cast<LPWSTR>(&ace->SidStart);
+            } else if (entete->AceType == ACCESS_DENIED_ACE_TYPE) {
+                ACCESS_DENIED_ACE* ace = static_cast<ACCESS_DENIED_ACE*>(a);
+                e.grfAccessPermissions = ace->Mask;
+                e.grfAccessMode = DENY_ACCESS;
+                e.Trustee.ptstrName = reinterpret_cast<LPWSTR>(&ace->SidStart);
+            } else {
+                continue;
+            }
+            droits.push_back(e);
+        }
+    }
+    PACL nouvelle = nullptr;
+    if (!droits.empty() &&
+        SetEntriesInAclW(static_cast<ULONG>(droits.size()), droits.data(), nullptr, &nouvelle) == ERROR_SUCCESS) {
+        std::wstring c = chemin;
+        SetNamedSecurityInfoW(c.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, nouvelle, nullptr);
+        LocalFree(nouvelle);
+    }
+    LocalFree(sd);
+}
+
+}  // namespace
+
 Verrou::Issue Verrou::prendre(const std::string& chemin, Mode mode, int attenteMs) {
     rendre();
     if (couture().coupe) return Issue::Pris;
     const std::wstring w = large(chemin);
     const DWORD partage = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    if (!cheminSur(w)) return Issue::Impossible;
+    // The name itself: a reparse point there is refused, never followed.
+    const DWORD drapeaux = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
     HANDLE h = CreateFileW(w.c_str(), GENERIC_READ | GENERIC_WRITE, partage, nullptr,
-                           mode == Mode::Exclusif ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                           mode == Mode::Exclusif ? OPEN_ALWAYS : OPEN_EXISTING, drapeaux, nullptr);
     if (h == INVALID_HANDLE_VALUE && mode == Mode::Partage)
-        h = CreateFileW(w.c_str(), GENERIC_READ, partage, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return Issue::Impossible;
+        h = CreateFileW(w.c_str(), GENERIC_READ, partage, nullptr, OPEN_EXISTING, drapeaux, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        rate();
+        return Issue::Impossible;
+    }
+    const bool cree = mode == Mode::Exclusif && GetLastError() != ERROR_ALREADY_EXISTS;
+    if (poigneeSurPointDAnalyse(h) || GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return Issue::Impossible;
+    }
+    if (cree) droitsDuVerrou(w);
     const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(attenteMs);
     for (;;) {
         OVERLAPPED ov{};
@@ -599,26 +796,239 @@ namespace {
 
 void fermerPoignee(Poignee p) { ::close(p); }
 
+// ---- The power cuts of the seam: what the disk holds durably.
+
+std::string dossierDuChemin(const std::string& chemin) {
+    const std::size_t p = chemin.rfind('/');
+    return p == std::string::npos ? std::string(".") : chemin.substr(0, p);
+}
+
+std::string contenuDe(const std::string& chemin) {
+    std::string o;
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return o;
+    char b[65536];
+    for (ssize_t n; (n = ::read(fd, b, sizeof b)) > 0;) o.append(b, static_cast<std::size_t>(n));
+    ::close(fd);
+    return o;
+}
+
+struct Panne {
+    // A change of the folder's names not yet made durable: 'C' a new file,
+    // 'R' a rename (source, cible, and the former cible kept under another
+    // name), 'L' a hard link, 'S' a removal (the file kept), 'D' a folder.
+    struct Action {
+        char genre;
+        std::string cible, source, garde;
+    };
+    std::vector<Action> enAttente;
+    // What each file written by the seam held at its last flush.
+    std::map<std::string, std::string> contenus;
+    int n = 0;
+    std::string garde() { return "../.dov-panne-" + std::to_string(::getpid()) + "-" + std::to_string(++n); }
+};
+
+Panne& panne() {
+    static Panne p;
+    return p;
+}
+
+bool enPanne() { return couture().panne && !couture().coupe; }
+
+void oublierPanne() {
+    for (const Panne::Action& a : panne().enAttente)
+        if (!a.garde.empty()) ::unlink(a.garde.c_str());
+    panne() = Panne{};
+}
+
+void perdreCeQuiNEstPasDurable() {
+    Panne& p = panne();
+    for (auto it = p.enAttente.rbegin(); it != p.enAttente.rend(); ++it) {
+        switch (it->genre) {
+            case 'C': case 'L': ::unlink(it->cible.c_str()); break;
+            case 'D': ::rmdir(it->cible.c_str()); break;
+            case 'R': {
+                ::rename(it->cible.c_str(), it->source.c_str());
+                if (!it->garde.empty()) ::rename(it->garde.c_str(), it->cible.c_str());
+                // What was flushed of the renamed file goes back with it.
+                auto& contenus = p.contenus;
+                if (auto c = contenus.find(it->cible); c != contenus.end()) {
+                    contenus[it->source] = std::move(c->second);
+                    contenus.erase(it->cible);
+                }
+                break;
+            }
+            case 'S': ::rename(it->garde.c_str(), it->cible.c_str()); break;
+        }
+        it->garde.clear();
+    }
+    // Each file written back to what it held at its last flush.
+    for (const auto& [chemin, octets] : p.contenus) {
+        struct stat st;
+        if (::lstat(chemin.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const int fd = ::open(chemin.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::write(fd, octets.data(), octets.size()) < 0) {
+        }
+        ::close(fd);
+    }
+    p.enAttente.clear();
+    p.contenus.clear();
+}
+
+// Before a name is replaced or removed: the file it names kept under
+// another name, so that a power cut can bring it back.
+std::string garderPourLaPanne(const std::string& chemin) {
+    struct stat st;
+    if (!enPanne() || ::lstat(chemin.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return {};
+    const std::string g = panne().garde();
+    return ::link(chemin.c_str(), g.c_str()) == 0 ? g : std::string();
+}
+
+void panneAction(char genre, const std::string& cible, const std::string& source = {}, const std::string& garde = {}) {
+    if (!enPanne()) {
+        if (!garde.empty()) ::unlink(garde.c_str());
+        return;
+    }
+    panne().enAttente.push_back(Panne::Action{genre, cible, source, garde});
+}
+
+// A file opened for writing by the seam: what it held before (nothing for a
+// new one, whose very name is not yet durable).
+void panneEcrit(const std::string& chemin, bool nouveau, bool avant) {
+    if (!enPanne()) return;
+    if (avant) {
+        panne().contenus[chemin] = nouveau ? std::string() : contenuDe(chemin);
+        return;
+    }
+    if (nouveau) panneAction('C', chemin);
+}
+
+void panneSynchronise(const std::string& chemin) {
+    if (enPanne() && !chemin.empty()) panne().contenus[chemin] = contenuDe(chemin);
+}
+
+void panneDossierSynchronise(const std::string& dossier) {
+    if (!enPanne()) return;
+    const std::string d = dossier.empty() ? std::string(".") : dossier;
+    auto& v = panne().enAttente;
+    for (auto it = v.begin(); it != v.end();) {
+        if (dossierDuChemin(it->cible) == d) {
+            if (!it->garde.empty()) ::unlink(it->garde.c_str());
+            it = v.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// A path under the working folder, reached one folder at a time, none of
+// them a link: the folder holding the last name, and that name.
+class Lieu {
+public:
+    explicit Lieu(const std::string& chemin) {
+        std::size_t debut = 0;
+        if (!chemin.empty() && chemin[0] == '/') {
+            // The caller's own absolute path: its folders are its choice.
+            const std::size_t p = chemin.rfind('/');
+            dfd_ = ::open(p == 0 ? "/" : chemin.substr(0, p).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            bon_ = dfd_ >= 0;
+            feuille_ = chemin.substr(p + 1);
+            return;
+        }
+        for (;;) {
+            const std::size_t p = chemin.find('/', debut);
+            if (p == std::string::npos) {
+                feuille_ = chemin.substr(debut);
+                break;
+            }
+            const std::string morceau = chemin.substr(debut, p - debut);
+            debut = p + 1;
+            if (morceau.empty() || morceau == ".") continue;
+            if (morceau == "..") {
+                errno = EACCES;
+                bon_ = false;
+                return;
+            }
+            const int fd = ::openat(dossier(), morceau.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int e = errno;
+            if (dfd_ >= 0) ::close(dfd_);
+            dfd_ = fd;
+            errno = e;
+            if (fd < 0) {
+                bon_ = false;
+                return;
+            }
+        }
+        if (feuille_.empty()) feuille_ = ".";
+    }
+    ~Lieu() {
+        if (dfd_ >= 0) ::close(dfd_);
+    }
+    Lieu(const Lieu&) = delete;
+    Lieu& operator=(const Lieu&) = delete;
+    bool bon() const { return bon_; }
+    int dossier() const { return dfd_ >= 0 ? dfd_ : AT_FDCWD; }
+    const char* feuille() const { return feuille_.c_str(); }
+
+private:
+    int dfd_ = -1;
+    bool bon_ = true;
+    std::string feuille_;
+};
+
+// Records errno for derniereErreur(); answers false, for `return rate();`.
+bool rate() {
+    gDerniereErreur = errno;
+    return false;
+}
+
+// Whether the file open as fd, reached through a link at `chemin`, has a
+// name inside the working folder: the link's target, resolved, lies under
+// the folder, and the file found there now is the one open (whatever the
+// link was changed to meanwhile).
+bool dansLeDossier(int fd, const std::string& chemin) {
+    struct stat ouvert, trouve;
+    if (::fstat(fd, &ouvert) != 0) return false;
+    char* dossier = ::realpath(".", nullptr);
+    char* cible = ::realpath(chemin.c_str(), nullptr);
+    bool bon = false;
+    if (dossier && cible) {
+        std::string d(dossier);
+        if (d.back() != '/') d += '/';
+        bon = std::string_view(cible).substr(0, d.size()) == d && ::lstat(cible, &trouve) == 0 &&
+              S_ISREG(trouve.st_mode) && trouve.st_dev == ouvert.st_dev && trouve.st_ino == ouvert.st_ino;
+    }
+    std::free(dossier);
+    std::free(cible);
+    return bon;
+}
+
+// The copy that stands for a hard link where links are refused (FAT, some
+// shares), flushed; the source is a data file, read as one.
 bool copierFichier(const std::string& source, const std::string& cible) {
     std::string tampon;
     std::string_view octets;
-    if (lire(source, std::size_t{1} << 40, tampon, octets) != Lecture::Bonne) return false;
-    const int fd = ::open(cible.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (lire(source, std::size_t{1} << 40, tampon, octets, Liens::DansLeDossier) != Lecture::Bonne) return false;
+    const Lieu l(cible);
+    const int fd = l.bon() ? ::openat(l.dossier(), l.feuille(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666) : -1;
+    if (fd < 0) return rate();
     std::string_view o = octets;
     bool bon = true;
     while (bon && !o.empty()) {
         const ssize_t n = ::write(fd, o.data(), o.size());
-        if (n <= 0) bon = false;
+        if (n <= 0) bon = rate();
         else o.remove_prefix(static_cast<std::size_t>(n));
     }
-    bon = bon && (!couture().synchroniser || ::fsync(fd) == 0);
-    bon = ::close(fd) == 0 && bon;
-    if (!bon) ::unlink(cible.c_str());
+    bon = bon && (!couture().synchroniser || ::fsync(fd) == 0 || rate());
+    bon = (::close(fd) == 0 || rate()) && bon;
+    if (!bon) ::unlinkat(l.dossier(), l.feuille(), 0);
     return bon;
 }
 
 }  // namespace
+
+int derniereErreur() { return gDerniereErreur; }
 
 Genre genre(const std::string& chemin) {
     struct stat st;
@@ -629,14 +1039,42 @@ Genre genre(const std::string& chemin) {
 }
 
 bool existe(const std::string& chemin) {
+    const Lieu l(chemin);
     struct stat st;
-    return ::lstat(chemin.c_str(), &st) == 0;
+    return l.bon() && ::fstatat(l.dossier(), l.feuille(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-Lecture lire(const std::string& chemin, std::size_t plafond, std::string& tampon, std::string_view& octets) {
+bool estLien(const std::string& chemin) {
+    const Lieu l(chemin);
+    if (!l.bon()) return errno == ELOOP || errno == ENOTDIR;
+    struct stat st;
+    return ::fstatat(l.dossier(), l.feuille(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+Lecture lire(const std::string& chemin, std::size_t plafond, std::string& tampon, std::string_view& octets, Liens liens) {
     octets = {};
-    const int fd = ::open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    constexpr int kDrapeaux = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = -1;
+    if (liens == Liens::Suivis) {
+        fd = ::open(chemin.c_str(), kDrapeaux);
+    } else {
+        const Lieu l(chemin);
+        if (!l.bon()) {
+            rate();
+            return errno == ENOENT ? Lecture::Absent : errno == ELOOP || errno == ENOTDIR ? Lecture::HorsDossier : Lecture::Erreur;
+        }
+        fd = ::openat(l.dossier(), l.feuille(), kDrapeaux | O_NOFOLLOW);
+        if (fd < 0 && errno == ELOOP) {
+            if (liens == Liens::Refuses) return Lecture::HorsDossier;
+            fd = ::openat(l.dossier(), l.feuille(), kDrapeaux);
+            if (fd >= 0 && !dansLeDossier(fd, chemin)) {
+                ::close(fd);
+                return Lecture::HorsDossier;
+            }
+        }
+    }
     if (fd < 0) {
+        rate();
         if (errno == ENOENT || errno == ENOTDIR) return Lecture::Absent;
         // A socket cannot be opened at all.
         if (errno == ENXIO || errno == EOPNOTSUPP) return Lecture::PasOrdinaire;
@@ -644,6 +1082,7 @@ Lecture lire(const std::string& chemin, std::size_t plafond, std::string& tampon
     }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
+        rate();
         ::close(fd);
         return Lecture::Erreur;
     }
@@ -656,7 +1095,10 @@ Lecture lire(const std::string& chemin, std::size_t plafond, std::string& tampon
         for (;;) {
             const ssize_t k = ::read(fd, p, n);
             if (k >= 0) return k;
-            if (errno != EINTR) return -1;
+            if (errno != EINTR) {
+                rate();
+                return -1;
+            }
         }
     });
     ::close(fd);
@@ -666,33 +1108,47 @@ Lecture lire(const std::string& chemin, std::size_t plafond, std::string& tampon
 Ecriture::~Ecriture() { fermer(); }
 
 bool Ecriture::creer(const std::string& chemin, bool reutiliser) {
-    const int drapeaux = O_WRONLY | O_CREAT | O_CLOEXEC | (reutiliser ? 0 : O_EXCL);
+    // Never through a link, and without blocking: a FIFO under a name that
+    // is written over ("dov.journal") would hold the open for ever.
+    const int drapeaux = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (reutiliser ? 0 : O_EXCL);
     ecrits_ = 0;
     tailleInitiale_ = 0;
-    switch (pas()) {
-        case Pas::Rien: return true;
-        case Pas::Echouer: return false;
-        case Pas::Couper: {
-            // Died right after the file came to be: an empty file is left.
-            const int fd = ::open(chemin.c_str(), drapeaux, 0666);
-            if (fd >= 0) ::close(fd);
-            return true;
-        }
-        case Pas::Faire: break;
+    const Pas p = pas();
+    if (p == Pas::Rien) return true;
+    if (p == Pas::Echouer) return false;
+    const Lieu l(chemin);
+    if (!l.bon()) return p == Pas::Couper || rate();
+    if (p == Pas::Couper) {
+        // Died right after the file came to be: an empty file is left.
+        const int fd = ::openat(l.dossier(), l.feuille(), drapeaux, 0666);
+        if (fd >= 0) ::close(fd);
+        return true;
     }
-    fd_ = ::open(chemin.c_str(), drapeaux, 0666);
+    struct stat avant;
+    const bool nouveau = ::fstatat(l.dossier(), l.feuille(), &avant, AT_SYMLINK_NOFOLLOW) != 0;
+    panneEcrit(chemin, nouveau, true);
+    fd_ = ::openat(l.dossier(), l.feuille(), drapeaux, 0666);
     // One left by another account, that this one may not write: made anew.
-    if (fd_ < 0 && reutiliser && (errno == EACCES || errno == EPERM) && ::unlink(chemin.c_str()) == 0)
-        fd_ = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && reutiliser && (errno == EACCES || errno == EPERM) && ::unlinkat(l.dossier(), l.feuille(), 0) == 0)
+        fd_ = ::openat(l.dossier(), l.feuille(), drapeaux | O_EXCL, 0666);
+    if (fd_ < 0) return rate();
     struct stat st;
-    if (fd_ >= 0 && reutiliser && ::fstat(fd_, &st) == 0) tailleInitiale_ = static_cast<std::uint64_t>(st.st_size);
-    return fd_ >= 0;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd_);
+        fd_ = -1;
+        return rate();
+    }
+    if (reutiliser) tailleInitiale_ = static_cast<std::uint64_t>(st.st_size);
+    chemin_ = chemin;
+    panneEcrit(chemin, nouveau, false);
+    return true;
 }
 
 bool Ecriture::ajuster() {
     if (tailleInitiale_ <= ecrits_) return true;
     if (const std::optional<bool> r = sansEffet()) return *r;
-    return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(ecrits_)) == 0;
+    return fd_ >= 0 && (::ftruncate(fd_, static_cast<off_t>(ecrits_)) == 0 || rate());
 }
 
 bool Ecriture::ecrireAuDebut(std::string_view o) {
@@ -709,7 +1165,7 @@ bool Ecriture::ecrire(std::string_view o) {
     while (!o.empty()) {
         const ssize_t n = ::write(fd_, o.data(), o.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) return rate();
         o.remove_prefix(static_cast<std::size_t>(n));
         ecrits_ += static_cast<std::uint64_t>(n);
     }
@@ -718,56 +1174,117 @@ bool Ecriture::ecrire(std::string_view o) {
 
 bool Ecriture::vider() {
     if (fd_ < 0) return false;
-    return !couture().synchroniser || ::fsync(fd_) == 0;
+    return !couture().synchroniser || ::fsync(fd_) == 0 || rate();
 }
 
 bool Ecriture::fermer() {
     if (fd_ < 0) return true;
-    const bool bon = ::close(fd_) == 0;
+    const bool bon = ::close(fd_) == 0 || rate();
     fd_ = -1;
     return bon;
 }
 
 bool remplacable(const std::string&) { return true; }
 
+// A rename or a removal acts on the names themselves, a link included,
+// never on what a link points to; only the folders on the way could lead
+// elsewhere, and Lieu refuses them.
 bool renommer(const std::string& source, const std::string& cible) {
     if (const std::optional<bool> r = sansEffet()) return *r;
-    return ::rename(source.c_str(), cible.c_str()) == 0;
+    const Lieu s(source), c(cible);
+    if (!s.bon() || !c.bon()) return rate();
+    const std::string garde = garderPourLaPanne(cible);
+    if (::renameat(s.dossier(), s.feuille(), c.dossier(), c.feuille()) != 0) {
+        rate();
+        if (!garde.empty()) ::unlink(garde.c_str());
+        return false;
+    }
+    if (enPanne()) {
+        auto& contenus = panne().contenus;
+        contenus.erase(cible);
+        if (auto it = contenus.find(source); it != contenus.end()) {
+            contenus[cible] = std::move(it->second);
+            contenus.erase(source);
+        }
+    }
+    panneAction('R', cible, source, garde);
+    return true;
 }
 
 bool supprimer(const std::string& chemin) {
     if (const std::optional<bool> r = sansEffet()) return *r;
-    return ::unlink(chemin.c_str()) == 0 || errno == ENOENT;
+    const Lieu l(chemin);
+    if (!l.bon()) return errno == ENOENT || rate();
+    const std::string garde = garderPourLaPanne(chemin);
+    if (::unlinkat(l.dossier(), l.feuille(), 0) == 0) {
+        panneAction('S', chemin, {}, garde);
+        return true;
+    }
+    const int e = errno;
+    if (!garde.empty()) ::unlink(garde.c_str());
+    errno = e;
+    return errno == ENOENT || rate();
 }
 
 bool lier(const std::string& source, const std::string& cible) {
     if (const std::optional<bool> r = sansEffet()) return *r;
+    const Lieu s(source), c(cible);
+    if (!s.bon() || !c.bon()) return rate();
     // linkat without AT_SYMLINK_FOLLOW: a link is linked itself.
-    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, cible.c_str(), 0) == 0) return true;
-    if (errno == EEXIST || errno == ENOENT || errno == EACCES || errno == ENOSPC || errno == EROFS) return false;
+    if (::linkat(s.dossier(), s.feuille(), c.dossier(), c.feuille(), 0) == 0) {
+        panneAction('L', cible);
+        return true;
+    }
+    if (errno == EEXIST || errno == ENOENT || errno == EACCES || errno == ENOSPC || errno == EROFS) return rate();
     return copierFichier(source, cible);
 }
 
 bool creerDossier(const std::string& chemin) {
     if (const std::optional<bool> r = sansEffet()) return *r;
-    if (::mkdir(chemin.c_str(), 0777) == 0) return true;
-    return errno == EEXIST && genre(chemin) == Genre::Dossier;
+    const Lieu l(chemin);
+    if (!l.bon()) return rate();
+    if (::mkdirat(l.dossier(), l.feuille(), 0777) == 0) {
+        panneAction('D', chemin);
+        return true;
+    }
+    if (errno != EEXIST) return rate();
+    // A folder itself, not a link to one.
+    struct stat st;
+    if (::fstatat(l.dossier(), l.feuille(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) return true;
+    errno = S_ISLNK(st.st_mode) ? ELOOP : EEXIST;
+    return rate();
 }
+
+namespace {
+// The folder itself opened, never through a link; -1 when it cannot be.
+int ouvrirDossier(const std::string& chemin) {
+    if (chemin.empty() || chemin == ".") return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const Lieu l(chemin);
+    if (!l.bon()) return -1;
+    return ::openat(l.dossier(), l.feuille(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+}  // namespace
 
 bool synchroniserDossier(const std::string& chemin) {
     if (const std::optional<bool> r = sansEffet()) return *r;
+    panneDossierSynchronise(chemin);
     if (!couture().synchroniser) return true;
-    const int fd = ::open(chemin.empty() ? "." : chemin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool bon = ::fsync(fd) == 0 || errno == EINVAL;
+    const int fd = ouvrirDossier(chemin);
+    if (fd < 0) return rate();
+    const bool bon = ::fsync(fd) == 0 || errno == EINVAL || rate();
     ::close(fd);
     return bon;
 }
 
 std::vector<std::string> lister(const std::string& dossier) {
     std::vector<std::string> noms;
-    DIR* d = ::opendir(dossier.empty() ? "." : dossier.c_str());
-    if (!d) return noms;
+    const int fd = ouvrirDossier(dossier);
+    if (fd < 0) return noms;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return noms;
+    }
     while (const dirent* e = ::readdir(d)) {
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) noms.emplace_back(e->d_name);
     }
@@ -797,23 +1314,47 @@ bool poser(int fd, short type) {
     return ::fcntl(fd, F_SETLK, &f) == 0;
 }
 
+// The lock file's rights follow who may write the folder: its owner, its
+// group when the group may write it, the others only when anyone may (a
+// folder without the sticky bit that every account writes, where nothing is
+// protected anyway). A descriptor open for reading is enough to take an
+// fcntl read lock (which holds writers off) or a flock: an account that may
+// not write the catalogue must not be able to open this file at all.
+void droitsDuVerrou(int fd) {
+    struct stat dossier, verrou;
+    if (::stat(".", &dossier) != 0 || ::fstat(fd, &verrou) != 0 || verrou.st_uid != ::geteuid()) return;
+    if (verrou.st_gid != dossier.st_gid && ::fchown(fd, static_cast<uid_t>(-1), dossier.st_gid) == 0)
+        verrou.st_gid = dossier.st_gid;
+    mode_t voulu = 0600;
+    if ((dossier.st_mode & S_IWGRP) && verrou.st_gid == dossier.st_gid) voulu |= 0060;
+    if ((dossier.st_mode & S_IWOTH) && !(dossier.st_mode & S_ISVTX)) voulu |= 0066;
+    if ((verrou.st_mode & 07777) != voulu) ::fchmod(fd, voulu);
+}
+
 }  // namespace
 
 Verrou::Issue Verrou::prendre(const std::string& chemin, Mode mode, int attenteMs) {
     rendre();
     if (couture().coupe) return Issue::Pris;
+    const Lieu l(chemin);
+    if (!l.bon()) return Issue::Impossible;
+    // Opened without blocking and never through a link, then checked: a
+    // FIFO under the lock file's name would otherwise hold the open for
+    // ever, and a link would make every station lock (and create) a file
+    // elsewhere.
+    constexpr int kDrapeaux = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
     int fd = -1;
-    // Opened without blocking, then checked: a FIFO under the lock file's
-    // name would otherwise hold the open for ever.
     if (mode == Mode::Exclusif) {
-        fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
-        // Every account that writes the catalogue locks the same file.
-        if (fd >= 0) ::fchmod(fd, 0666);
-        else fd = ::open(chemin.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        fd = ::openat(l.dossier(), l.feuille(), O_RDWR | O_CREAT | O_EXCL | kDrapeaux, 0600);
+        if (fd < 0) fd = ::openat(l.dossier(), l.feuille(), O_RDWR | kDrapeaux);
+        if (fd >= 0) droitsDuVerrou(fd);
     } else {
-        fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        fd = ::openat(l.dossier(), l.feuille(), O_RDONLY | kDrapeaux);
     }
-    if (fd < 0) return Issue::Impossible;
+    if (fd < 0) {
+        rate();
+        return Issue::Impossible;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -846,9 +1387,62 @@ void Verrou::rendre() {
 
 #endif
 
+std::string texteErreur(int code) {
+#ifdef _WIN32
+    switch (static_cast<DWORD>(code)) {
+        case ERROR_ACCESS_DENIED: return "accès refusé à ce compte";
+        case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: return "un autre programme tient ce fichier ouvert";
+        case ERROR_WRITE_PROTECT: return "le disque est protégé en écriture";
+        case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return "le disque est plein";
+        case 1295 /* ERROR_DISK_QUOTA_EXCEEDED */: return "le quota de ce compte sur le disque est atteint";
+        case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: return "le fichier ou son dossier n'existe pas";
+        case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS: return "un fichier porte déjà ce nom";
+        case ERROR_CANT_ACCESS_FILE: return "un lien ou un point de jonction porte ce nom";
+        case ERROR_DIRECTORY: return "un dossier porte ce nom";
+        case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY: return "la mémoire manque";
+        case ERROR_BAD_NETPATH: case ERROR_NETNAME_DELETED: case ERROR_UNEXP_NET_ERR: case ERROR_NETWORK_UNREACHABLE:
+            return "le partage réseau ne répond plus";
+        case ERROR_CRC: case ERROR_READ_FAULT: case ERROR_WRITE_FAULT: case ERROR_IO_DEVICE:
+            return "le disque signale une erreur de lecture ou d'écriture";
+        case ERROR_FILENAME_EXCED_RANGE: return "le nom est trop long";
+        default: break;
+    }
+#else
+    switch (code) {
+        case EACCES: case EPERM: return "accès refusé à ce compte";
+        case EROFS: return "le dossier est en lecture seule";
+        case ENOSPC: return "le disque est plein";
+#ifdef EDQUOT
+        case EDQUOT: return "le quota de ce compte sur le disque est atteint";
+#endif
+        case EFBIG: return "le fichier dépasse la taille permise";
+        case ENOENT: return "le fichier ou son dossier n'existe pas";
+        case ENOTDIR: return "un nom du chemin n'est pas un dossier";
+        case EEXIST: return "un fichier porte déjà ce nom";
+        case EISDIR: return "un dossier porte ce nom";
+        case ELOOP: return "un lien porte ce nom ou celui d'un dossier du chemin";
+        case ENOTEMPTY: return "un dossier non vide porte ce nom";
+        case EINVAL: return "ce n'est pas un fichier ordinaire";
+        case EBUSY: case ETXTBSY: return "le fichier est occupé";
+        case EMLINK: return "le fichier a trop de noms";
+        case ENAMETOOLONG: return "le nom est trop long";
+        case ENOMEM: return "la mémoire manque";
+        case EIO: return "le disque signale une erreur de lecture ou d'écriture";
+        case EXDEV: return "les deux noms sont sur des disques différents";
+        case ESTALE: case ENOTCONN: case EHOSTDOWN: case ETIMEDOUT: return "le partage réseau ne répond plus";
+        case EAGAIN: return "un autre programme tient ce fichier";
+        case EMFILE: case ENFILE: return "trop de fichiers sont ouverts";
+        default: break;
+    }
+#endif
+    return code == 0 ? std::string() : "erreur du système n° " + std::to_string(code);
+}
+
 bool Ecriture::synchroniser() {
     if (const std::optional<bool> r = sansEffet()) return *r;
-    return vider();
+    if (!vider()) return false;
+    panneSynchronise(chemin_);
+    return true;
 }
 
 int synchroniserEnsemble(const std::vector<Ecriture*>& fichiers) {
@@ -876,6 +1470,8 @@ int synchroniserEnsemble(const std::vector<Ecriture*>& fichiers) {
     }
     if (!aVider.empty()) bons[0] = aVider[0]->vider();
     for (std::thread& f : fils) f.join();
+    for (std::size_t i = 0; i < aVider.size(); ++i)
+        if (bons[i]) panneSynchronise(aVider[i]->chemin_);
     for (std::size_t i = 0; i < aVider.size(); ++i)
         if (!bons[i])
             return static_cast<int>(std::find(fichiers.begin(), fichiers.end(), aVider[i]) - fichiers.begin());

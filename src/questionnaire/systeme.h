@@ -16,12 +16,30 @@
 
 namespace dov::systeme {
 
+// Paths under the working folder ("dovQ2", "supprimes/x") are reached
+// component by component: every folder on the way is opened without
+// following a link (openat with O_NOFOLLOW | O_DIRECTORY; on Windows a
+// reparse point is refused), and so is the last name wherever the program
+// writes, renames, removes or locks. Nothing outside the folder is ever
+// changed because of what the folder holds (a link planted under
+// "supprimes", "dov.journal" or a staged name). An absolute path is the
+// caller's own choice: only its last name is handled so.
+
 // What a name refers to, links followed.
 enum class Genre { Absent, Ordinaire, Dossier, Autre };
 Genre genre(const std::string& chemin);
 bool existe(const std::string& chemin);  // the name itself, a dangling link included
+// The name itself is a link (a reparse point on Windows), or a folder on its
+// way is.
+bool estLien(const std::string& chemin);
 
-enum class Lecture { Bonne, Absent, Dossier, PasOrdinaire, TropGrand, Erreur, Memoire };
+enum class Lecture { Bonne, Absent, Dossier, PasOrdinaire, TropGrand, Erreur, Memoire, HorsDossier };
+// How a read treats a link under the name read: followed (pictures, files a
+// teacher names), followed only to a file that has a name inside the
+// working folder (the data files: another account's private file linked in
+// would otherwise be copied into "Tout", which pupils read), or refused
+// (the journal, the staged files). HorsDossier: the link was refused.
+enum class Liens { Suivis, DansLeDossier, Refuses };
 // The whole file as it is on disk, untranslated, at most `plafond` bytes
 // (TropGrand beyond: the cap is on the bytes actually read, a device
 // announcing size 0 included). The open never blocks (a FIFO, a device, a
@@ -36,7 +54,14 @@ enum class Lecture { Bonne, Absent, Dossier, PasOrdinaire, TropGrand, Erreur, Me
 // a cache line is several times slower on some processors (AMD Zen), and a
 // large allocation starts 16 bytes past one. On failure `octets` is empty,
 // and a buffer grown past the cap or short of memory is given back.
-Lecture lire(const std::string& chemin, std::size_t plafond, std::string& tampon, std::string_view& octets);
+Lecture lire(const std::string& chemin, std::size_t plafond, std::string& tampon, std::string_view& octets,
+              Liens liens = Liens::Suivis);
+
+// The system's code for the last primitive of this thread that failed
+// (errno, or GetLastError() on Windows; 0 when none is known), and what it
+// means, in French, to end a sentence that names the file: "disque plein".
+int derniereErreur();
+std::string texteErreur(int code);
 
 // A new file, created exclusively (a name that exists is refused).
 class Ecriture {
@@ -67,6 +92,7 @@ private:
     int fd_ = -1;
 #endif
     std::uint64_t tailleInitiale_ = 0, ecrits_ = 0;
+    std::string chemin_;  // for the seam's power cuts
 };
 
 // synchroniser() for each of these files, one step each in their order, but
@@ -151,6 +177,12 @@ namespace essai {
 // every later one does nothing and answers success, as if the process had
 // died there; every lock it holds is dropped at that instant. -1: never.
 void couperApres(long k);
+// A power cut after k steps: the process dies there as with couperApres,
+// and what the disk had not made durable is lost: each file written since
+// its last flush goes back to what it held then, and each new name, rename,
+// hard link and removal not yet made durable by its folder's flush is undone,
+// newest first. POSIX only (on Windows renames are written through).
+void couperCourantApres(long k);
 // The step after k steps fails (answers failure, does nothing); the others
 // go on. -1: never.
 void echouerApres(long k);

@@ -84,6 +84,8 @@ void ecrireEntree(std::mt19937& g, int k) {
 struct Fouillis {
     const char* nom;
     std::function<void(std::mt19937&)> remplir;
+    // What the boxes must have told of it, each naming its file.
+    std::vector<std::string> dits = {};
 };
 
 const Fouillis kFouillis[] = {
@@ -94,7 +96,8 @@ const Fouillis kFouillis[] = {
          ecrireOctets("dovNB1", alea(g, 10));
          ecrireOctets("dovQ1", alea(g, 5000));
          for (int k = 2; k <= 49; ++k) ecrireEntree(g, k);
-     }},
+     },
+     {"Le fichier dovNB2 est un dossier", "Le fichier dovQ7 est un dossier", "dossier.bmp"}},
     {"titre_de_10_mo",
      [](std::mt19937& g) {
          ecrireOctets("NbItem", nul({"4"}));
@@ -107,13 +110,15 @@ const Fouillis kFouillis[] = {
          ecrireOctets("Item", alea(g, 500));
          fs::create_directory("dovQ1");
          ecrireEntree(g, 2);
-     }},
+     },
+     {"Le fichier NbItem est un dossier"}},
     {"item_dossier_et_octets_au_hasard",
      [](std::mt19937& g) {
          ecrireOctets("NbItem", alea(g, 7));
          fs::create_directory("Item");
          for (int k = 2; k <= 10; ++k) ecrireEntree(g, k);
-     }},
+     },
+     {"Le fichier Item est un dossier"}},
     {"fichiers_vides",
      [](std::mt19937&) {
          for (const char* n : {"NbItem", "Item", "dovNB1", "dovQ1", "dovNB2", "dovQ2", "V.bmp"}) ecrireOctets(n, "");
@@ -254,6 +259,18 @@ TEST_P(Dechets, EveryCommandWorksOrTells) {
     verifier("second démarrage");
     deverrouiller();
     for (int k = 1; k <= f->Test1->Count(); ++k) choisir(entreeTest(k), "second choix " + std::to_string(k));
+    // The telling: each box says something, in French (never a library's
+    // English), and what the folder holds that cannot be used is told,
+    // naming the file.
+    std::string tout;
+    for (const vcl::essai::Boite& b : vcl::essai::boites()) {
+        const std::string m = b.message.enUtf8();
+        EXPECT_FALSE(m.empty());
+        for (const char* anglais : {"std::", "bad_alloc", "exception", "error", "Error", "cannot", "failed"})
+            EXPECT_EQ(m.find(anglais), std::string::npos) << m;
+        tout += m + "\n";
+    }
+    for (const std::string& d : GetParam().dits) EXPECT_NE(tout.find(d), std::string::npos) << d << "\n" << tout.substr(0, 4000);
     std::printf("[ dechets ] %s : %d commandes, %zu messages\n", GetParam().nom, commandes_,
                 vcl::essai::boites().size());
 }

@@ -183,20 +183,22 @@ TEST_F(Passage, MemeSecondeMemeOrdre) {
         for (Questions* q = &premiereQuestion; q != derniere; q = q->suivante) o.push_back(q->question.octets());
         return o;
     };
-    // Two starts within the same second give the same order; retry if the
-    // clock ticked in between.
-    for (int essai = 0; essai < 5; ++essai) {
+    // Two starts within the same second give the same order: both starts
+    // lie between two readings of the clock that agree; tried again while
+    // the clock ticks in between, and a failure if it always does.
+    for (int essai = 0; essai < 50; ++essai) {
         const auto avant = std::time(nullptr);
-        const auto premier = ordre();
         entreeTest(2)->Click();
         const auto second = ordre();
-        if (std::time(nullptr) != avant) continue;
         entreeTest(2)->Click();
-        EXPECT_EQ(ordre(), second);
+        const auto troisieme = ordre();
+        if (std::time(nullptr) != avant) continue;
+        EXPECT_EQ(troisieme, second);
         EXPECT_EQ(nbQuestions, 30);
         EXPECT_EQ(verifierListe(), "");
         return;
     }
+    ADD_FAILURE() << "the clock ticked during each of 50 pairs of starts";
 }
 
 TEST_F(Passage, PremiereQuestionAMoinsDeDeuxReponses) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 
 #include "outils_questionnaire.h"
 #include "questionnaire/maintenance.h"
@@ -96,13 +97,15 @@ protected:
     // Runs the operation on a fresh catalogue, cut after k steps (-1: never)
     // or with step k failing; returns its messages and, for an uncut run,
     // the number of steps it made.
-    Avis lancer(long couperApres, long echouerApres = -1, long* pas = nullptr) {
+    // courant: the cut is a power cut (what was not flushed is lost).
+    Avis lancer(long couperApres, long echouerApres = -1, long* pas = nullptr, bool courant = false) {
         ecrireTemoin();
         Avis avis;
         {
             Station s;
             avis = GetParam().faire(s, [&] {
-                if (couperApres >= 0) essai::couperApres(couperApres);
+                if (couperApres >= 0 && courant) essai::couperCourantApres(couperApres);
+                else if (couperApres >= 0) essai::couperApres(couperApres);
                 else essai::echouerApres(echouerApres);
             });
             if (pas) *pas = essai::pas();
@@ -119,11 +122,41 @@ protected:
             DossierTemporaire d;
             ecrireTemoin();
             avant_ = photographier(true);
+            fichiersAvant_ = fichiers();
         }
         DossierTemporaire d;
         ASSERT_EQ(lancer(-1, -1, &pas_), Avis{});
         apres_ = photographier(true);
+        fichiersApres_ = fichiers();
         EXPECT_EQ(restesDOperation(), std::vector<std::string>{});
+    }
+
+    // Every file of the folder and of "supprimes" after a fresh start, by
+    // name and bytes: the lock file and the journal (marked done, holding
+    // the last operation's names) aside, and the time of day left out of
+    // the names of a deleted questionnaire's kept copies. A recovery that
+    // leaves a file it should have removed, or removes one it should have
+    // kept, shows here even when no reader would see it.
+    static std::map<std::string, std::string> fichiers() {
+        static const std::regex date(R"(\(\d{4}-\d\d-\d\d \d\dh\d\dm\d\d\))");
+        std::map<std::string, std::string> m;
+        for (auto& [nom, octets] : fichiersDuDossierEtSousDossiers()) {
+            if (nom == journal::kVerrou || nom == journal::kJournal) continue;
+            m[std::regex_replace(nom, date, "(date)")] = octets;
+        }
+        return m;
+    }
+
+    std::string etatFichiers() {
+        const auto f = fichiers();
+        if (f == fichiersAvant_) return "avant";
+        if (f == fichiersApres_) return "apres";
+        std::string r = "NI AVANT NI APRES :";
+        for (const auto& [nom, octets] : f)
+            if (!fichiersAvant_.count(nom) && !fichiersApres_.count(nom)) r += " en trop " + nom;
+        for (const auto& [nom, octets] : fichiersApres_)
+            if (!f.count(nom) && !fichiersAvant_.count(nom)) r += " manque " + nom;
+        return r;
     }
 
     std::string etat(const Photo& p) {
@@ -133,6 +166,7 @@ protected:
     }
 
     Photo avant_, apres_;
+    std::map<std::string, std::string> fichiersAvant_, fichiersApres_;
     long pas_ = 0;
 };
 
@@ -164,6 +198,8 @@ TEST_P(Atomicite, EveryStopLeavesTheCatalogueBeforeOrAfter) {
             ASSERT_NE(repris, "NI AVANT NI APRES") << "après la reprise";
             ++vus[repris == "apres"];
             ASSERT_EQ(restesDOperation(), std::vector<std::string>{});
+            // The folder's files are those of the same side, exactly.
+            ASSERT_EQ(etatFichiers(), repris);
             // Started again, the folder stays as the first start left it.
             ASSERT_EQ(etat(photographier(true)), repris);
         }
@@ -186,14 +222,61 @@ TEST_P(Atomicite, EveryStopLeavesTheCatalogueBeforeOrAfter) {
             photographier(true);
             essai::reprendre();
             ASSERT_NE(etat(photographier(false)), "NI AVANT NI APRES") << "lecteur sans reprise";
-            ASSERT_NE(etat(photographier(true)), "NI AVANT NI APRES");
+            const std::string repris = etat(photographier(true));
+            ASSERT_NE(repris, "NI AVANT NI APRES");
             ASSERT_EQ(restesDOperation(), std::vector<std::string>{});
+            ASSERT_EQ(etatFichiers(), repris);
         }
     }
     // The stops fell on both sides of the moment the operation is done.
     EXPECT_GT(vus[0], 0);
     EXPECT_GT(vus[1], 0);
 }
+
+#ifndef _WIN32
+// The same with the power going at each step: what the disk had not made
+// durable is lost (each file cut back to its last flush, each rename, link,
+// new name and removal not yet made durable by its folder's flush undone).
+// A fresh start then finds the catalogue before or after, and the folder's
+// files exactly so; and so again when the power goes during that recovery.
+// These cuts are where the recovery's check that each staged file holds
+// what the journal says is what tells an operation that can be finished.
+TEST_P(Atomicite, EveryPowerCutLeavesTheCatalogueBeforeOrAfter) {
+    ASSERT_NO_FATAL_FAILURE(photographierAvantEtApres());
+    int vus[2] = {0, 0};
+    for (long k = 0; k <= pas_; ++k) {
+        SCOPED_TRACE("courant coupé après " + std::to_string(k) + " pas sur " + std::to_string(pas_));
+        long pasRecuperation = 0;
+        {
+            DossierTemporaire d;
+            lancer(k, -1, nullptr, true);
+            ASSERT_NE(etat(photographier(false)), "NI AVANT NI APRES") << "lecteur sans reprise";
+            essai::couperApres(-1);
+            const std::string repris = etat(photographier(true));
+            pasRecuperation = essai::pas();
+            essai::reprendre();
+            ASSERT_NE(repris, "NI AVANT NI APRES") << "après la reprise";
+            ++vus[repris == "apres"];
+            ASSERT_EQ(restesDOperation(), std::vector<std::string>{});
+            ASSERT_EQ(etatFichiers(), repris);
+        }
+        for (long j = 0; j < pasRecuperation; ++j) {
+            SCOPED_TRACE("reprise coupée par le courant après " + std::to_string(j));
+            DossierTemporaire d;
+            lancer(k, -1, nullptr, true);
+            essai::couperCourantApres(j);
+            photographier(true);
+            essai::reprendre();
+            const std::string repris = etat(photographier(true));
+            ASSERT_NE(repris, "NI AVANT NI APRES");
+            ASSERT_EQ(restesDOperation(), std::vector<std::string>{});
+            ASSERT_EQ(etatFichiers(), repris);
+        }
+    }
+    EXPECT_GT(vus[0], 0);
+    EXPECT_GT(vus[1], 0);
+}
+#endif
 
 TEST_P(Atomicite, AStepThatFailsChangesNothingAndSaysSo) {
     ASSERT_NO_FATAL_FAILURE(photographierAvantEtApres());
@@ -206,6 +289,7 @@ TEST_P(Atomicite, AStepThatFailsChangesNothingAndSaysSo) {
         const std::string lu = etat(photographier(true));
         ASSERT_EQ(lu, avis.empty() ? "apres" : "avant") << (avis.empty() ? std::string() : avis[0].enUtf8());
         ASSERT_EQ(restesDOperation(), std::vector<std::string>{});
+        ASSERT_EQ(etatFichiers(), lu);
         for (const Texte& m : avis) EXPECT_EQ(m.octets().rfind("Le ", 0), 0u) << m.enUtf8();
     }
 }

@@ -1,6 +1,7 @@
 // The proof by stopping after every step (atomicite_test) checked once more
 // with real kills: a child process saves a questionnaire and moves another
-// up and down, over and over, and is killed with SIGKILL at a random moment;
+// up and down, over and over, and is killed at a random moment (SIGKILL; on
+// Windows TerminateProcess, as the Task Manager or a power cut ends it);
 // a fresh start-up then always finds one of the catalogues the sequence
 // passes through, whole. The names an interrupted operation leaves are never
 // read as data, and start-up removes them while keeping every file it cannot
@@ -11,13 +12,16 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <thread>
 
 #include "outils_questionnaire.h"
 #include "questionnaire/maintenance.h"
+#include "support/processus.h"
 #include "temoin.h"
 
 namespace dov::essais {
@@ -75,6 +79,16 @@ std::string verifierSequence(const Photo& p, const std::vector<std::string>& alp
     return {};
 }
 
+// The sequence over and over, in a process of its own, until it is killed;
+// a failed operation ends it with status 2.
+int sequenceSansFin(const std::vector<std::wstring>& a) {
+    direPret();
+    for (int v = a.empty() ? 0 : std::stoi(std::string(a[0].begin(), a[0].end())) % 2;; v ^= 1)
+        if (!tour(v)) return 2;
+}
+const bool kRoleSequence = declarerRole("coupure-sequence-sans-fin", sequenceSansFin);
+
+#ifndef _WIN32
 TEST(Coupure, AKillAtAnyMomentLeavesOneOfTheCataloguesOfTheSequence) {
     DossierTemporaire d;
     ecrireTemoin();
@@ -133,6 +147,46 @@ TEST(Coupure, AKillAtAnyMomentLeavesOneOfTheCataloguesOfTheSequence) {
                 ordres[0], ordres[1]);
 }
 
+#else
+// The same under Windows: the child is this test program started again in
+// a role, killed with TerminateProcess at a random moment.
+TEST(Coupure, AKillAtAnyMomentLeavesOneOfTheCataloguesOfTheSequence) {
+    DossierTemporaire d;
+    ecrireTemoin();
+    const Photo depart = photographier(true);
+    std::vector<std::string> alphas{depart.questions[1]};
+    for (int v : {1, 0}) {
+        ASSERT_TRUE(tour(v));
+        const Photo p = photographier(true);
+        alphas.push_back(p.questions[1]);
+        ASSERT_EQ(verifierSequence(p, alphas, depart), "");
+    }
+    const unsigned graine = std::random_device{}();
+    SCOPED_TRACE("graine " + std::to_string(graine));
+    std::mt19937 alea(graine);
+    std::uniform_int_distribution<int> delai(0, 400);
+    int avecJournal = 0, ordres[2] = {0, 0};
+    for (int coup = 0; coup < 20; ++coup) {
+        SCOPED_TRACE("coupure " + std::to_string(coup + 1));
+        {
+            AutreProcessus p("coupure-sequence-sans-fin", {std::to_wstring(coup)});
+            ASSERT_EQ(p.erreur(), "");
+            std::this_thread::sleep_for(std::chrono::milliseconds(delai(alea)));
+            // The child never stops by itself: a failed operation would end it.
+            ASSERT_TRUE(p.tuer()) << "le fils s'est arrêté seul, statut " << p.statut();
+        }
+        avecJournal += lireOctets(journal::kJournal).rfind("DOV", 0) == 0;
+        ASSERT_EQ(verifierSequence(photographier(false), alphas, depart), "") << "lecteur sans reprise";
+        const Photo p = photographier(true);
+        ASSERT_EQ(verifierSequence(p, alphas, depart), "");
+        ++ordres[p.titres[1] == "Beta"];
+        ASSERT_EQ(restesDOperation(), std::vector<std::string>{});
+    }
+    std::printf("[ coupure ] 20 coupures : %d avec un journal en cours ; Alpha en tête %d fois, Beta %d fois\n", avecJournal,
+                ordres[0], ordres[1]);
+}
+#endif
+
 TEST(Coupure, ALeftoverOfAnInterruptedOperationIsNeverReadAsDataAndGoesAtStartUp) {
     DossierTemporaire d;
     ecrireTemoin();
@@ -182,4 +236,3 @@ TEST(Coupure, AJournalNamingFilesOutsideTheFolderIsDropped) {
 
 }  // namespace
 }  // namespace dov::essais
-#endif

@@ -22,6 +22,7 @@
 #endif
 
 #include "outils_questionnaire.h"
+#include "support/pannes.h"
 #ifdef _WIN32
 #include "support/processus.h"
 #endif
@@ -239,8 +240,15 @@ TEST(EcritureGroupee, ARenameRefusedHalfWayPutsTheOldFilesBack) {
     std::vector<std::string> restes;
     for (const auto& e : fs::directory_iterator(d.chemin())) restes.push_back(e.path().filename().string());
     std::sort(restes.begin(), restes.end());
-    // The folder's lock file stays; nothing else of the write.
+    // The folder's lock file stays, and the journal marked done by its first
+    // byte (never "DOV…"); nothing else of the write. On Windows the held
+    // file is found out before anything is made: no journal at all.
+#ifdef _WIN32
     EXPECT_EQ(restes, (std::vector<std::string>{"dov.verrou", "trois", "un"}));
+#else
+    EXPECT_EQ(restes, (std::vector<std::string>{"dov.journal", "dov.verrou", "trois", "un"}));
+#endif
+    EXPECT_NE(lireOctets("dov.journal").rfind("DOV", 0), 0u);
 }
 
 TEST(EcritureGroupee, TheMessageNamesTheFile) {
@@ -255,19 +263,20 @@ TEST(EcritureGroupee, AReadOnlyDirectoryKeepsEveryOldFile) {
     DossierTemporaire d;
     ecrireOctets("NbItem", octets({'3', 0}));
     ecrireOctets("dovQ3", "ancien");
-    fs::permissions(d.chemin(), fs::perms::owner_read | fs::perms::owner_exec);
-    // Root writes anyway: only a directory that really refuses is a test.
-    if (::access(d.chemin().c_str(), W_OK) == 0) {
-        fs::permissions(d.chemin(), fs::perms::owner_all);
-        GTEST_SKIP() << "this user writes into a read-only directory";
-    }
-    EcritureGroupee g;
-    g.ajouter("NbItem", octets({'4', 0}));
-    g.ajouter("dovQ3", "nouveau");
-    const Avis avis = g.valider();
-    fs::permissions(d.chemin(), fs::perms::owner_all);
-    ASSERT_EQ(avis.size(), 1u);
-    EXPECT_EQ(avis[0], messageEchecEcriture("NbItem"));
+    // In a child: root writes anyway, so the write runs there as an
+    // unprivileged user.
+    const std::string message = dansUnFils([]() -> std::string {
+        if (const std::string e = installerPanne(CasPanne{"lecture_seule", Panne::LectureSeule, 0}); !e.empty()) return e;
+        EcritureGroupee g;
+        g.ajouter("NbItem", octets({'4', 0}));
+        g.ajouter("dovQ3", "nouveau");
+        const Avis avis = g.valider();
+        if (avis.size() != 1) return "attendu un message, reçu " + std::to_string(avis.size());
+        return avis[0].enUtf8();
+    });
+    ::chmod(d.chemin().c_str(), 0700);
+    if (message.rfind("SAUTER:", 0) == 0) GTEST_SKIP() << message.substr(7);
+    EXPECT_EQ(message, "Le fichier NbItem n'a pas pu être écrit (accès refusé à ce compte) : l'enregistrement n'est pas fait.");
     EXPECT_EQ(lireOctets("NbItem"), octets({'3', 0}));
     EXPECT_EQ(lireOctets("dovQ3"), "ancien");
 #endif
@@ -310,7 +319,8 @@ TEST(EcritureGroupee, AFileSizeLimitKeepsEveryOldFileWhole) {
     ASSERT_EQ(::waitpid(pid, &statut, 0), pid);
     ASSERT_TRUE(WIFEXITED(statut));
     EXPECT_EQ(WEXITSTATUS(statut), 0);
-    EXPECT_EQ(message, messageEchecEcriture("dovQ3").octets());
+    // The system's reason, in French, in the message that names the file.
+    EXPECT_EQ(Texte(message), "Le fichier dovQ3 n'a pas pu être écrit (le fichier dépasse la taille permise) : l'enregistrement n'est pas fait."_t);
     EXPECT_EQ(lireOctets("dovNB3"), ancienCompte);
     EXPECT_EQ(lireOctets("dovQ3"), ancienQ);
     EXPECT_FALSE(fichierExiste("dovQ3.ecriture"));

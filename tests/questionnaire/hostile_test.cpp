@@ -25,6 +25,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSousSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSousSanitizer = true;
+#else
+constexpr bool kSousSanitizer = false;
+#endif
+#else
+constexpr bool kSousSanitizer = false;
+#endif
+
 struct CasHostile {
     const char* nom;
     const char* fichier;                  // the data file made hostile
@@ -44,9 +56,25 @@ void ecrireGros(const char* nom, std::size_t n, char c) {
 const CasHostile kCas[] = {
     {"fifo", "dovQ2", [] { fs::remove("dovQ2"); ::mkfifo("dovQ2", 0644); }, "n'est pas un fichier ordinaire", 0},
     {"lien_vers_un_peripherique", "dovQ2", [] { fs::remove("dovQ2"); fs::create_symlink("/dev/zero", "dovQ2"); },
-     "n'est pas un fichier ordinaire", 0},
+     "est un lien vers un fichier hors du dossier", 0},
     {"compte_lien_vers_un_peripherique", "dovNB2", [] { fs::remove("dovNB2"); fs::create_symlink("/dev/zero", "dovNB2"); },
-     "n'est pas un fichier ordinaire", 0},
+     "est un lien vers un fichier hors du dossier", 0},
+    // Another teacher's private file, in the right shape, linked in: never
+    // read, so never copied into "Tout", which every pupil reads.
+    {"lien_vers_un_fichier_hors_du_dossier", "dovQ2",
+     [] {
+         const fs::path prive = fs::current_path().parent_path() / ("dov-prive-" + std::to_string(::getpid()));
+         fs::rename("dovQ2", prive);
+         fs::create_symlink(prive, "dovQ2");
+     },
+     "est un lien vers un fichier hors du dossier", 0},
+    {"lien_par_un_chemin_relatif_qui_sort", "dovNB2",
+     [] {
+         const std::string prive = "dov-prive-compte-" + std::to_string(::getpid());
+         fs::rename("dovNB2", fs::current_path().parent_path() / prive);
+         fs::create_symlink("../" + prive, "dovNB2");
+     },
+     "est un lien vers un fichier hors du dossier", 0},
     {"dossier", "dovQ2", [] { fs::remove("dovQ2"); fs::create_directory("dovQ2"); }, "est un dossier", 0},
     {"compte_enorme_sur_30_Mo_de_zeros", "dovQ2",
      [] {
@@ -70,6 +98,7 @@ protected:
 TEST_P(Hostile, AClearMessageBoundedMemoryAndEveryOtherQuestionnaireUsable) {
     const CasHostile c = GetParam();
     ecrireTemoin();
+    const std::string questionsAvant = lireOctets("dovQ2"), compteAvant = lireOctets("dovNB2");
     c.preparer();
     const std::string r = dansUnFils([&]() -> std::string {
         std::string e;
@@ -114,6 +143,14 @@ TEST_P(Hostile, AClearMessageBoundedMemoryAndEveryOtherQuestionnaireUsable) {
         return e;
     });
     EXPECT_EQ(r, "");
+    // The private files linked in are left as they were, and go.
+    for (const auto& [prive, original] : {std::pair{"dov-prive-", questionsAvant}, std::pair{"dov-prive-compte-", compteAvant}}) {
+        const fs::path chemin = d_.chemin().parent_path() / (prive + std::to_string(::getpid()));
+        if (fs::exists(chemin)) {
+            EXPECT_EQ(lireOctets(chemin), original) << chemin;
+        }
+        fs::remove(chemin);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dossiers, Hostile, ::testing::ValuesIn(kCas),
@@ -135,8 +172,10 @@ TEST(HostileCatalogue, AFifoOrDeviceInPlaceOfTheCatalogueNeverBlocksStartUp) {
                 itemsTest[0] = m.tout();
                 const Avis avis = lireCatalogue();
                 menuTest = nullptr;
-                if (avis.size() != 1 || avis[0].enUtf8().rfind(std::string("Le fichier ") + nom + " n'est pas un fichier ordinaire", 0) != 0)
-                    return "message attendu pour " + std::string(nom);
+                const std::string attendu = std::string("Le fichier ") + nom +
+                                            (fifo ? " n'est pas un fichier ordinaire" : " est un lien vers un fichier hors du dossier");
+                if (avis.size() != 1 || avis[0].enUtf8().rfind(attendu, 0) != 0)
+                    return "message attendu pour " + std::string(nom) + " : " + (avis.empty() ? "aucun" : avis[0].enUtf8());
                 return {};
             });
             EXPECT_EQ(r, "") << nom << (fifo ? " fifo" : " périphérique");
@@ -144,13 +183,14 @@ TEST(HostileCatalogue, AFifoOrDeviceInPlaceOfTheCatalogueNeverBlocksStartUp) {
     }
 }
 
-// A link to a regular file is read (a picture kept elsewhere, a file of
-// another folder); a save never writes through it: the link is replaced by
-// the new file and the file it pointed to is left as it was.
+// A link to a regular file of the folder is read (a teacher's own
+// arrangement); a save never writes through it: the link is replaced by the
+// new file and the file it pointed to is left as it was.
 TEST(HostileCatalogue, ASaveNeverWritesThroughALink) {
     DossierTemporaire d;
     ecrireTemoin();
-    const std::string ailleurs = (d.chemin().parent_path() / ("dov-ailleurs-" + std::to_string(::getpid()))).string();
+    fs::create_directory("garde");
+    const std::string ailleurs = "garde/dovQ3-original";
     fs::rename("dovQ3", ailleurs);
     fs::create_symlink(ailleurs, "dovQ3");
     const std::string avant = lireOctets(ailleurs);
@@ -164,9 +204,76 @@ TEST(HostileCatalogue, ASaveNeverWritesThroughALink) {
     EXPECT_EQ(lireOctets(ailleurs), avant);
     EXPECT_FALSE(fs::is_symlink("dovQ3"));
     EXPECT_NE(lireOctets("dovQ3"), avant);
-    fs::remove(ailleurs);
 }
 
+// A field just under the cap (200 MB of one text, the file 200 MB): loaded,
+// then saved with its rebuild of "Tout", each in a child process that reads
+// its own peak. Each stays within three times the file's size beyond what
+// the process held before, plus a floor.
+TEST(HostileMemoire, AFieldNearTheCapLoadsAndSavesWithinThreeTimesTheFile) {
+    DossierTemporaire d;
+    ecrireTemoin();
+    constexpr std::size_t kChamp = std::size_t{200} << 20;
+    {
+        std::ofstream f("dovQ2", std::ios::binary | std::ios::trunc);
+        const std::string bloc(1 << 20, 'x');
+        for (std::size_t fait = 0; fait < kChamp; fait += bloc.size()) f.write(bloc.data(), static_cast<std::streamsize>(bloc.size()));
+        f.write("\0" "2\0" "1\0" "V.bmp\0" " \0" "a\0" "b\0", 17);
+    }
+    ecrireOctets("dovNB2", std::string("1") + '\0');
+    const std::size_t taille = static_cast<std::size_t>(fs::file_size("dovQ2"));
+    const long borne = static_cast<long>(3 * taille) + (64L << 20);
+    for (bool enregistrer : {false, true}) {
+        const std::string r = dansUnFils([&]() -> std::string {
+            Station s;
+            struct rusage avant{}, apres{};
+            if (enregistrer) {
+                if (!s.choisir(2).empty() || nbQuestions != 1) return "Alpha ne se charge pas";
+                ajouterSimple("ajoutée", 2);
+            }
+            ::getrusage(RUSAGE_SELF, &avant);
+            if (enregistrer) {
+                bool fait = false;
+                const Avis a = enregistrerQuestionnaire(&fait);
+                if (!fait) return "refusé : " + (a.empty() ? std::string() : a[0].enUtf8());
+            } else if (!s.choisir(2).empty() || nbQuestions != 1 || premiereQuestion.question.size() != kChamp) {
+                return "le champ ne se charge pas";
+            }
+            ::getrusage(RUSAGE_SELF, &apres);
+            const long pris = (apres.ru_maxrss - avant.ru_maxrss) * 1024L;
+            std::printf("[ mémoire ] %s d'un champ de %zu Mo : %ld Mo de plus (borne %ld Mo)\n",
+                        enregistrer ? "enregistrement" : "chargement", kChamp >> 20, pris >> 20, borne >> 20);
+            std::fflush(stdout);
+            // Under AddressSanitizer the peak holds its shadow and its
+            // quarantine of freed blocks: the figure is not the program's.
+            if (pris > borne && !kSousSanitizer) return "mémoire : " + std::to_string(pris >> 20) + " Mo";
+            return {};
+        });
+        EXPECT_EQ(r, "") << (enregistrer ? "enregistrement" : "chargement");
+    }
+}
+
+}  // namespace
+}  // namespace dov::essais
+#else
+namespace dov::essais {
+namespace {
+// Listed under Windows with what keeps each case from running there.
+TEST(Hostile, AClearMessageBoundedMemoryAndEveryOtherQuestionnaireUsable) {
+    GTEST_SKIP() << "each case runs in a forked child that reads its own peak memory (getrusage) and is stopped by "
+                    "an alarm if it hangs; Windows has no fork, no FIFO and no /dev/zero to link to";
+}
+TEST(HostileCatalogue, AFifoOrDeviceInPlaceOfTheCatalogueNeverBlocksStartUp) {
+    GTEST_SKIP() << "Windows has no FIFO and no /dev/zero to plant under a file's name (its reader refuses what "
+                    "is not a disk file by GetFileType)";
+}
+TEST(HostileCatalogue, ASaveNeverWritesThroughALink) {
+    GTEST_SKIP() << "a symbolic link needs a privilege on Windows, and Wine shows a Unix link as the plain file it "
+                    "points to";
+}
+TEST(HostileMemoire, AFieldNearTheCapLoadsAndSavesWithinThreeTimesTheFile) {
+    GTEST_SKIP() << "the peak is read by each forked child of its own (getrusage); Windows has no fork";
+}
 }  // namespace
 }  // namespace dov::essais
 #endif

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "support/pannes.h"
 #ifdef _WIN32
 #include "support/processus.h"
 #else
@@ -226,22 +227,41 @@ TEST_F(Maintenance, AReadOnlyFolderMovesNothingAndSaysSo) {
     auto tenuQ4 = std::make_unique<FichierTenuAilleurs>("dovQ4");
     auto tenuNB3 = std::make_unique<FichierTenuAilleurs>("dovNB3");
     ASSERT_EQ(tenuQ4->erreur() + tenuNB3->erreur(), "");
-#else
-    fs::permissions(d_.chemin(), fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(d_.chemin().c_str(), W_OK) == 0) {
-        fs::permissions(d_.chemin(), fs::perms::owner_all);
-        GTEST_SKIP() << "this user writes into a read-only directory";
-    }
 #endif
-    choisir(4);
-    const Avis haut = monter();
-    choisir(3);
-    const Avis suppression = supprimer();
+    Avis haut, suppression;
 #ifdef _WIN32
+    choisir(4);
+    haut = monter();
+    choisir(3);
+    suppression = supprimer();
     tenuQ4.reset();
     tenuNB3.reset();
 #else
-    fs::permissions(d_.chemin(), fs::perms::owner_all);
+    // In a child: root writes into a read-only folder anyway, so the
+    // commands run there as an unprivileged user; both messages come back.
+    const std::string r = dansUnFils([&]() -> std::string {
+        if (const std::string e = installerPanne(CasPanne{"lecture_seule", Panne::LectureSeule, 0}); !e.empty()) return e;
+        choisir(4);
+        const Avis h = monter();
+        choisir(3);
+        const Avis s = supprimer();
+        std::string sortie;
+        for (const Avis* a : {&h, &s}) sortie += std::to_string(a->size()) + "\n" + (a->empty() ? std::string() : (*a)[0].octets()) + "\n";
+        return sortie;
+    });
+    ::chmod(d_.chemin().c_str(), 0700);
+    if (r.rfind("SAUTER:", 0) == 0) GTEST_SKIP() << r.substr(7);
+    std::vector<std::string> lignes;
+    for (std::size_t p = 0, q; p < r.size(); p = q + 1) {
+        q = r.find('\n', p);
+        if (q == std::string::npos) q = r.size();
+        lignes.push_back(r.substr(p, q - p));
+    }
+    ASSERT_EQ(lignes.size(), 4u) << r;
+    for (int i = 0; i < 2; ++i) {
+        Avis& a = i == 0 ? haut : suppression;
+        for (int n = std::stoi(lignes[static_cast<std::size_t>(2 * i)]); n > 0; --n) a.push_back(Texte(lignes[static_cast<std::size_t>(2 * i + 1)]));
+    }
 #endif
     // The first file each command cannot replace is named.
 #ifdef _WIN32

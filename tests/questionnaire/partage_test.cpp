@@ -16,6 +16,8 @@
 #include <chrono>
 #include <functional>
 #include <set>
+#include <tuple>
+#include <filesystem>
 
 #include "outils_questionnaire.h"
 #include "questionnaire/maintenance.h"
@@ -150,6 +152,55 @@ TEST_F(Partage, AnotherStationsSaveIsSeenAfterTheListGaveUpTheLoadedBytes) {
     ASSERT_EQ(avis.size(), 1u);
     EXPECT_EQ(avis[0].octets().rfind("Un autre poste a enregistré « Beta »"_t.octets(), 0), 0u) << avis[0].enUtf8();
     EXPECT_NE(photographierAilleurs(false).questions[2].find("ajoutée là-bas"), std::string::npos);
+}
+
+// The check that another station saved since this one read a questionnaire
+// follows the questionnaire when this station moves it: the other's save
+// before the move or after it is seen, and with no other save the moved
+// questionnaire saves without a word.
+TEST_F(Partage, AnotherStationsSaveIsSeenAfterAMoveHere) {
+    enum class Autre { Aucun, AvantLeDeplacement, ApresLeDeplacement };
+    for (const Autre autre : {Autre::Aucun, Autre::AvantLeDeplacement, Autre::ApresLeDeplacement}) {
+        SCOPED_TRACE(static_cast<int>(autre));
+        DossierTemporaire d;
+        ecrireTemoin();
+        Station ici;
+        ici.choisir(3);
+        ajouterSimple("ajoutée ici", 2);
+        auto sauverLaBas = [](int entree) {
+            return autrePoste([entree](Station& s) {
+                s.choisir(entree);
+                ajouterSimple("ajoutée là-bas", 2);
+                return enregistrerQuestionnaire().empty();
+            });
+        };
+        if (autre == Autre::AvantLeDeplacement) {
+            ASSERT_TRUE(sauverLaBas(3));
+        }
+        ASSERT_EQ(echangerQuestionnaires(3, 2), Avis{});
+        ASSERT_EQ(questionnaireCourant, 2);
+        if (autre == Autre::ApresLeDeplacement) {
+            ASSERT_TRUE(sauverLaBas(2));
+        }
+        const std::vector<std::string> liste = textes();
+        bool fait = false;
+        const Avis avis = enregistrerQuestionnaire(&fait);
+        const Photo p = photographierAilleurs(false);
+        ASSERT_EQ(p.titres, (std::vector<Texte>{"Tout", "Beta", "Alpha", "Gamma"}));
+        if (autre == Autre::Aucun) {
+            EXPECT_EQ(avis, Avis{});
+            EXPECT_TRUE(fait);
+            EXPECT_NE(p.questions[1].find("ajoutée ici"), std::string::npos);
+            EXPECT_TRUE(toutEstLaSomme(p));
+            continue;
+        }
+        EXPECT_FALSE(fait);
+        ASSERT_EQ(avis.size(), 1u);
+        EXPECT_EQ(avis[0].octets().rfind("Un autre poste a enregistré « Beta »"_t.octets(), 0), 0u) << avis[0].enUtf8();
+        EXPECT_EQ(textes(), liste);
+        EXPECT_NE(p.questions[1].find("ajoutée là-bas"), std::string::npos);
+        EXPECT_EQ(p.questions[1].find("ajoutée ici"), std::string::npos);
+    }
 }
 
 TEST_F(Partage, AMoveElsewhereRefusesTheSaveAndTheMenuShowsTheCatalogueAsItIs) {
@@ -297,9 +348,10 @@ TEST_F(Partage, AStaleTestMenuIsReadAgainBeforeAChoice) {
     EXPECT_EQ(ici.menu.titres(), (std::vector<Texte>{"Tout", "Beta", "Alpha"}));
 }
 
-// A load waits for a write in progress (which takes milliseconds), never
-// writes, and sees the catalogue before or after.
-TEST_F(Partage, ALoadWaitsForAWriteInProgressAndWritesNothing) {
+// A load takes no lock: it never waits for a write in progress (nor for a
+// program that only holds the lock), never writes, and sees the catalogue
+// before or after.
+TEST_F(Partage, ALoadNeverWaitsForTheLockAndWritesNothing) {
     {
         systeme::Verrou fait;
         ASSERT_EQ(fait.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 0), systeme::Verrou::Issue::Pris);
@@ -311,8 +363,8 @@ TEST_F(Partage, ALoadWaitsForAWriteInProgressAndWritesNothing) {
     EXPECT_EQ(chargerQuestionnaire("dovNB2", "dovQ2"), Avis{});
     const auto attente = std::chrono::steady_clock::now() - t0;
     EXPECT_EQ(nbQuestions, 60);
-    EXPECT_GE(attente, std::chrono::milliseconds(150));
-    EXPECT_LT(attente, std::chrono::seconds(3));
+    // The other process holds the lock 300 ms: the load is over long before.
+    EXPECT_LT(attente, std::chrono::milliseconds(150));
     int statut = 0;
     ::waitpid(pid, &statut, 0);
     viderListe();
@@ -441,13 +493,15 @@ TEST_F(Partage, AStartUpWithoutTheLockReadsTheCatalogueAsItStoodBefore) {
 // do not stop the other's save (the files it may not link are copied).
 TEST_F(Partage, AnotherAccountsJournalAndLockDoNotStopASave) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second account";
+    // A folder every account may write: the lock file made by the first is
+    // open to the second (its rights follow the folder's).
+    ASSERT_EQ(::chmod(".", 0777), 0);
     {
         Station s;
         s.choisir(2);
         ajouterSimple("du premier compte", 2);
         ASSERT_EQ(enregistrerQuestionnaire(), Avis{});
     }
-    ASSERT_EQ(::chmod(".", 0777), 0);
     const std::string r = dansUnFils([]() -> std::string {
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return "SAUTER:setuid";
         Station s;
@@ -465,6 +519,217 @@ TEST_F(Partage, AnotherAccountsJournalAndLockDoNotStopASave) {
     EXPECT_NE(p.questions[2].find("du second compte"), std::string::npos);
     EXPECT_TRUE(toutEstLaSomme(p));
 }
+
+// A class on one share: eighteen processes start and load tests over and
+// over (half of them pupils' accounts, which cannot open the lock file),
+// while two teachers' processes save their own questionnaires. No load
+// waits beyond a write, each load is one whole version (count and questions
+// of one save; "Tout" as one save rebuilt it), no save is refused, and the
+// last save of each teacher is what the folder holds.
+TEST_F(Partage, AClassOnOneShareNeverWaitsNeverMixesAndLosesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as pupils' accounts";
+    constexpr int kSauvegardes = 30, kLecteurs = 18, kTours = 60;
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    for (const auto& e : std::filesystem::directory_iterator(".")) ::chmod(e.path().c_str(), 0644);
+    // Whether these texts are one version of `titre` (base questions, less
+    // one in odd versions): its own first questions, or "<titre> v<0|1>".
+    auto uneVersion = [](const std::vector<std::string>& t, std::size_t debut, std::size_t n, const std::string& titre,
+                         int base) -> bool {
+        const int v = base - static_cast<int>(n);
+        if (v != 0 && v != 1) return false;
+        const std::string origine = titre + " question", prefixe = titre + " v" + std::to_string(v);
+        const std::string& p = v == 0 && n > 0 && t[debut].rfind(origine, 0) == 0 ? origine : prefixe;
+        for (std::size_t i = debut; i < debut + n; ++i)
+            if (t[i].rfind(p, 0) != 0) return false;
+        return true;
+    };
+    struct Fils {
+        pid_t pid;
+        int tube;
+        std::string quoi;
+    };
+    std::vector<Fils> fils;
+    // Each teacher leaves a mark, outside the share, when its saves are
+    // done; the readers read until both are there.
+    const std::string marque = (d_.chemin().parent_path() / ("dov-classe-" + std::to_string(::getpid()) + "-")).string();
+    auto lancer = [&](const std::string& quoi, const std::function<std::string()>& f) {
+        int tube[2];
+        ASSERT_EQ(::pipe(tube), 0);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(tube[0]);
+            ::alarm(120);
+            const std::string r = f();
+            if (::write(tube[1], r.data(), r.size()) < 0) ::_exit(3);
+            ::_exit(0);
+        }
+        ::close(tube[1]);
+        fils.push_back(Fils{pid, tube[0], quoi});
+    };
+    for (const auto& [entree, titre, base] : {std::tuple{2, "Alpha", 60}, std::tuple{4, "Gamma", 20}}) {
+        lancer(std::string("enseignant ") + titre, [&, entree = entree, titre = std::string(titre), base = base]() -> std::string {
+            std::string e;
+            for (int v = 1; v <= kSauvegardes && e.empty(); ++v) {
+                Station s;
+                s.choisir(entree);
+                remplirListe(titre + " v" + std::to_string(v % 2), base - v % 2);
+                const Avis a = enregistrerQuestionnaire();
+                if (!a.empty()) e = "sauvegarde " + std::to_string(v) + " refusée : " + a[0].enUtf8();
+            }
+            ecrireOctets(marque + titre, "fini");
+            return e;
+        });
+    }
+    for (int l = 0; l < kLecteurs; ++l) {
+        lancer("lecteur " + std::to_string(l), [&, l]() -> std::string {
+            if (l % 2 == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return "SAUTER:setuid";
+            std::string e;
+            int nouvelles = 0;  // loads that saw a teacher's save
+            auto plusLongue = std::chrono::steady_clock::duration::zero();
+            int tour = 0;
+            for (; e.empty() && (tour < kTours || !std::filesystem::exists(marque + "Alpha") || !std::filesystem::exists(marque + "Gamma")); ++tour) {
+                const auto t0 = std::chrono::steady_clock::now();
+                Station s;
+                if (s.menu.titres() != std::vector<Texte>{"Tout", "Alpha", "Beta", "Gamma"}) e += "menu\n";
+                for (int k : {1, 2, 4}) {
+                    s.choisir(k);
+                    const std::vector<std::string> t = textesDeLaListe();
+                    bool bon = true;
+                    if (!t.empty() && t[0].rfind("Alpha v", 0) == 0) ++nouvelles;
+                    if (k == 2) bon = uneVersion(t, 0, t.size(), "Alpha", 60);
+                    else if (k == 4) bon = uneVersion(t, 0, t.size(), "Gamma", 20);
+                    else {
+                        std::size_t a = 0;
+                        while (a < t.size() && t[a].rfind("Alpha", 0) == 0) ++a;
+                        bon = t.size() >= a + 40 && uneVersion(t, 0, a, "Alpha", 60) &&
+                              uneVersion(t, a + 40, t.size() - a - 40, "Gamma", 20);
+                        for (std::size_t i = a; bon && i < a + 40; ++i) bon = t[i].rfind("Beta", 0) == 0;
+                    }
+                    if (!bon) e += "entrée " + std::to_string(k) + " : " + std::to_string(t.size()) + " questions mêlées\n";
+                }
+                plusLongue = std::max(plusLongue, std::chrono::steady_clock::now() - t0);
+            }
+            if (plusLongue > std::chrono::seconds(1))
+                e += "un démarrage et trois chargements ont pris " + std::to_string(plusLongue / std::chrono::milliseconds(1)) + " ms\n";
+            return e.empty() ? "vus " + std::to_string(nouvelles) + " " + std::to_string(plusLongue / std::chrono::microseconds(1)) : e;
+        });
+    }
+    int vus = 0;
+    long plusLongueUs = 0;
+    for (Fils& f : fils) {
+        std::string r;
+        char b[4096];
+        for (ssize_t n; (n = ::read(f.tube, b, sizeof b)) > 0;) r.append(b, static_cast<std::size_t>(n));
+        ::close(f.tube);
+        int statut = 0;
+        ::waitpid(f.pid, &statut, 0);
+        if (r.rfind("SAUTER:", 0) == 0) continue;
+        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << f.quoi;
+        if (r.rfind("vus ", 0) == 0) {
+            const std::size_t blanc = r.find(' ', 4);
+            vus += std::stoi(r.substr(4, blanc - 4));
+            plusLongueUs = std::max(plusLongueUs, std::stol(r.substr(blanc + 1)));
+            continue;
+        }
+        EXPECT_EQ(r, "") << f.quoi;
+    }
+    for (const char* t : {"Alpha", "Gamma"}) std::filesystem::remove(marque + t);
+    // The reads did overlap the saves.
+    EXPECT_GT(vus, 0);
+    std::printf("[ classe ] %d lecteurs, %d tours : %d chargements ont vu une sauvegarde ; un tour a pris au plus %ld ms\n",
+                kLecteurs, kTours, vus, plusLongueUs / 1000);
+    // Nothing lost: each teacher's last save is on disk, "Tout" their sum.
+    const Photo p = photographierAilleurs(true);
+    EXPECT_NE(p.questions[1].find("Alpha v0"), std::string::npos);
+    EXPECT_NE(p.questions[3].find("Gamma v0"), std::string::npos);
+    EXPECT_TRUE(toutEstLaSomme(p));
+}
+
+}  // namespace
+}  // namespace dov::essais
+#else
+// Under Windows: the other station is this test program started again in a
+// role (Windows has no fork). Two processes exclude each other through
+// LockFileEx, and a load never waits for the one that holds the lock.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+#include "outils_questionnaire.h"
+#include "questionnaire/systeme.h"
+#include "support/processus.h"
+#include "temoin.h"
+
+namespace dov::essais {
+namespace {
+
+// Holds the folder's lock until its standard input is closed.
+int tenirLeVerrou(const std::vector<std::wstring>&) {
+    systeme::Verrou v;
+    if (v.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 5000) != systeme::Verrou::Issue::Pris) return 1;
+    direPret();
+    char c;
+    DWORD lus = 0;
+    while (::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &c, 1, &lus, nullptr) && lus > 0) {
+    }
+    return 0;
+}
+const bool kRoleVerrou = declarerRole("partage-tenir-le-verrou", tenirLeVerrou);
+
+TEST(Partage, ALoadNeverWaitsForTheLockAndWritesNothing) {
+    DossierTemporaire d;
+    ecrireTemoin();
+    {
+        systeme::Verrou fait;
+        ASSERT_EQ(fait.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 0), systeme::Verrou::Issue::Pris);
+    }
+    const auto avant = fichiersDuDossierEtSousDossiers();
+    {
+        AutreProcessus autre("partage-tenir-le-verrou", {});
+        ASSERT_EQ(autre.erreur(), "");
+        // The two processes exclude each other.
+        systeme::Verrou ici;
+        EXPECT_EQ(ici.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 100), systeme::Verrou::Issue::Occupe);
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(chargerQuestionnaire("dovNB2", "dovQ2"), Avis{});
+        const auto attente = std::chrono::steady_clock::now() - t0;
+        EXPECT_EQ(nbQuestions, 60);
+        EXPECT_LT(attente, std::chrono::milliseconds(150));
+        viderListe();
+    }
+    // Once it is gone, the lock is free again.
+    systeme::Verrou apres;
+    EXPECT_EQ(apres.prendre(journal::kVerrou, systeme::Verrou::Mode::Exclusif, 2000), systeme::Verrou::Issue::Pris);
+    apres.rendre();
+    EXPECT_EQ(fichiersDuDossierEtSousDossiers(), avant);
+}
+
+// The other cases, listed with what keeps them from Windows here.
+constexpr const char* kFork =
+    "the other station is a forked copy of this process in the middle of its own work (its catalogue read, its list "
+    "loaded); Windows has no fork, and a role started afresh cannot hold that state";
+constexpr const char* kComptes = "a second account: Wine runs every process as the one Unix user";
+TEST(Partage, EntriesAnotherStationAppendedAreKept) { GTEST_SKIP() << kFork; }
+TEST(Partage, AnotherStationsSaveOfTheSameQuestionnaireIsNeverUndoneUnseen) { GTEST_SKIP() << kFork; }
+TEST(Partage, AnotherStationsSaveIsSeenAfterTheListGaveUpTheLoadedBytes) { GTEST_SKIP() << kFork; }
+TEST(Partage, AnotherStationsSaveIsSeenAfterAMoveHere) { GTEST_SKIP() << kFork; }
+TEST(Partage, AMoveElsewhereRefusesTheSaveAndTheMenuShowsTheCatalogueAsItIs) { GTEST_SKIP() << kFork; }
+TEST(Partage, AQuestionnaireDeletedElsewhereKeepsTheTeachersQuestions) { GTEST_SKIP() << kFork; }
+TEST(Partage, ADeleteOrMoveOnAStaleCatalogueIsRefused) { GTEST_SKIP() << kFork; }
+TEST(Partage, AnImportKeepsWhatAnotherStationAppendedAndIsRefusedAfterAMove) { GTEST_SKIP() << kFork; }
+TEST(Partage, AStaleTestMenuIsReadAgainBeforeAChoice) { GTEST_SKIP() << kFork; }
+TEST(Partage, TwoProcessesSavingManyTimesNeverFailForNothing) { GTEST_SKIP() << kFork; }
+TEST(Partage, TwoProcessesOnOneQuestionnaireNeverLoseAReportedSave) { GTEST_SKIP() << kFork; }
+TEST(Partage, AStartUpWithoutTheLockReadsTheCatalogueAsItStoodBefore) { GTEST_SKIP() << kFork; }
+TEST(Partage, AnotherAccountsJournalAndLockDoNotStopASave) { GTEST_SKIP() << kComptes; }
+TEST(Partage, AClassOnOneShareNeverWaitsNeverMixesAndLosesNothing) { GTEST_SKIP() << kComptes; }
 
 }  // namespace
 }  // namespace dov::essais

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,8 +36,9 @@ const Cible kCibles[] = {
     {"dossier", fuzz::verifierDossier},
 };
 
-// Replays every file of fuzz/<dossier>/<target>/; returns how many.
-int rejouer(const char* dossier) {
+// Replays every file of fuzz/<dossier>/<target>/; returns how many, and
+// how many for each target in `parCible`.
+int rejouer(const char* dossier, std::map<std::string, int>* parCible = nullptr) {
     DossierTemporaire d;
     int n = 0;
     for (const Cible& c : kCibles) {
@@ -48,6 +51,7 @@ int rejouer(const char* dossier) {
         for (const fs::path& e : entrees) {
             EXPECT_EQ(c.verifier(lireOctets(e)), "") << e;
             ++n;
+            if (parCible) ++(*parCible)[c.nom];
         }
     }
     return n;
@@ -59,7 +63,17 @@ TEST(Rejeu, EverySeedKeepsEveryInvariant) {
     EXPECT_GT(rejouer("corpus"), 40);
 }
 
-TEST(Rejeu, EveryInputThatOnceBrokeACheckNowKeepsIt) { rejouer("regressions"); }
+TEST(Rejeu, EveryInputThatOnceBrokeACheckNowKeepsIt) {
+    // Each target keeps at least one such input, so that the replay is
+    // never a loop over nothing.
+    std::map<std::string, int> parCible;
+    const int n = rejouer("regressions", &parCible);
+    for (const Cible& c : kCibles) EXPECT_GT(parCible[c.nom], 0) << c.nom;
+    EXPECT_GE(n, 13);
+    std::printf("[ rejeu ] %d entrées rejouées", n);
+    for (const auto& [nom, k] : parCible) std::printf(" ; %s %d", nom.c_str(), k);
+    std::printf("\n");
+}
 
 // The checks themselves see a broken invariant.
 TEST(Rejeu, TheChecksCatchWhatTheyLookFor) {
