@@ -49,6 +49,9 @@ private:
     int remplaces_ = 0;
 };
 
+// The answers whose grade is not one the platform knows, a note each.
+QStringList notesRefusees(const std::vector<ReponseLue>& reponses);
+
 // The French name of a question type of the platforms, for the report.
 QString nomDeType(const QString& type);
 

@@ -28,6 +28,12 @@ bool imageParDefaut(const Texte& nom) {
     return nom.empty() || QString::compare(enUnicode(nom), QLatin1String("V.bmp"), Qt::CaseInsensitive) == 0;
 }
 
+bool texteVide(const Texte& t) {
+    for (unsigned char c : t.octets())
+        if (c != ' ' && c != '\r' && c != '\n' && c != '\t' && c != 0xA0) return false;
+    return true;
+}
+
 Texte aideExportee(const Texte& aide) {
     for (unsigned char c : aide.octets())
         if (c != ' ' && c != '\r' && c != '\n' && c != '\t') return aide;
@@ -90,9 +96,32 @@ std::vector<QuestionEcrite> questionsAEcrire(const QuestionnaireExporte& qe, con
         q.nom = nettoyer(lignes(f.question).value(0), true).left(60);
         if (q.nom.isEmpty()) q.nom = QStringLiteral("Question %1").arg(numero);
         const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(f.nbReponses), f.reponses.size());
-        int justes = 0;
-        for (std::size_t i = 1; i <= n; ++i) justes += reponseJuste(f.codeJuste, static_cast<int>(i)) ? 1 : 0;
+        // An empty answer is left out: the platforms drop it, and GIFT
+        // readers refuse the whole file for it.
+        std::vector<std::size_t> gardees;
+        Texte vides;
+        int nbVides = 0;
         for (std::size_t i = 1; i <= n; ++i) {
+            if (!texteVide(f.reponses[i - 1])) {
+                gardees.push_back(i);
+                continue;
+            }
+            vides += (nbVides++ > 0 ? ", "_t : Texte()) + enDecimal(static_cast<long long>(i));
+        }
+        int justes = 0;
+        for (std::size_t i : gardees) justes += reponseJuste(f.codeJuste, static_cast<int>(i)) ? 1 : 0;
+        if (nbVides > 0) {
+            const Texte quoi = (nbVides > 1 ? "ses réponses "_t + vides + " sont vides"_t : "sa réponse "_t + vides + " est vide"_t);
+            if (gardees.size() < 2 || justes == 0) {
+                r.avis.push_back(ou + quoi +
+                                 (gardees.size() < 2 ? ", et il lui reste moins de deux réponses"_t
+                                                     : ", et il ne lui reste aucune réponse juste"_t) +
+                                 " ; elle n'est pas exportée."_t);
+                continue;
+            }
+            r.avis.push_back(ou + quoi + (nbVides > 1 ? " : elles ne sont pas exportées."_t : " : elle n'est pas exportée."_t));
+        }
+        for (std::size_t i : gardees) {
             q.reponses.push_back(&f.reponses[i - 1]);
             // All or nothing as near as the platform's own type comes: the
             // right answers share the grade, a wrong one takes it all away.
@@ -102,10 +131,12 @@ std::vector<QuestionEcrite> questionsAEcrire(const QuestionnaireExporte& qe, con
             q.nomImage = f.image;
             if (images) {
                 const std::optional<std::string> octets = (*images)(f.image);
-                const QImage image = octets ? decoderImage(*octets) : QImage();
+                QString raison = QStringLiteral("elle n'est pas dans le dossier");
+                const QImage image = octets ? decoderImage(*octets, &raison) : QImage();
                 if (image.isNull()) {
-                    r.avis.push_back(ou + "son image « "_t + f.image +
-                                     " » ne peut pas être lue ; elle est exportée sans image."_t);
+                    int remplaces = 0;
+                    r.avis.push_back(ou + "son image « "_t + f.image + " » ne peut pas être lue ("_t +
+                                     versTexte(raison, remplaces) + ") ; elle est exportée sans image."_t);
                 } else {
                     q.png = enPng(image);
                     q.nomPng = QFileInfo(enUnicode(f.image)).completeBaseName() + QStringLiteral(".png");

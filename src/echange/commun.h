@@ -41,6 +41,8 @@ QString titreCategorie(const QString& chemin);
 // A help text of blanks alone (" " is what the editor stores for none) is
 // no help.
 Texte aideExportee(const Texte& aide);
+// A text of blanks and line breaks alone.
+bool texteVide(const Texte& t);
 // The picture name of a question, unless it is the default picture.
 bool imageParDefaut(const Texte& nom);
 

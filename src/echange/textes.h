@@ -36,11 +36,14 @@ QString depuisHtml(QStringView html, QStringList* images = nullptr);
 QString nettoyer(QString s, bool uneLigne);
 
 // A picture file's bytes (a bitmap read by our own reader, or a format Qt
-// reads) as an image; a null image when they are not one.
-QImage decoderImage(std::string_view octets);
+// reads) as an image; a null image when they are not one, and why in French
+// in raison.
+QImage decoderImage(std::string_view octets, QString* raison = nullptr);
 // An image of a file (PNG, JPEG, GIF, BMP...) as the pixels of a bitmap, on
 // white where it is transparent; false when it is not one or is too large.
-bool versBitmap(const QByteArray& octets, dov::bmp::Image& image);
+bool versBitmap(const QByteArray& octets, dov::bmp::Image& image, QString* raison = nullptr);
+// Keeps the picture readers' own English warnings off the error output.
+void taireLecteursImages();
 // The PNG bytes of an image.
 QByteArray enPng(const QImage& image);
 
