@@ -58,7 +58,13 @@ constexpr Traduction kXml[] = {
 // they are English words.
 QString nomLu(QString nom) {
     nom.replace(QStringLiteral("end of file"), QStringLiteral("fin du fichier"));
-    return nom;
+    // A control character shows as nothing: its code is shown instead.
+    QString r;
+    for (const QChar c : nom)
+        r += c.unicode() < 0x20 || c.unicode() == 0x7F
+                 ? QStringLiteral("U+") + QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper()
+                 : QString(c);
+    return r;
 }
 
 }  // namespace
@@ -72,13 +78,23 @@ QString erreurXmlEnFrancais(const QString& anglais) {
             continue;
         }
         // The English text with each "%n" as a group.
-        QString motif = QRegularExpression::escape(modele);
-        motif.replace(QStringLiteral("%1"), QStringLiteral("(.*)"));
-        motif.replace(QStringLiteral("%2"), QStringLiteral("(.*)"));
+        QString motif;
+        static const QRegularExpression marque(QStringLiteral("%[12]"));
+        qsizetype depuis = 0;
+        for (QRegularExpressionMatchIterator it = marque.globalMatch(modele); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            motif += QRegularExpression::escape(modele.mid(depuis, m.capturedStart() - depuis)) + QStringLiteral("(.*)");
+            depuis = m.capturedEnd();
+        }
+        motif += QRegularExpression::escape(modele.mid(depuis));
         const QRegularExpressionMatch m =
             QRegularExpression(QLatin1Char('^') + motif + QLatin1Char('$'), QRegularExpression::DotMatchesEverythingOption)
                 .match(t);
-        if (m.hasMatch()) return QString::fromUtf8(tr.francais).arg(nomLu(m.captured(1)));
+        if (!m.hasMatch()) continue;
+        // The reader names no character it cannot show.
+        if (m.captured(1).isEmpty() && modele.startsWith(QLatin1String("Unexpected")))
+            return QStringLiteral("un caractère qui n'est pas permis en XML est là");
+        return QString::fromUtf8(tr.francais).arg(nomLu(m.captured(1)));
     }
     // "Expected %1, but got '%2'.": what was found is what the teacher can
     // look for.
@@ -103,7 +119,10 @@ QString erreurXml(const QXmlStreamReader& x) {
     return QStringLiteral("%1 (ligne %2, colonne %3)").arg(raison).arg(x.lineNumber()).arg(x.columnNumber());
 }
 
-QString erreurImage(QImageReader::ImageReaderError erreur) {
+QString erreurImage(QImageReader::ImageReaderError erreur, bool formatConnu) {
+    if (formatConnu && (erreur == QImageReader::UnknownError || erreur == QImageReader::InvalidDataError ||
+                        erreur == QImageReader::UnsupportedFormatError))
+        return QStringLiteral("les données de l'image sont abîmées");
     switch (erreur) {
         case QImageReader::FileNotFoundError: return QStringLiteral("le fichier n'existe pas");
         case QImageReader::DeviceError: return QStringLiteral("le fichier ne peut pas être lu");

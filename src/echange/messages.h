@@ -14,7 +14,8 @@ QString erreurXml(const QXmlStreamReader& x);
 // French text for one it does not know.
 QString erreurXmlEnFrancais(const QString& anglais);
 
-// Why a picture could not be read, in French.
-QString erreurImage(QImageReader::ImageReaderError erreur);
+// Why a picture could not be read, in French; formatConnu when the reader
+// knew the picture's format from its first bytes.
+QString erreurImage(QImageReader::ImageReaderError erreur, bool formatConnu);
 
 }  // namespace dov::echange

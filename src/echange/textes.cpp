@@ -385,13 +385,15 @@ QImage decoderImage(std::string_view octets, QString* raison) {
     QBuffer tampon(&donnees);
     tampon.open(QIODevice::ReadOnly);
     QImageReader lecteur(&tampon);
+    const bool connu = !QImageReader::imageFormat(&tampon).isEmpty();
+    tampon.seek(0);
     const QSize taille = lecteur.size();
-    if (!taille.isValid()) return refus(erreurImage(lecteur.error()));
+    if (!taille.isValid()) return refus(erreurImage(lecteur.error(), connu));
     if (taille.width() > dov::bmp::kCoteMax || taille.height() > dov::bmp::kCoteMax ||
         qint64{taille.width()} * taille.height() > kPixelsImageMax)
         return refus(QStringLiteral("l'image est trop grande"));
     QImage image = lecteur.read();
-    if (image.isNull()) return refus(erreurImage(lecteur.error()));
+    if (image.isNull()) return refus(erreurImage(lecteur.error(), connu));
     if (qint64{image.width()} * image.height() > kPixelsImageMax) return refus(QStringLiteral("l'image est trop grande"));
     return surBlanc(std::move(image));
 }
