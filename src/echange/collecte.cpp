@@ -10,15 +10,15 @@ namespace dov::echange {
 
 namespace {
 
-Texte debut(int numero, const Texte& texte) {
-    Texte t = "Question "_t + enDecimal(numero);
+Texte debut(const Texte& etiquette, int numero, const Texte& texte) {
+    Texte t = etiquette + " "_t + enDecimal(numero);
     if (!lignes(texte).value(0).trimmed().isEmpty()) t += " "_t + extrait(texte);
     return t + " : "_t;
 }
 
 }  // namespace
 
-Collecte::Collecte(const Texte& nomFichier) {
+Collecte::Collecte(const Texte& nomFichier, const Texte& etiquette) : etiquette_(etiquette) {
     // The file's name without its folder and extension.
     QString nom = QFileInfo(enUnicode(nomFichier)).completeBaseName();
     int r = 0;
@@ -109,12 +109,12 @@ void Collecte::question(int numero, const QString& texte, const QString& aide, c
         toutes += QStringLiteral("ses notes partielles ne se gardent pas : chaque réponse notée au-dessus de 0 "
                                  "devient juste, et il faudra toutes les cocher");
     questionnaires_[*courant_].questions.push_back(std::move(q));
-    for (const QString& n : toutes) rapport_.push_back(debut(numero, question) + enTexte(n, true) + "."_t);
+    for (const QString& n : toutes) rapport_.push_back(debut(etiquette_, numero, question) + enTexte(n, true) + "."_t);
 }
 
 void Collecte::refuser(int numero, const QString& texte, const QString& raison) {
     int r = 0;
-    rapport_.push_back(debut(numero, versTexte(nettoyer(texte, false), r)) + enTexte(raison, true) +
+    rapport_.push_back(debut(etiquette_, numero, versTexte(nettoyer(texte, false), r)) + enTexte(raison, true) +
                        " ; elle n'est pas importée."_t);
 }
 

@@ -153,7 +153,13 @@ std::vector<QuestionEcrite> questionsAEcrire(const QuestionnaireExporte& qe, con
 
 Exportation exporter(Format format, const std::vector<QuestionnaireExporte>& questionnaires,
                      const LecteurImage& images) {
-    return format == Format::Gift ? exporterGift(questionnaires) : exporterMoodle(questionnaires, images);
+    switch (format) {
+        case Format::Gift: return exporterGift(questionnaires);
+        case Format::Tableur: return exporterTableur(questionnaires);
+        case Format::Aiken: return exporterAiken(questionnaires);
+        case Format::MoodleXml: break;
+    }
+    return exporterMoodle(questionnaires, images);
 }
 
 Texte titreImporte(const Texte& titre) {
@@ -168,15 +174,39 @@ Texte titreImporte(const Texte& titre) {
     return r1252;
 }
 
+bool ressembleAAiken(std::string_view octets) {
+    // An "ANSWER:" line right after an answer line "A. ..." or "B) ...".
+    bool apresReponse = false;
+    for (std::size_t i = 0; i <= octets.size();) {
+        std::size_t fin = octets.find_first_of("\r\n", i);
+        if (fin == std::string_view::npos) fin = octets.size();
+        std::string_view ligne = octets.substr(i, fin - i);
+        i = fin + 1;
+        while (!ligne.empty() && (ligne.front() == ' ' || ligne.front() == '\t')) ligne.remove_prefix(1);
+        if (ligne.size() < 2) continue;
+        if (apresReponse && ligne.substr(0, 7) == "ANSWER:") return true;
+        apresReponse = ligne.size() >= 3 && ligne[0] >= 'A' && ligne[0] <= 'Z' && (ligne[1] == '.' || ligne[1] == ')') &&
+                       (ligne[2] == ' ' || ligne[2] == '\t');
+    }
+    return false;
+}
+
 Importation importerFichier(std::string_view octets, const Texte& nomFichier) {
     const QString ext = QFileInfo(enUnicode(nomFichier)).suffix().toLower();
     if (ext == QLatin1String("xml")) return importerMoodle(octets, nomFichier);
-    if (ext == QLatin1String("gift") || ext == QLatin1String("txt")) return importerGift(octets, nomFichier);
-    // Otherwise by the first characters: an XML file begins with "<".
+    if (ext == QLatin1String("csv")) return importerTableur(octets, nomFichier);
+    if (ext == QLatin1String("aiken")) return importerAiken(octets, nomFichier);
+    if (ext == QLatin1String("gift")) return importerGift(octets, nomFichier);
+    if (ext == QLatin1String("txt")) return ressembleAAiken(octets) ? importerAiken(octets, nomFichier)
+                                                                     : importerGift(octets, nomFichier);
+    // Otherwise by the first characters: an XML file begins with "<", a
+    // spreadsheet of questions with its header row.
     std::size_t i = 0;
     if (octets.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+    if (octets.substr(i, 9) == "Question;") return importerTableur(octets, nomFichier);
     while (i < octets.size() && (octets[i] == ' ' || octets[i] == '\t' || octets[i] == '\r' || octets[i] == '\n')) ++i;
     if (i < octets.size() && octets[i] == '<') return importerMoodle(octets, nomFichier);
+    if (ressembleAAiken(octets)) return importerAiken(octets, nomFichier);
     return importerGift(octets, nomFichier);
 }
 
