@@ -18,8 +18,16 @@ bool ligneDeReponse(const QString& l) {
 }
 bool ligneDeFin(const QString& l) { return l.startsWith(QLatin1String("ANSWER:")); }
 
-// A text of the catalogue on one line, as the format wants.
-QString surUneLigne(const Texte& t) { return lignes(t).join(QLatin1Char(' ')).simplified(); }
+// A text of the catalogue on one line, as the format wants, without the
+// blanks the platform cuts off a line's ends.
+QString surUneLigne(const Texte& t) {
+    const QString s = lignes(t).join(QLatin1Char(' '));
+    qsizetype d = 0, f = s.size();
+    auto blanc = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0x0B) || c == QChar(0); };
+    while (d < f && blanc(s[d])) ++d;
+    while (f > d && blanc(s[f - 1])) --f;
+    return s.mid(d, f - d);
+}
 
 }  // namespace
 
@@ -50,7 +58,7 @@ Exportation exporterAiken(const std::vector<QuestionnaireExporte>& questionnaire
             const QString texte = surUneLigne(q.fiche->question);
             // The platform would read such a line as something else, or
             // skip it.
-            if (texte.size() < 2 || ligneDeReponse(texte) || ligneDeFin(texte)) {
+            if (texte.toUtf8().size() < 2 || ligneDeReponse(texte) || ligneDeFin(texte)) {
                 r.avis.push_back(ou + "son texte se lirait comme une réponse ou une fin de question Aiken (ou il est "
                                       "trop court) ; elle n'est pas exportée."_t);
                 continue;
@@ -82,27 +90,28 @@ Exportation exporterAiken(const std::vector<QuestionnaireExporte>& questionnaire
     return r;
 }
 
-namespace {
-
-bool utf8Valide(std::string_view o) {
-    return QString::fromUtf8(o.data(), static_cast<qsizetype>(o.size())).toUtf8() ==
-           QByteArray::fromRawData(o.data(), static_cast<qsizetype>(o.size()));
-}
-
-}  // namespace
-
 Importation importerAiken(std::string_view octets, const Texte& nomFichier) {
     if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand());
     if (octets.substr(0, 3) == "\xEF\xBB\xBF") octets.remove_prefix(3);
     Collecte c(nomFichier);
-    QString texte;
-    if (utf8Valide(octets)) {
-        texte = QString::fromUtf8(octets.data(), static_cast<qsizetype>(octets.size()));
-    } else {
+    bool utf8 = false;
+    QString texte = depuisUtf8(octets, &utf8);
+    if (!utf8) {
         texte = enUnicode(Texte(octets));
         c.note(QStringLiteral("Ce fichier n'est pas en UTF-8 : il est lu en Windows-1252."));
     }
-    texte = nettoyer(texte, false);
+    // Lines and their ends as the platform takes them: any CR or LF ends a
+    // line, and only these blanks are cut off its ends.
+    texte.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    auto rogner = [](const QString& l) {
+        auto blanc = [](QChar ch) {
+            return ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QChar(0) || ch == QChar(0x0B);
+        };
+        qsizetype d = 0, f = l.size();
+        while (d < f && blanc(l[d])) ++d;
+        while (f > d && blanc(l[f - 1])) --f;
+        return l.mid(d, f - d);
+    };
 
     // The question being read: its text, then its answers.
     struct EnCours {
@@ -130,9 +139,9 @@ Importation importerAiken(std::string_view octets, const Texte& nomFichier) {
     };
     for (const QString& brute : texte.split(QLatin1Char('\n'))) {
         ++ligne;
-        const QString l = brute.trimmed();
-        // The platform skips the lines shorter than two characters.
-        if (l.size() < 2) continue;
+        const QString l = rogner(brute);
+        // The platform skips the lines shorter than two bytes.
+        if ((utf8 ? l.toUtf8().size() : l.size()) < 2) continue;
         if (ligneDeReponse(l)) {
             if (!q) {
                 c.note(QStringLiteral("Ligne %1 : une réponse (« %2 ») sans question avant elle n'est pas importée.")
@@ -140,7 +149,7 @@ Importation importerAiken(std::string_view octets, const Texte& nomFichier) {
                            .arg(l.left(40)));
                 continue;
             }
-            q->reponses.push_back({l.mid(3).trimmed(), 0});
+            q->reponses.push_back({rogner(l.mid(2)), 0});
             continue;
         }
         if (ligneDeFin(l)) {
@@ -148,7 +157,7 @@ Importation importerAiken(std::string_view octets, const Texte& nomFichier) {
                 c.note(QStringLiteral("Ligne %1 : « ANSWER: » sans question avant elle n'est pas lu.").arg(ligne));
                 continue;
             }
-            const QString lettre = l.mid(7).trimmed().left(1);
+            const QString lettre = rogner(l.mid(7)).left(1);
             const int juste = lettre.isEmpty() ? -1 : lettre[0].unicode() - 'A';
             if (juste < 0 || juste >= static_cast<int>(q->reponses.size())) {
                 c.refuser(q->numero, q->texte,

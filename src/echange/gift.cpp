@@ -73,7 +73,12 @@ QString proteger(const QString& s) {
     r.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
-        if (c.unicode() >= kEchappe && c.unicode() < kEchappe + 0x80) continue;
+        // The file's own characters of the range that stands for escapes
+        // are ones the catalogue cannot hold anyway.
+        if (c.unicode() >= kEchappe && c.unicode() < kEchappe + 0x80) {
+            r += QLatin1Char('?');
+            continue;
+        }
         if (c == QLatin1Char('\\') && i + 1 < s.size()) {
             const QChar d = s[i + 1];
             if (QStringLiteral("~=#{}:\\").contains(d)) {
@@ -256,28 +261,15 @@ void lireBloc(Collecte& c, const Bloc& b, int numero) {
     c.question(numero, question, aide, lues, std::nullopt, b.nomImage, notes);
 }
 
-bool utf8Valide(std::string_view o) {
-    for (std::size_t i = 0; i < o.size();) {
-        const unsigned char b = static_cast<unsigned char>(o[i]);
-        std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        if (n == 0 || i + n > o.size()) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(o[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return true;
-}
-
 }  // namespace
 
 Importation importerGift(std::string_view octets, const Texte& nomFichier) {
     if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand());
     if (octets.substr(0, 3) == "\xEF\xBB\xBF") octets.remove_prefix(3);
     Collecte c(nomFichier);
-    QString texte;
-    if (utf8Valide(octets)) {
-        texte = QString::fromUtf8(octets.data(), static_cast<qsizetype>(octets.size()));
-    } else {
+    bool utf8 = false;
+    QString texte = depuisUtf8(octets, &utf8);
+    if (!utf8) {
         // Not UTF-8: a text file written on a Windows machine of the school.
         texte = enUnicode(Texte(octets));
         c.note(QStringLiteral("Ce fichier n'est pas en UTF-8 : il est lu en Windows-1252."));

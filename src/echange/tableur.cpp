@@ -52,19 +52,21 @@ Exportation exporterTableur(const std::vector<QuestionnaireExporte>& questionnai
 
 namespace {
 
-QString texteDe(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString texteDe(const std::string& utf8) { return depuisUtf8(utf8); }
 
 // The numbers of the right answers: 1 to 5 or A to E, parted by blanks,
 // commas, "+", "/" or "et". Empty when one cannot be read; raison says why.
 std::vector<int> lireJustes(const QString& s, QString& raison) {
     std::vector<int> r;
-    QString t = s.toUpper();
-    t.replace(QStringLiteral(" ET "), QStringLiteral(" "));
-    for (QChar& c : t)
+    QString t = s;
+    for (QChar& c : t) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(static_cast<char16_t>(c.unicode() - 32));
         if (c == QLatin1Char(',') || c == QLatin1Char('+') || c == QLatin1Char('/') || c == QLatin1Char(';') ||
             c == QLatin1Char('-') || c == QLatin1Char('.'))
             c = QLatin1Char(' ');
+    }
     for (const QString& mot : t.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (mot == QLatin1String("ET")) continue;
         int n = 0;
         if (mot.size() == 1 && mot[0] >= QLatin1Char('1') && mot[0] <= QLatin1Char('5')) n = mot[0].unicode() - '0';
         else if (mot.size() == 1 && mot[0] >= QLatin1Char('A') && mot[0] <= QLatin1Char('E')) n = mot[0].unicode() - 'A' + 1;
@@ -78,6 +80,17 @@ std::vector<int> lireJustes(const QString& s, QString& raison) {
     }
     if (r.empty()) raison = QStringLiteral("sa colonne « Réponses justes » est vide : aucune réponse n'est juste");
     return r;
+}
+
+// The header's first field, in any case (ASCII letters only: what a
+// spreadsheet's capitals give).
+bool enTete(const QString& s) {
+    if (s.size() != 8) return false;
+    for (qsizetype i = 0; i < 8; ++i) {
+        const char16_t c = s[i].unicode();
+        if ((c | 0x20) != static_cast<char16_t>("question"[i])) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -110,8 +123,7 @@ Importation importerTableur(std::string_view octets, const Texte& nomFichier) {
         bool vide = true;
         for (const QString& f : champs) vide = vide && nettoyer(f, true).isEmpty();
         if (vide) continue;
-        if (numero == 1 && nettoyer(champs[kQuestion], true).compare(QStringLiteral("Question"), Qt::CaseInsensitive) == 0)
-            continue;
+        if (numero == 1 && enTete(nettoyer(champs[kQuestion], true))) continue;
         if (e.champs.size() == 1 && champs[kQuestion].contains(QLatin1Char(','))) {
             c.refuser(numero, question, QStringLiteral("elle n'a qu'une colonne : le fichier doit être enregistré avec "
                                                        "« ; » entre les colonnes"));

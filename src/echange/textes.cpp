@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QStringDecoder>
 
 #include <cstring>
 #include <optional>
@@ -16,6 +17,14 @@ QString enUnicode(const Texte& t) {
     QString s;
     s.reserve(static_cast<qsizetype>(t.size()));
     for (std::size_t i = 0; i < t.size(); ++i) s += QChar(static_cast<char16_t>(versUnicode(t[i])));
+    return s;
+}
+
+QString depuisUtf8(std::string_view octets, bool* valide) {
+    // Qt's own fromUtf8 drops a byte-order mark at the start.
+    QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QString s = d(QByteArrayView(octets.data(), static_cast<qsizetype>(octets.size())));
+    if (valide) *valide = !d.hasError();
     return s;
 }
 

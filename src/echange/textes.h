@@ -14,6 +14,9 @@ namespace dov::echange {
 
 // Every byte to its character.
 QString enUnicode(const Texte& t);
+// UTF-8 bytes as they are, a byte-order mark among them included; valide
+// (when given) says whether they were well-formed UTF-8 throughout.
+QString depuisUtf8(std::string_view octets, bool* valide = nullptr);
 // The lines of a text: any run of CRs, with or without the LF after it, and
 // a lone LF, are one line break.
 QStringList lignes(const Texte& t);

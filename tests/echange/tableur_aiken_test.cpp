@@ -81,18 +81,22 @@ TEST_P(AllerRetourTexte, RendLesMemesQuestions) {
     for (std::size_t i = 0; i < relues.size(); ++i) {
         FicheQuestion a = attendues[i];
         if (GetParam() == Format::Aiken) {
-            // On one line, blanks folded; no help and the default picture.
+            // On one line, its line breaks as blanks, none at its ends; no
+            // help and the default picture.
             auto uneLigne = [](const Texte& t) {
-                std::string s, sortie;
-                for (char c : t.octets()) s += (c == '\r' || c == '\n') ? ' ' : c;
-                bool blanc = true;
-                for (char c : s) {
-                    if (c == ' ' && blanc) continue;
-                    blanc = c == ' ';
-                    sortie += c;
+                std::string s;
+                const std::string& o = t.octets();
+                for (std::size_t i = 0; i < o.size(); ++i) {
+                    if (o[i] == '\r' || o[i] == '\n') {
+                        while (i + 1 < o.size() && (o[i + 1] == '\r' || o[i + 1] == '\n')) ++i;
+                        s += ' ';
+                    } else {
+                        s += o[i];
+                    }
                 }
-                while (!sortie.empty() && sortie.back() == ' ') sortie.pop_back();
-                return Texte(sortie);
+                while (!s.empty() && s.back() == ' ') s.pop_back();
+                while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+                return Texte(s);
             };
             a.question = uneLigne(a.question);
             for (Texte& t : a.reponses) t = uneLigne(t);
