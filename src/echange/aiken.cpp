@@ -101,7 +101,9 @@ Importation importerAiken(std::string_view octets, const Texte& nomFichier) {
         c.note(QStringLiteral("Ce fichier n'est pas en UTF-8 : il est lu en Windows-1252."));
     }
     // Lines and their ends as the platform takes them: any CR or LF ends a
-    // line, and only these blanks are cut off its ends.
+    // line (CR LF counted as one, as an editor numbers them), and only these
+    // blanks are cut off its ends.
+    texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     texte.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     auto rogner = [](const QString& l) {
         auto blanc = [](QChar ch) {
@@ -111,6 +113,16 @@ Importation importerAiken(std::string_view octets, const Texte& nomFichier) {
         while (d < f && blanc(l[d])) ++d;
         while (f > d && blanc(l[f - 1])) --f;
         return l.mid(d, f - d);
+    };
+
+    // A text as the catalogue keeps it: its control characters are blanks,
+    // and what thus ends in blanks loses them, as the line did its own.
+    auto propre = [](const QString& t) {
+        const QString n = nettoyer(t, false);
+        qsizetype d = 0, f = n.size();
+        while (d < f && (n[d] == QLatin1Char(' ') || n[d] == QLatin1Char('\t'))) ++d;
+        while (f > d && (n[f - 1] == QLatin1Char(' ') || n[f - 1] == QLatin1Char('\t'))) --f;
+        return n.mid(d, f - d);
     };
 
     // The question being read: its text, then its answers.
@@ -149,7 +161,7 @@ Importation importerAiken(std::string_view octets, const Texte& nomFichier) {
                            .arg(l.left(40)));
                 continue;
             }
-            q->reponses.push_back({rogner(l.mid(2)), 0});
+            q->reponses.push_back({propre(rogner(l.mid(2))), 0});
             continue;
         }
         if (ligneDeFin(l)) {
@@ -174,7 +186,7 @@ Importation importerAiken(std::string_view octets, const Texte& nomFichier) {
         // before it without its answer line is left out, even when it has
         // no answers yet (a question on two lines).
         inacheve(false);
-        q = EnCours{l, {}, ++numero, ligne};
+        q = EnCours{propre(l), {}, ++numero, ligne};
     }
     inacheve(true);
     return c.fin();

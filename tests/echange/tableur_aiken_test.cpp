@@ -173,8 +173,14 @@ TEST(Tableur, UnTableurSepareParDesVirgulesLeDit) {
 }
 
 TEST(Aiken, UnFichierAikenEcritALaMainDonneSesQuestionsEtLeRapport) {
-    for (const char* nom : {"a-la-main.aiken", "a-la-main.txt"}) {
-        const echange::Importation imp = echange::importerFichier(lireOctets(attendu("a-la-main.aiken")), nom);
+    // Written on Windows too: CR LF is one line break, and the lines keep
+    // their numbers.
+    const std::string lf = lireOctets(attendu("a-la-main.aiken"));
+    std::string crlf;
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const auto& [nom, octets] : {std::pair{"a-la-main.aiken", lf}, std::pair{"a-la-main.txt", lf},
+                                      std::pair{"windows.txt", crlf}}) {
+        const echange::Importation imp = echange::importerFichier(octets, nom);
         ASSERT_TRUE(imp.lisible);
         ASSERT_EQ(imp.questionnaires.size(), 1u);
         const auto& q = imp.questionnaires[0].questions;
