@@ -22,7 +22,9 @@ QString enUnicode(const Texte& t) {
 
 QString depuisUtf8(std::string_view octets, bool* valide) {
     // Qt's own fromUtf8 drops a byte-order mark at the start.
-    QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    // Stateless: a sequence cut short at the end is an error, not a wait for
+    // more bytes.
+    QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     QString s = d(QByteArrayView(octets.data(), static_cast<qsizetype>(octets.size())));
     if (valide) *valide = !d.hasError();
     return s;
