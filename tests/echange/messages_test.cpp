@@ -1,6 +1,7 @@
 // What the XML reader and the picture readers say reaches the teacher in
 // French: no English text of Qt's.
 #include <QByteArray>
+#include <QImage>
 #include <QImageReader>
 #include <QXmlStreamReader>
 
@@ -91,6 +92,38 @@ TEST(Messages, LesLecteursDImagesDisentPourquoiEnFrancais) {
     raison.clear();
     EXPECT_TRUE(echange::decoderImage("BM abîmé", &raison).isNull());
     EXPECT_EQ(raison.toStdString(), "ce n'est pas un bitmap lisible");
+}
+
+// A PNG whose text chunk has a wrong checksum: libpng reads it and, left to
+// itself, warns "libpng warning: tEXt: CRC error" through Qt's picture
+// category, on the error output.
+std::vector<std::string>& messagesQt() {
+    static std::vector<std::string> m;
+    return m;
+}
+
+TEST(Messages, LesAvertissementsAnglaisDeLibpngNeSortentPas) {
+    static const unsigned char png[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+        0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0b, 0x74,
+        0x45, 0x58, 0x74, 0x43, 0x6f, 0x6d, 0x6d, 0x65, 0x6e, 0x74, 0x00, 0x61, 0x62, 0x63, 0x4e, 0xef, 0x5b, 0x1f, 0x00,
+        0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00,
+        0xc9, 0xfe, 0x92, 0xef, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    const std::string octets(reinterpret_cast<const char*>(png), sizeof png);
+    messagesQt().clear();
+    const QtMessageHandler avant = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& m) { messagesQt().push_back(m.toStdString()); });
+    const QImage image = echange::decoderImage(octets);
+    qInstallMessageHandler(avant);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(messagesQt(), std::vector<std::string>{});
+    // The capture works: another message of the program does come through.
+    const QtMessageHandler avant2 = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& m) { messagesQt().push_back(m.toStdString()); });
+    qWarning("témoin");
+    qInstallMessageHandler(avant2);
+    EXPECT_EQ(messagesQt(), std::vector<std::string>{"témoin"});
 }
 
 TEST_F(CatalogueEchange, UneImageIlliseDitPourquoiEnFrancaisEtLeNomDuFichier) {
