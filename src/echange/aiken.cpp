@@ -91,14 +91,14 @@ Exportation exporterAiken(const std::vector<QuestionnaireExporte>& questionnaire
 }
 
 Importation importerAiken(std::string_view octets, const Texte& nomFichier) {
-    if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand());
+    if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand(nomFichier));
     if (octets.substr(0, 3) == "\xEF\xBB\xBF") octets.remove_prefix(3);
     Collecte c(nomFichier);
     bool utf8 = false;
     QString texte = depuisUtf8(octets, &utf8);
     if (!utf8) {
         texte = enUnicode(Texte(octets));
-        c.note(QStringLiteral("Ce fichier n'est pas en UTF-8 : il est lu en Windows-1252."));
+        c.note(QStringLiteral("Le fichier %1 n'est pas en UTF-8 : il est lu en Windows-1252.").arg(nomEnMessage(nomFichier)));
     }
     // Lines and their ends as the platform takes them: any CR or LF ends a
     // line (CR LF counted as one, as an editor numbers them), and only these

@@ -73,8 +73,13 @@ QString titreCategorie(const QString& chemin) {
     return dernier;
 }
 
-QString messageTropGrand() {
-    return QStringLiteral("Ce fichier dépasse %1 Mo : ce n'est pas un fichier de questions. Rien n'est importé.")
+QString nomEnMessage(const Texte& nomFichier) {
+    return QStringLiteral("« %1 »").arg(QFileInfo(enUnicode(nomFichier)).fileName());
+}
+
+QString messageTropGrand(const Texte& nomFichier) {
+    return QStringLiteral("Le fichier %1 dépasse %2 Mo : ce n'est pas un fichier de questions. Rien n'est importé.")
+        .arg(nomEnMessage(nomFichier))
         .arg(kTailleFichierMax >> 20);
 }
 

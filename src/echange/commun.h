@@ -46,6 +46,8 @@ bool texteVide(const Texte& t);
 // The picture name of a question, unless it is the default picture.
 bool imageParDefaut(const Texte& nom);
 
-QString messageTropGrand();
+// A file's name in a message: without its folder, in « ».
+QString nomEnMessage(const Texte& nomFichier);
+QString messageTropGrand(const Texte& nomFichier);
 
 }  // namespace dov::echange

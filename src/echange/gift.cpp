@@ -264,7 +264,7 @@ void lireBloc(Collecte& c, const Bloc& b, int numero) {
 }  // namespace
 
 Importation importerGift(std::string_view octets, const Texte& nomFichier) {
-    if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand());
+    if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand(nomFichier));
     if (octets.substr(0, 3) == "\xEF\xBB\xBF") octets.remove_prefix(3);
     Collecte c(nomFichier);
     bool utf8 = false;
@@ -272,7 +272,7 @@ Importation importerGift(std::string_view octets, const Texte& nomFichier) {
     if (!utf8) {
         // Not UTF-8: a text file written on a Windows machine of the school.
         texte = enUnicode(Texte(octets));
-        c.note(QStringLiteral("Ce fichier n'est pas en UTF-8 : il est lu en Windows-1252."));
+        c.note(QStringLiteral("Le fichier %1 n'est pas en UTF-8 : il est lu en Windows-1252.").arg(nomEnMessage(nomFichier)));
     }
     // Line breaks as '\n', other control characters as blanks from the
     // start, so that they are trimmed like blanks.

@@ -336,17 +336,17 @@ void lireQuestion(Collecte& c, const Noeud& q, int numero) {
 }  // namespace
 
 Importation importerMoodle(std::string_view octets, const Texte& nomFichier) {
-    if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand());
+    if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand(nomFichier));
     QXmlStreamReader x(QByteArray::fromRawData(octets.data(), static_cast<qsizetype>(octets.size())));
     QString erreur;
     const std::unique_ptr<Noeud> racine = lireArbre(x, erreur);
     if (!racine)
-        return Collecte::illisible(QStringLiteral("Ce fichier n'est pas un fichier XML lisible : %1. Rien n'est importé.")
-                                       .arg(erreur));
+        return Collecte::illisible(QStringLiteral("Le fichier %1 n'est pas un fichier XML lisible : %2. Rien n'est importé.")
+                                       .arg(nomEnMessage(nomFichier), erreur));
     if (racine->nom != QLatin1String("quiz"))
-        return Collecte::illisible(QStringLiteral("Ce fichier XML n'est pas un fichier de questions Moodle : il "
-                                                  "commence par « %1 » au lieu de « quiz ». Rien n'est importé.")
-                                       .arg(racine->nom));
+        return Collecte::illisible(QStringLiteral("Le fichier %1 n'est pas un fichier de questions Moodle : son XML "
+                                                  "commence par « %2 » au lieu de « quiz ». Rien n'est importé.")
+                                       .arg(nomEnMessage(nomFichier), racine->nom));
     Collecte c(nomFichier);
     int numero = 0;
     for (const auto& q : racine->enfants) {

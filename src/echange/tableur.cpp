@@ -96,7 +96,7 @@ bool enTete(const QString& s) {
 }  // namespace
 
 Importation importerTableur(std::string_view octets, const Texte& nomFichier) {
-    if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand());
+    if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand(nomFichier));
     if (octets.substr(0, 3) == resultats::kBom) octets.remove_prefix(3);
     // A file saved in the Windows code page reads as well.
     const std::string texte = resultats::enUtf8Valide(octets);

@@ -33,6 +33,7 @@ TEST_P(MessagesXml, SontEnFrancaisEtNommentLeFichierEtLaLigne) {
     ASSERT_EQ(imp.rapport.size(), 1u);
     const std::string m = imp.rapport[0].enUtf8();
     EXPECT_NE(m.find(GetParam().raison), std::string::npos) << m;
+    EXPECT_EQ(m.rfind("Le fichier « cours.xml » n'est pas un fichier XML lisible : ", 0), 0u) << m;
     EXPECT_NE(m.find("(ligne "), std::string::npos) << m;
     EXPECT_FALSE(anglais(m)) << m;
 }
