@@ -262,6 +262,13 @@ inline std::string verifierEchange(std::string_view entree, echange::Format form
     std::string erreur;
     std::int32_t total = 0;
     if (r.reussi != !imp.questionnaires.empty()) erreur = "l'import réussit ou échoue à tort";
+    // Nothing to import: a report says so, and the folder stays empty.
+    if (erreur.empty() && !r.reussi) {
+        if (r.lignes.empty()) erreur = "un import sans rien d'importable ne dit rien";
+        std::error_code ec;
+        if (std::filesystem::directory_iterator(".", ec) != std::filesystem::directory_iterator())
+            erreur = "un import qui ne fait rien écrit dans le dossier";
+    }
     for (std::size_t k = 0; erreur.empty() && k < imp.questionnaires.size() && k + 2 <= 49; ++k) {
         const std::vector<FicheQuestion> f = lireFiches(nomCompte(static_cast<int>(k) + 2), nomQuestions(static_cast<int>(k) + 2));
         total += static_cast<std::int32_t>(f.size());

@@ -55,6 +55,7 @@ inline bool blancUnicode(char32_t c) {
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+
 inline void ajouterUtf8(std::string& s, char32_t c) {
     if (c < 0x80) {
         s += static_cast<char>(c);
@@ -458,7 +459,9 @@ struct Car {
 };
 using Chaine = std::vector<Car>;
 
+// A blank where a text's ends are cut, or in the format's patterns.
 inline bool blancGift(const Car& c) { return !c.echappe && blancUnicode(c.c); }
+inline bool blancMotif(const Car& c) { return blancGift(c); }
 
 inline Chaine rognerC(const Chaine& s) {
     std::size_t d = 0, f = s.size();
@@ -525,16 +528,18 @@ inline std::string categorie(const std::vector<char32_t>& chemin) {
 // The text of a part in its format (its characters; the comparison brings
 // it to its comparable form): HTML with a tag or an entity is not judged.
 inline std::string texteGift(Chaine s, const std::string& sinon) {
-    s = rognerC(s);
     std::string format = sinon;
+    std::size_t debut = 0;
+    while (debut < s.size() && blancMotif(s[debut])) ++debut;
     for (const char* f : {"html", "moodle", "plain", "markdown"}) {
         const std::string marque = std::string("[") + f + "]";
-        if (commencePar(s, 0, marque)) {
+        if (commencePar(s, debut, marque)) {
             format = f;
-            s.erase(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(marque.size()));
+            s.erase(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(debut + marque.size()));
             break;
         }
     }
+    s = rognerC(s);
     const bool html = format == "html" || format == "moodle";
     std::string r;
     for (const Car& c : s) {
@@ -617,7 +622,7 @@ inline std::vector<Question> gift(std::string_view octets, int* refusees = nullp
         {
             Chaine a = avant;
             std::size_t i = 0;
-            while (i < a.size() && blancGift(a[i])) ++i;
+            while (i < a.size() && blancMotif(a[i])) ++i;
             for (const char* f : {"html", "moodle", "plain", "markdown"})
                 if (commencePar(a, i, std::string("[") + f + "]")) {
                     format = f;
@@ -658,7 +663,7 @@ inline std::vector<Question> gift(std::string_view octets, int* refusees = nullp
                 }
             if (lu > 0) {
                 i = lu;
-                while (i < rr.size() && blancGift(rr[i])) ++i;
+                while (i < rr.size() && blancMotif(rr[i])) ++i;
                 if (i == rr.size() || (!rr[i].echappe && rr[i].c == '#')) {
                     const bool vrai = rr[0].c == 'T' || rr[0].c == 't';
                     if (!enQuestion(question, {"Vrai", "Faux"}, {vrai, !vrai}, groupe, r)) ++refus;
@@ -684,7 +689,7 @@ inline std::vector<Question> gift(std::string_view octets, int* refusees = nullp
             double note = egal ? 100 : 0;
             // "%n%" first: the grade.
             std::size_t k = 0;
-            while (k < a.size() && blancGift(a[k])) ++k;
+            while (k < a.size() && blancMotif(a[k])) ++k;
             if (k < a.size() && !a[k].echappe && a[k].c == '%') {
                 std::size_t m = k + 1;
                 std::string nombre;

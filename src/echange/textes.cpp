@@ -173,7 +173,13 @@ public:
         if (enAttente_ && !debutDeLigne()) texte_ += QLatin1Char(' ');
         enAttente_ = false;
         if (c == 0xA0) c = ' ';
-        texte_ += QString::fromUcs4(&c, 1);
+        // Not QString::fromUcs4, which would drop a U+FEFF.
+        if (c > 0xFFFF) {
+            texte_ += QChar(QChar::highSurrogate(c));
+            texte_ += QChar(QChar::lowSurrogate(c));
+        } else {
+            texte_ += QChar(static_cast<char16_t>(c));
+        }
     }
     void saut() {
         enAttente_ = false;
