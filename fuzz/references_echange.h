@@ -459,9 +459,12 @@ struct Car {
 };
 using Chaine = std::vector<Car>;
 
-// A blank where a text's ends are cut, or in the format's patterns.
+// A blank where a text's ends are cut; a blank between the marks of the
+// format (before "[html]" or a grade, after T or F): ASCII's alone.
 inline bool blancGift(const Car& c) { return !c.echappe && blancUnicode(c.c); }
-inline bool blancMotif(const Car& c) { return blancGift(c); }
+inline bool blancMotif(const Car& c) {
+    return !c.echappe && (c.c == ' ' || (c.c >= 0x09 && c.c <= 0x0D));
+}
 
 inline Chaine rognerC(const Chaine& s) {
     std::size_t d = 0, f = s.size();
