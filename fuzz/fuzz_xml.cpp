@@ -1,5 +1,6 @@
-// The Moodle XML reader: any file gives a report or well-formed questions, which
-// written out and read back stay the same, and which an import puts into the
+// The Moodle XML reader: any file gives a report or well-formed questions,
+// those a reference reader written from the format finds, which written out
+// and read back stay the same, and which an import puts into the
 // catalogue whole. Every invariant is in invariants_echange.h, which the
 // replay test shares.
 #include "commun.h"

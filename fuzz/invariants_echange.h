@@ -5,6 +5,8 @@
 // writes a catalogue there) and returns "" when every invariant holds, or a
 // description of the first one broken.
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -16,6 +18,7 @@
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
 #include "questionnaire/menu_memoire.h"
+#include "references_echange.h"
 
 namespace dov::fuzz {
 
@@ -84,6 +87,115 @@ inline std::vector<FicheQuestion> fichesDe(const echange::Importation& imp) {
     return r;
 }
 
+inline Texte nomDeFichier(echange::Format format) {
+    switch (format) {
+        case echange::Format::Gift: return "f.gift";
+        case echange::Format::Tableur: return "f.csv";
+        case echange::Format::Aiken: return "f.aiken";
+        case echange::Format::MoodleXml: break;
+    }
+    return "f.xml";
+}
+
+inline echange::Importation lire(echange::Format format, std::string_view octets) {
+    const Texte nom = nomDeFichier(format);
+    switch (format) {
+        case echange::Format::Gift: return echange::importerGift(octets, nom);
+        case echange::Format::Tableur: return echange::importerTableur(octets, nom);
+        case echange::Format::Aiken: return echange::importerAiken(octets, nom);
+        case echange::Format::MoodleXml: break;
+    }
+    return echange::importerMoodle(octets, nom);
+}
+
+// The import compared with the reference reader's, questionnaire by
+// questionnaire (each named as the reference names its group): the same
+// questions in the same order, each with the same texts and key; a report
+// line at least for each question the reference leaves out.
+inline std::string comparerALaReference(const echange::Importation& imp, const std::vector<reference::Question>& ref,
+                                        int refusees) {
+    std::map<std::string, std::vector<const reference::Question*>> attendus;
+    for (const reference::Question& q : ref) attendus[q.groupe].push_back(&q);
+    std::map<std::string, std::vector<const FicheQuestion*>> lus;
+    for (const echange::QuestionnaireLu& q : imp.questionnaires) {
+        std::string groupe = reference::titre(q.titre.enUtf8());
+        if (groupe == "f") groupe.clear();
+        for (const echange::QuestionLue& l : q.questions) lus[groupe].push_back(&l.fiche);
+    }
+    // One question of the import against one of the reference: "" when they
+    // agree. A question the reference does not judge (HTML it would have to
+    // render) matches any, and may be missing.
+    auto difference = [](const FicheQuestion& f, const reference::Question& a) -> std::string {
+        if (a.texte != reference::kNonJuge && reference::comparable(f.question.enUtf8()) != a.texte)
+            return "texte « " + f.question.enUtf8() + " », la référence lit « " + a.texte + " »";
+        if (!a.codeConnu) return {};
+        if (f.codeJuste != a.code)
+            return "clé " + std::to_string(f.codeJuste) + ", la référence lit " + std::to_string(a.code);
+        if (f.reponses.size() != a.reponses.size()) return "pas le nombre de réponses de la référence";
+        for (std::size_t k = 0; k < a.reponses.size(); ++k)
+            if (reference::comparable(f.reponses[k].enUtf8()) != a.reponses[k])
+                return "réponse « " + f.reponses[k].enUtf8() + " », la référence lit « " + a.reponses[k] + " »";
+        return {};
+    };
+    auto certaine = [](const reference::Question& a) { return a.texte != reference::kNonJuge || a.codeConnu; };
+    std::set<std::string> groupes;
+    for (const auto& [g, q] : attendus) groupes.insert(g);
+    for (const auto& [g, q] : lus) groupes.insert(g);
+    for (const std::string& groupe : groupes) {
+        static const std::vector<const reference::Question*> aucune;
+        static const std::vector<const FicheQuestion*> aucun;
+        const auto& a = attendus.count(groupe) ? attendus.at(groupe) : aucune;
+        const auto& l = lus.count(groupe) ? lus.at(groupe) : aucun;
+        // The questions in order, those not judged free to be missing.
+        const std::size_t n = l.size(), m = a.size();
+        std::vector<std::vector<char>> accord(n + 1, std::vector<char>(m + 1, 0));
+        accord[n][m] = 1;
+        for (std::size_t j = m; j-- > 0;) accord[n][j] = accord[n][j + 1] && !certaine(*a[j]);
+        for (std::size_t i = n; i-- > 0;)
+            for (std::size_t j = m; j-- > 0;) {
+                const bool egal = difference(*l[i], *a[j]).empty() && accord[i + 1][j + 1];
+                accord[i][j] = egal || (!certaine(*a[j]) && accord[i][j + 1]);
+            }
+        if (accord[0][0]) continue;
+        std::string detail;
+        for (std::size_t i = 0; i < std::min(n, m) && detail.empty(); ++i) {
+            const std::string d = difference(*l[i], *a[i]);
+            if (!d.empty()) detail = " ; question " + std::to_string(i + 1) + " : " + d;
+        }
+        if (n == 0) {
+            detail += " ; l'import a :";
+            for (const auto& [g, f] : lus) detail += " « " + g + " » (" + std::to_string(f.size()) + ")";
+        }
+        return "« " + groupe + " » : " + std::to_string(n) + " questions, la référence en lit " + std::to_string(m) + detail;
+    }
+    if (static_cast<int>(imp.rapport.size()) < refusees)
+        return "la référence laisse de côté " + std::to_string(refusees) + " questions, le rapport a " +
+               std::to_string(imp.rapport.size()) + " lignes";
+    return {};
+}
+
+// What the format's reference reader says of the file, when the format has
+// one here; "" when it agrees.
+inline std::string verifierReference(echange::Format format, std::string_view entree, const echange::Importation& imp) {
+    int refusees = 0;
+    switch (format) {
+        case echange::Format::Aiken: return comparerALaReference(imp, reference::aiken(entree, &refusees), refusees);
+        case echange::Format::Tableur:
+            return comparerALaReference(imp, reference::tableur(entree, "f", &refusees), refusees);
+        case echange::Format::Gift: return comparerALaReference(imp, reference::gift(entree, &refusees), refusees);
+        case echange::Format::MoodleXml: {
+            bool lisible = true;
+            const std::vector<reference::Question> ref = reference::moodleXml(entree, &refusees, &lisible);
+            // The reference reads only plain XML (no DOCTYPE): what it
+            // cannot read, it does not judge.
+            if (!lisible) return {};
+            if (!imp.lisible) return "la référence lit un fichier que l'import dit illisible";
+            return comparerALaReference(imp, ref, refusees);
+        }
+    }
+    return {};
+}
+
 inline void viderDossier() {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(".", ec)) std::filesystem::remove_all(e.path(), ec);
@@ -94,10 +206,9 @@ inline void viderDossier() {
 // hold); imported into an empty catalogue it is what the catalogue's files
 // hold afterwards, and "Tout" counts it.
 inline std::string verifierEchange(std::string_view entree, echange::Format format) {
-    const Texte nom = format == echange::Format::Gift ? "f.gift" : "f.xml";
-    const echange::Importation imp =
-        format == echange::Format::Gift ? echange::importerGift(entree, nom) : echange::importerMoodle(entree, nom);
+    const echange::Importation imp = lire(format, entree);
     if (std::string e = verifierImportation(imp); !e.empty()) return "première lecture : " + e;
+    if (std::string e = verifierReference(format, entree, imp); !e.empty()) return "référence : " + e;
     if (!imp.lisible) return {};
 
     std::vector<echange::QuestionnaireExporte> sortie;
@@ -112,12 +223,28 @@ inline std::string verifierEchange(std::string_view entree, echange::Format form
     }
     const echange::Exportation e =
         echange::exporter(format, sortie, [](const Texte&) { return std::optional<std::string>(); });
-    const echange::Importation relu =
-        format == echange::Format::Gift ? echange::importerGift(e.octets, nom) : echange::importerMoodle(e.octets, nom);
+    const echange::Importation relu = lire(format, e.octets);
     if (!relu.lisible) return "ce qui est écrit ne se relit pas : " + (relu.rapport.empty() ? std::string() : relu.rapport[0].enUtf8());
     std::vector<FicheQuestion> attendues;
-    for (const FicheQuestion& f : fichesDe(imp))
-        if (echange::problemeExport(f).empty()) attendues.push_back(f);
+    for (const FicheQuestion& f : fichesDe(imp)) {
+        if (!echange::problemeExport(f).empty()) continue;
+        // Aiken holds the questions with one right answer, whose text on
+        // one line (its line breaks as blanks, its ends without blanks)
+        // reads as a question: at least two bytes, not an answer line, not
+        // the answer's line.
+        if (format == echange::Format::Aiken) {
+            int justes = 0;
+            for (std::int32_t k = f.codeJuste; k > 0; k /= 10) justes += k % 10;
+            if (justes != 1) continue;
+            std::string l;
+            for (char c : f.question.enUtf8()) l += (c == '\r' || c == '\n') ? ' ' : c;
+            l = reference::rognerPhp(l);
+            if (l.size() < 2 || l.compare(0, 7, "ANSWER:") == 0) continue;
+            if (l.size() >= 3 && l[0] >= 'A' && l[0] <= 'Z' && (l[1] == '.' || l[1] == ')') && (l[2] == ' ' || l[2] == '\t'))
+                continue;
+        }
+        attendues.push_back(f);
+    }
     const std::vector<FicheQuestion> relues = fichesDe(relu);
     if (relues.size() != attendues.size()) return "écrit puis relu, le nombre de questions change";
     for (std::size_t i = 0; i < relues.size(); ++i)
@@ -135,6 +262,13 @@ inline std::string verifierEchange(std::string_view entree, echange::Format form
     std::string erreur;
     std::int32_t total = 0;
     if (r.reussi != !imp.questionnaires.empty()) erreur = "l'import réussit ou échoue à tort";
+    // Nothing to import: a report says so, and the folder stays empty.
+    if (erreur.empty() && !r.reussi) {
+        if (r.lignes.empty()) erreur = "un import sans rien d'importable ne dit rien";
+        std::error_code ec;
+        if (std::filesystem::directory_iterator(".", ec) != std::filesystem::directory_iterator())
+            erreur = "un import qui ne fait rien écrit dans le dossier";
+    }
     for (std::size_t k = 0; erreur.empty() && k < imp.questionnaires.size() && k + 2 <= 49; ++k) {
         const std::vector<FicheQuestion> f = lireFiches(nomCompte(static_cast<int>(k) + 2), nomQuestions(static_cast<int>(k) + 2));
         total += static_cast<std::int32_t>(f.size());

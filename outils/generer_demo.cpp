@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <vector>
 
 #include "dessin.h"
 #include "questionnaire/catalogue.h"
@@ -22,6 +23,7 @@
 #include "questionnaire/journal.h"
 #include "questionnaire/menu_memoire.h"
 #include "questionnaire/questions.h"
+#include "resultats/csv.h"
 
 namespace {
 
@@ -322,6 +324,25 @@ bool ecrire(const fs::path& p, const std::string& octets) {
     return static_cast<bool>(f);
 }
 
+// The template of a spreadsheet of questions (README, "Échanger"): the
+// columns the import reads, in the results' CSV dialect, with three example
+// rows a teacher replaces by their own.
+bool ecrireModeleTableur() {
+    std::string csv(dov::resultats::kBom);
+    const std::vector<std::vector<std::string>> lignes = {
+        {"Question", "Réponse 1", "Réponse 2", "Réponse 3", "Réponse 4", "Réponse 5", "Réponses justes", "Image", "Aide",
+         "Questionnaire"},
+        {"Quelle est la tension du secteur en France ?", "110 V", "230 V", "400 V", "", "", "2", "prise.bmp",
+         "La tension du secteur est de 230 V entre phase et neutre.", "Mes questions"},
+        {"Quels équipements protègent les mains ?", "Des gants adaptés", "Une crème", "Des gants isolants", "", "",
+         "1 3", "gants.bmp", "Une crème ne protège de rien.", "Mes questions"},
+        {"Que signifie ce pictogramme ?\n(une case peut tenir sur plusieurs lignes)", "Danger électrique",
+         "Sortie de secours", "", "", "", "1", "danger.bmp", "", "Mes questions"},
+    };
+    for (const auto& l : lignes) csv += dov::resultats::ligneCsv(l);
+    return ecrire("modele-questions.csv", csv);
+}
+
 bool signaler(const dov::Avis& avis) {
     for (const Texte& m : avis) std::fprintf(stderr, "generer_demo : %s\n", m.enUtf8().c_str());
     return avis.empty();
@@ -354,6 +375,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "generer_demo : impossible d'enregistrer %s\n", i.nom);
             return 1;
         }
+    }
+
+    if (!ecrireModeleTableur()) {
+        std::fprintf(stderr, "generer_demo : impossible d'enregistrer modele-questions.csv\n");
+        return 1;
     }
 
     // A teacher's session: each questionnaire is created, its questions are

@@ -7,7 +7,8 @@
 #   scripts/fuzz.sh                 every target, 60 s each
 #   scripts/fuzz.sh 3600            every target, one hour each
 #   scripts/fuzz.sh 600 chargeur    one target (chargeur, compte, catalogue,
-#                                   traduction, bmp, xml, gift, resultats, dossier)
+#                                   traduction, bmp, xml, gift, tableur,
+#                                   aiken, resultats, dossier)
 #
 # Each target starts from its seeds (fuzz/corpus/<target>, made from golden
 # bytes by dov_graines) and from the inputs kept in fuzz/regressions/<target>;
@@ -17,7 +18,7 @@
 # build-fuzz/artefacts/ and the script exits 1. Keep such an input as a
 # regression case by copying it to fuzz/regressions/<target>/ (the test
 # questionnaire_rejeu_test replays that folder, images_bmp_test the bitmap
-# one), then mend the code.
+# one, echange_rejeu_test those of the exchange readers), then mend the code.
 #
 # DOV_JOBS=N            at most N targets at once (all cores by default)
 # DOV_FUZZ_PROCESSUS=K  K fuzzing processes per target (libFuzzer -fork=K),
@@ -29,7 +30,7 @@ construction="$racine/build-fuzz"
 secondes="${1:-60}"
 shift || true
 cibles=("$@")
-[[ ${#cibles[@]} -gt 0 ]] || cibles=(chargeur compte catalogue traduction bmp xml gift resultats dossier)
+[[ ${#cibles[@]} -gt 0 ]] || cibles=(chargeur compte catalogue traduction bmp xml gift tableur aiken resultats dossier)
 coeurs="$(nproc 2>/dev/null || echo 2)"
 jobs="${DOV_JOBS:-$coeurs}"
 processus="${DOV_FUZZ_PROCESSUS:-1}"
@@ -40,8 +41,8 @@ if ! [[ "$secondes" =~ ^[0-9]+$ ]] || [[ "$secondes" -lt 1 ]]; then
 fi
 for c in "${cibles[@]}"; do
     case "$c" in
-        chargeur | compte | catalogue | traduction | bmp | xml | gift | resultats | dossier) ;;
-        *) echo "fuzz.sh : cible inconnue « $c » (chargeur, compte, catalogue, traduction, bmp, xml, gift, resultats, dossier)" >&2; exit 2 ;;
+        chargeur | compte | catalogue | traduction | bmp | xml | gift | tableur | aiken | resultats | dossier) ;;
+        *) echo "fuzz.sh : cible inconnue « $c » (chargeur, compte, catalogue, traduction, bmp, xml, gift, tableur, aiken, resultats, dossier)" >&2; exit 2 ;;
     esac
 done
 
@@ -73,7 +74,7 @@ lancer() {
     [[ -d "$racine/fuzz/regressions/$c" ]] && dossiers+=("$racine/fuzz/regressions/$c")
     # The exchange files are text with a structure: they need more room.
     local longueur=4096
-    [[ "$c" == xml || "$c" == gift ]] && longueur=16384
+    [[ "$c" == xml || "$c" == gift || "$c" == tableur || "$c" == aiken ]] && longueur=16384
     local options=(-max_total_time="$secondes" -max_len="$longueur" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
                    -artifact_prefix="$construction/artefacts/$c-")
     [[ "$processus" -gt 1 ]] && options+=(-fork="$processus")

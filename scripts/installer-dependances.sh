@@ -77,6 +77,9 @@ besoins=(
     qt6-speech-dev
     qt6-declarative-dev
     qt6-speech-speechd-plugin
+    # The spreadsheet of questions is read and written back by LibreOffice
+    # Calc itself, headless, in its tests.
+    "libreoffice-calc-nogui|libreoffice-calc"
     # Fuzzing: clang and its sanitizer runtimes (libFuzzer). Debian 12 and
     # Ubuntu 24.04 have libclang-rt-dev; Ubuntu 22.04 ships the runtimes in
     # libclang-common-14-dev, which clang already brings there.

@@ -2,21 +2,23 @@
 
 #include <QFileInfo>
 
+#include <cmath>
+
 #include "echange/textes.h"
 
 namespace dov::echange {
 
 namespace {
 
-Texte debut(int numero, const Texte& texte) {
-    Texte t = "Question "_t + enDecimal(numero);
+Texte debut(const Texte& etiquette, int numero, const Texte& texte) {
+    Texte t = etiquette + " "_t + enDecimal(numero);
     if (!lignes(texte).value(0).trimmed().isEmpty()) t += " "_t + extrait(texte);
     return t + " : "_t;
 }
 
 }  // namespace
 
-Collecte::Collecte(const Texte& nomFichier) {
+Collecte::Collecte(const Texte& nomFichier, const Texte& etiquette) : etiquette_(etiquette) {
     // The file's name without its folder and extension.
     QString nom = QFileInfo(enUnicode(nomFichier)).completeBaseName();
     int r = 0;
@@ -42,9 +44,36 @@ void Collecte::categorie(const QString& titre) {
     parCategorie_[nom.octets()] = *courant_;
 }
 
-void Collecte::question(int numero, const QString& texte, const QString& aide, const std::vector<ReponseLue>& reponses,
+void Collecte::question(int numero, const QString& texte, const QString& aide, const std::vector<ReponseLue>& lues,
                         std::optional<ImageLue> image, const QString& nomImage, const QStringList& notes) {
     const Texte question = enTexte(texte, false);
+    // An empty answer is left out, as the platform leaves it out: nobody
+    // could tick it knowingly.
+    std::vector<ReponseLue> reponses;
+    QStringList vides;
+    for (std::size_t i = 0; i < lues.size(); ++i) {
+        if (nettoyer(lues[i].texte, true).isEmpty())
+            vides += QString::number(i + 1);
+        else
+            reponses.push_back(lues[i]);
+    }
+    QStringList toutes;
+    if (!vides.isEmpty()) {
+        const QString liste = vides.size() == 1 ? vides[0]
+                                                : vides.mid(0, vides.size() - 1).join(QStringLiteral(", ")) +
+                                                      QStringLiteral(" et ") + vides.back();
+        if (reponses.size() < 2) {
+            refuser(numero, texte,
+                    (vides.size() == 1 ? QStringLiteral("sa réponse %1 est vide") : QStringLiteral("ses réponses %1 sont vides"))
+                            .arg(liste) +
+                        (reponses.empty() ? QStringLiteral(", et il ne lui reste aucune réponse")
+                                          : QStringLiteral(", et il ne lui reste qu'une réponse")));
+            return;
+        }
+        toutes += (vides.size() == 1 ? QStringLiteral("sa réponse %1 est vide : elle n'est pas gardée")
+                                     : QStringLiteral("ses réponses %1 sont vides : elles ne sont pas gardées"))
+                      .arg(liste);
+    }
     if (reponses.size() < 2) {
         refuser(numero, texte,
                 reponses.empty() ? QStringLiteral("elle n'a aucune réponse") : QStringLiteral("elle n'a qu'une réponse"));
@@ -72,7 +101,7 @@ void Collecte::question(int numero, const QString& texte, const QString& aide, c
     q.fiche.aide = enTexte(aide, false);
     q.fiche.image = enTexte(nomImage, true);
     q.image = std::move(image);
-    QStringList toutes = notes;
+    toutes += notes;
     // DOV grades all or nothing: the answers graded above 0 are the right
     // ones, and must all be ticked. Said when the file meant something else
     // (right answers that do not add up to the full grade).
@@ -80,12 +109,12 @@ void Collecte::question(int numero, const QString& texte, const QString& aide, c
         toutes += QStringLiteral("ses notes partielles ne se gardent pas : chaque réponse notée au-dessus de 0 "
                                  "devient juste, et il faudra toutes les cocher");
     questionnaires_[*courant_].questions.push_back(std::move(q));
-    for (const QString& n : toutes) rapport_.push_back(debut(numero, question) + enTexte(n, true) + "."_t);
+    for (const QString& n : toutes) rapport_.push_back(debut(etiquette_, numero, question) + enTexte(n, true) + "."_t);
 }
 
 void Collecte::refuser(int numero, const QString& texte, const QString& raison) {
     int r = 0;
-    rapport_.push_back(debut(numero, versTexte(nettoyer(texte, false), r)) + enTexte(raison, true) +
+    rapport_.push_back(debut(etiquette_, numero, versTexte(nettoyer(texte, false), r)) + enTexte(raison, true) +
                        " ; elle n'est pas importée."_t);
 }
 
@@ -108,6 +137,28 @@ Importation Collecte::illisible(const QString& message) {
     Importation r;
     int n = 0;
     r.rapport.push_back(versTexte(nettoyer(message, true), n));
+    return r;
+}
+
+QStringList notesRefusees(const std::vector<ReponseLue>& reponses) {
+    // The grades the platform knows, in percent; it refuses a whole file
+    // where an answer has another.
+    static const double notes[] = {100, 90, 83.33333, 80, 75, 70, 66.66667, 60, 50, 40, 33.33333,
+                                   30,  25, 20,       16.66667, 14.28571, 12.5, 11.11111, 10, 5, 0};
+    QStringList r;
+    for (std::size_t i = 0; i < reponses.size(); ++i) {
+        const double f = reponses[i].fraction;
+        bool connue = false;
+        // As the platform compares them: within 0.001 %.
+        for (double n : notes) connue = connue || std::abs(std::abs(f) - n) < 0.001;
+        if (!connue)
+            r += QStringLiteral("la note de sa réponse %1 (%2 %) n'est pas une des notes de Moodle (100, 90, 83,33333, "
+                                "80, 75, 70, 66,66667, 60, 50, 40, 33,33333, 30, 25, 20, 16,66667, 14,28571, 12,5, "
+                                "11,11111, 10, 5 ou 0 %, ou leur opposé) : la plateforme refuse tout fichier qui en "
+                                "a une")
+                     .arg(i + 1)
+                     .arg(enPourcentage(f).replace(QLatin1Char('.'), QLatin1Char(',')));
+    }
     return r;
 }
 

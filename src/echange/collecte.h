@@ -22,7 +22,9 @@ struct ReponseLue {
 
 class Collecte {
 public:
-    explicit Collecte(const Texte& nomFichier);
+    // etiquette names what each numero counts in the report ("Question 3",
+    // "Ligne 3" of a spreadsheet).
+    explicit Collecte(const Texte& nomFichier, const Texte& etiquette = "Question");
 
     // The questions that follow go to the questionnaire of this category
     // (a category met again goes on with its questionnaire).
@@ -42,12 +44,16 @@ public:
 private:
     Texte enTexte(const QString& s, bool uneLigne);
     Texte titreFichier_;
+    Texte etiquette_;
     std::vector<QuestionnaireLu> questionnaires_;
     std::map<std::string, std::size_t> parCategorie_;
     std::optional<std::size_t> courant_;
     Avis rapport_;
     int remplaces_ = 0;
 };
+
+// The answers whose grade is not one the platform knows, a note each.
+QStringList notesRefusees(const std::vector<ReponseLue>& reponses);
 
 // The French name of a question type of the platforms, for the report.
 QString nomDeType(const QString& type);

@@ -37,6 +37,12 @@ bool imageParDefaut(const Texte& nom) {
     return nom.empty() || QString::compare(enUnicode(nom), QLatin1String("V.bmp"), Qt::CaseInsensitive) == 0;
 }
 
+bool texteVide(const Texte& t) {
+    for (unsigned char c : t.octets())
+        if (c != ' ' && c != '\r' && c != '\n' && c != '\t' && c != 0xA0) return false;
+    return true;
+}
+
 Texte aideExportee(const Texte& aide) {
     for (unsigned char c : aide.octets())
         if (c != ' ' && c != '\r' && c != '\n' && c != '\t') return aide;
@@ -92,8 +98,13 @@ std::size_t tailleFichierMax() {
     return static_cast<std::size_t>(std::clamp(memoire / 4, plancher, plafond));
 }
 
-QString messageTropGrand() {
-    return QStringLiteral("Ce fichier dépasse %1 Mo : ce n'est pas un fichier de questions. Rien n'est importé.")
+QString nomEnMessage(const Texte& nomFichier) {
+    return QStringLiteral("« %1 »").arg(QFileInfo(enUnicode(nomFichier)).fileName());
+}
+
+QString messageTropGrand(const Texte& nomFichier) {
+    return QStringLiteral("Le fichier %1 dépasse %2 Mo : ce n'est pas un fichier de questions. Rien n'est importé.")
+        .arg(nomEnMessage(nomFichier))
         .arg(kTailleFichierMax >> 20);
 }
 
@@ -141,9 +152,32 @@ std::vector<QuestionEcrite> questionsAEcrire(const QuestionnaireExporte& qe, con
         q.nom = nettoyer(lignes(f.question).value(0), true).left(60);
         if (q.nom.isEmpty()) q.nom = QStringLiteral("Question %1").arg(numero);
         const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(f.nbReponses), f.reponses.size());
-        int justes = 0;
-        for (std::size_t i = 1; i <= n; ++i) justes += reponseJuste(f.codeJuste, static_cast<int>(i)) ? 1 : 0;
+        // An empty answer is left out: the platforms drop it, and GIFT
+        // readers refuse the whole file for it.
+        std::vector<std::size_t> gardees;
+        Texte vides;
+        int nbVides = 0;
         for (std::size_t i = 1; i <= n; ++i) {
+            if (!texteVide(f.reponses[i - 1])) {
+                gardees.push_back(i);
+                continue;
+            }
+            vides += (nbVides++ > 0 ? ", "_t : Texte()) + enDecimal(static_cast<long long>(i));
+        }
+        int justes = 0;
+        for (std::size_t i : gardees) justes += reponseJuste(f.codeJuste, static_cast<int>(i)) ? 1 : 0;
+        if (nbVides > 0) {
+            const Texte quoi = (nbVides > 1 ? "ses réponses "_t + vides + " sont vides"_t : "sa réponse "_t + vides + " est vide"_t);
+            if (gardees.size() < 2 || justes == 0) {
+                r.avis.push_back(ou + quoi +
+                                 (gardees.size() < 2 ? ", et il lui reste moins de deux réponses"_t
+                                                     : ", et il ne lui reste aucune réponse juste"_t) +
+                                 " ; elle n'est pas exportée."_t);
+                continue;
+            }
+            r.avis.push_back(ou + quoi + (nbVides > 1 ? " : elles ne sont pas exportées."_t : " : elle n'est pas exportée."_t));
+        }
+        for (std::size_t i : gardees) {
             q.reponses.push_back(&f.reponses[i - 1]);
             // All or nothing as near as the platform's own type comes: the
             // right answers share the grade, a wrong one takes it all away.
@@ -173,7 +207,13 @@ std::vector<QuestionEcrite> questionsAEcrire(const QuestionnaireExporte& qe, con
 
 Exportation exporter(Format format, const std::vector<QuestionnaireExporte>& questionnaires,
                      const LecteurImage& images) {
-    return format == Format::Gift ? exporterGift(questionnaires) : exporterMoodle(questionnaires, images);
+    switch (format) {
+        case Format::Gift: return exporterGift(questionnaires);
+        case Format::Tableur: return exporterTableur(questionnaires);
+        case Format::Aiken: return exporterAiken(questionnaires);
+        case Format::MoodleXml: break;
+    }
+    return exporterMoodle(questionnaires, images);
 }
 
 Texte titreImporte(const Texte& titre) {
@@ -188,15 +228,39 @@ Texte titreImporte(const Texte& titre) {
     return r1252;
 }
 
+bool ressembleAAiken(std::string_view octets) {
+    // An "ANSWER:" line right after an answer line "A. ..." or "B) ...".
+    bool apresReponse = false;
+    for (std::size_t i = 0; i <= octets.size();) {
+        std::size_t fin = octets.find_first_of("\r\n", i);
+        if (fin == std::string_view::npos) fin = octets.size();
+        std::string_view ligne = octets.substr(i, fin - i);
+        i = fin + 1;
+        while (!ligne.empty() && (ligne.front() == ' ' || ligne.front() == '\t')) ligne.remove_prefix(1);
+        if (ligne.size() < 2) continue;
+        if (apresReponse && ligne.substr(0, 7) == "ANSWER:") return true;
+        apresReponse = ligne.size() >= 3 && ligne[0] >= 'A' && ligne[0] <= 'Z' && (ligne[1] == '.' || ligne[1] == ')') &&
+                       (ligne[2] == ' ' || ligne[2] == '\t');
+    }
+    return false;
+}
+
 Importation importerFichier(std::string_view octets, const Texte& nomFichier) {
     const QString ext = QFileInfo(enUnicode(nomFichier)).suffix().toLower();
     if (ext == QLatin1String("xml")) return importerMoodle(octets, nomFichier);
-    if (ext == QLatin1String("gift") || ext == QLatin1String("txt")) return importerGift(octets, nomFichier);
-    // Otherwise by the first characters: an XML file begins with "<".
+    if (ext == QLatin1String("csv")) return importerTableur(octets, nomFichier);
+    if (ext == QLatin1String("aiken")) return importerAiken(octets, nomFichier);
+    if (ext == QLatin1String("gift")) return importerGift(octets, nomFichier);
+    if (ext == QLatin1String("txt")) return ressembleAAiken(octets) ? importerAiken(octets, nomFichier)
+                                                                     : importerGift(octets, nomFichier);
+    // Otherwise by the first characters: an XML file begins with "<", a
+    // spreadsheet of questions with its header row.
     std::size_t i = 0;
     if (octets.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+    if (octets.substr(i, 9) == "Question;") return importerTableur(octets, nomFichier);
     while (i < octets.size() && (octets[i] == ' ' || octets[i] == '\t' || octets[i] == '\r' || octets[i] == '\n')) ++i;
     if (i < octets.size() && octets[i] == '<') return importerMoodle(octets, nomFichier);
+    if (ressembleAAiken(octets)) return importerAiken(octets, nomFichier);
     return importerGift(octets, nomFichier);
 }
 

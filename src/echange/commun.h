@@ -69,9 +69,13 @@ QString titreCategorie(const QString& chemin);
 // A help text of blanks alone (" " is what the editor stores for none) is
 // no help.
 Texte aideExportee(const Texte& aide);
+// A text of blanks and line breaks alone.
+bool texteVide(const Texte& t);
 // The picture name of a question, unless it is the default picture.
 bool imageParDefaut(const Texte& nom);
 
-QString messageTropGrand();
+// A file's name in a message: without its folder, in « ».
+QString nomEnMessage(const Texte& nomFichier);
+QString messageTropGrand(const Texte& nomFichier);
 
 }  // namespace dov::echange

@@ -36,7 +36,7 @@ struct Exportation {
     int questionsEcrites = 0;
 };
 
-enum class Format { MoodleXml, Gift };
+enum class Format { MoodleXml, Gift, Tableur, Aiken };
 
 // The Moodle XML file (UTF-8): one category per questionnaire, named by its
 // title, each question a multiple-choice question whose pictures are
@@ -45,6 +45,14 @@ Exportation exporterMoodle(const std::vector<QuestionnaireExporte>& questionnair
 // The GIFT file (UTF-8): the same questions, with the picture names in
 // comments.
 Exportation exporterGift(const std::vector<QuestionnaireExporte>& questionnaires);
+// A spreadsheet of questions (CSV as the results are: UTF-8 with a
+// byte-order mark, ";", quotes where needed): a row per question, its text,
+// answers 1 to 5, the numbers of the right ones, its picture's name, its
+// help and its questionnaire.
+Exportation exporterTableur(const std::vector<QuestionnaireExporte>& questionnaires);
+// The Aiken text format: the questions with one right answer, on a line
+// each, their answers "A. ", "B. "... and "ANSWER: " with the right one.
+Exportation exporterAiken(const std::vector<QuestionnaireExporte>& questionnaires);
 Exportation exporter(Format format, const std::vector<QuestionnaireExporte>& questionnaires,
                      const LecteurImage& images);
 
@@ -105,7 +113,12 @@ inline const std::size_t kTailleFichierMax = tailleFichierMax();
 // nomFichier gives the title when the file has no category.
 Importation importerMoodle(std::string_view octets, const Texte& nomFichier);
 Importation importerGift(std::string_view octets, const Texte& nomFichier);
-// By the extension (.xml, .gift, .txt), else by the first characters.
+// A spreadsheet as exporterTableur writes it (the header row may be left
+// out); each row left out is told by its number.
+Importation importerTableur(std::string_view octets, const Texte& nomFichier);
+Importation importerAiken(std::string_view octets, const Texte& nomFichier);
+// By the extension (.xml, .gift, .csv, .aiken; .txt by its lines), else by
+// the first characters.
 Importation importerFichier(std::string_view octets, const Texte& nomFichier);
 
 // The title of a new questionnaire from one found in a file: on one line,

@@ -73,7 +73,12 @@ QString proteger(const QString& s) {
     r.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
-        if (c.unicode() >= kEchappe && c.unicode() < kEchappe + 0x80) continue;
+        // The file's own characters of the range that stands for escapes
+        // are ones the catalogue cannot hold anyway.
+        if (c.unicode() >= kEchappe && c.unicode() < kEchappe + 0x80) {
+            r += QLatin1Char('?');
+            continue;
+        }
         if (c == QLatin1Char('\\') && i + 1 < s.size()) {
             const QChar d = s[i + 1];
             if (QStringLiteral("~=#{}:\\").contains(d)) {
@@ -111,12 +116,22 @@ QString rendre(QString s, bool html) {
 
 // A text of the question in its format ([html], [moodle] read as HTML;
 // [plain], [markdown] as they are).
-QString texteAuFormat(const QString& s, const QString& format) {
+// The sources of the pictures of an HTML text go to images.
+QString texteAuFormat(const QString& s, const QString& format, QStringList* images = nullptr) {
     const bool html = format != QLatin1String("plain") && format != QLatin1String("markdown");
     const QString t = rendre(s, html).trimmed();
     // Trimmed whichever the format, so that a text read back from what was
     // written is the same text.
-    return html ? depuisHtml(t).trimmed() : t;
+    return html ? depuisHtml(t, images).trimmed() : t;
+}
+
+// A GIFT file holds no picture: those its HTML calls for are told.
+void imagesNonImportees(const QStringList& sources, const QString& ou, QStringList& notes) {
+    for (const QString& src : sources)
+        notes += QStringLiteral("l'image « %1 »%2 n'est pas importée : un fichier GIFT ne contient pas les images")
+                     .arg(src.startsWith(QLatin1String("data:"), Qt::CaseInsensitive) ? QStringLiteral("image")
+                                                                                         : src.section(QLatin1Char('/'), -1),
+                          ou);
 }
 
 // A leading [format] mark, taken off s.
@@ -153,9 +168,10 @@ void lireBloc(Collecte& c, const Bloc& b, int numero) {
     QString reponses = s.mid(ouvre + 1, ferme < 0 ? -1 : ferme - ouvre - 1);
     const QString apres = ferme < 0 ? QString() : s.mid(ferme + 1).trimmed();
     // An answer set in the middle of the text leaves a blank there.
-    QString question = texteAuFormat(avant, fmt);
+    QStringList images;
+    QString question = texteAuFormat(avant, fmt, &images);
     if (!apres.isEmpty()) {
-        const QString suite = texteAuFormat(apres, fmt);
+        const QString suite = texteAuFormat(apres, fmt, &images);
         question += QStringLiteral(" _____") +
                     (QStringLiteral(".,;:!?").contains(suite.left(1)) && !suite.isEmpty() ? QString() : QStringLiteral(" ")) +
                     suite;
@@ -166,11 +182,15 @@ void lireBloc(Collecte& c, const Bloc& b, int numero) {
         return;
     }
 
+    QStringList notes;
+    imagesNonImportees(images, QString(), notes);
     QString aide;
     const qsizetype generale = reponses.indexOf(QStringLiteral("####"));
     if (generale >= 0) {
         QString a = reponses.mid(generale + 4);
-        aide = texteAuFormat(a, format(a, fmt));
+        QStringList imagesAide;
+        aide = texteAuFormat(a, format(a, fmt), &imagesAide);
+        imagesNonImportees(imagesAide, QStringLiteral(" de son texte d'aide"), notes);
         reponses = reponses.left(generale);
     }
     const QString r = reponses.trimmed();
@@ -189,13 +209,14 @@ void lireBloc(Collecte& c, const Bloc& b, int numero) {
     if (const QRegularExpressionMatch m = vraiFaux.match(r); m.hasMatch()) {
         const bool vrai = m.captured(1).toUpper().startsWith(QLatin1Char('T'));
         c.question(numero, question, aide, {{QStringLiteral("Vrai"), vrai ? 100.0 : 0.0}, {QStringLiteral("Faux"), vrai ? 0.0 : 100.0}},
-                   std::nullopt, b.nomImage);
+                   std::nullopt, b.nomImage, notes);
         return;
     }
 
     // The answers: each from its "=" or "~" to the next.
     std::vector<ReponseLue> lues;
     bool tilde = false, fleche = false;
+    QStringList imagesReponses;
     for (qsizetype i = 0; i < r.size();) {
         const QChar m = r[i];
         if (m != QLatin1Char('=') && m != QLatin1Char('~')) {
@@ -217,10 +238,15 @@ void lireBloc(Collecte& c, const Bloc& b, int numero) {
         const qsizetype diese = a.indexOf(QLatin1Char('#'));
         if (diese >= 0) a = a.left(diese);
         if (m == QLatin1Char('=') && a.contains(QStringLiteral("->"))) fleche = true;
-        lue.texte = texteAuFormat(a, format(a, fmt));
+        QStringList sources;
+        lue.texte = texteAuFormat(a, format(a, fmt), &sources);
+        imagesNonImportees(sources, QStringLiteral(" de sa réponse %1").arg(lues.size() + 1), imagesReponses);
         lues.push_back(std::move(lue));
     }
-    if (fleche) {
+    // As the platform reads GIFT: a "~" makes the question a multiple
+    // choice, whatever "->" its answers hold; without one, a "=" answer
+    // with "->" makes it a matching question.
+    if (fleche && !tilde) {
         c.refuser(numero, question, QStringLiteral("c'est une question de type « appariement », et DOV n'a que des "
                                                    "questions à choix multiples"));
         return;
@@ -230,34 +256,23 @@ void lireBloc(Collecte& c, const Bloc& b, int numero) {
                                                    "questions à choix multiples"));
         return;
     }
-    c.question(numero, question, aide, lues, std::nullopt, b.nomImage);
-}
-
-bool utf8Valide(std::string_view o) {
-    for (std::size_t i = 0; i < o.size();) {
-        const unsigned char b = static_cast<unsigned char>(o[i]);
-        std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        if (n == 0 || i + n > o.size()) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(o[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return true;
+    notes += imagesReponses;
+    notes += notesRefusees(lues);
+    c.question(numero, question, aide, lues, std::nullopt, b.nomImage, notes);
 }
 
 }  // namespace
 
 Importation importerGift(std::string_view octets, const Texte& nomFichier) {
-    if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand());
+    if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand(nomFichier));
     if (octets.substr(0, 3) == "\xEF\xBB\xBF") octets.remove_prefix(3);
     Collecte c(nomFichier);
-    QString texte;
-    if (utf8Valide(octets)) {
-        texte = QString::fromUtf8(octets.data(), static_cast<qsizetype>(octets.size()));
-    } else {
+    bool utf8 = false;
+    QString texte = depuisUtf8(octets, &utf8);
+    if (!utf8) {
         // Not UTF-8: a text file written on a Windows machine of the school.
         texte = enUnicode(Texte(octets));
-        c.note(QStringLiteral("Ce fichier n'est pas en UTF-8 : il est lu en Windows-1252."));
+        c.note(QStringLiteral("Le fichier %1 n'est pas en UTF-8 : il est lu en Windows-1252.").arg(nomEnMessage(nomFichier)));
     }
     // Line breaks as '\n', other control characters as blanks from the
     // start, so that they are trimmed like blanks.

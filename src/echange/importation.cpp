@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <set>
 #include <system_error>
 #include <unordered_map>
 
+#include "images/bmp.h"
 #include "images/bmp_ecriture.h"
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
@@ -83,8 +87,9 @@ std::string lireTout(const fs::path& p) {
 }
 
 // The picture names of an import: each free in the folder (whose names
-// match ignoring case, as the windows look pictures up), unless the folder
-// already holds that very picture under it.
+// match ignoring case, as the windows look pictures up), unless a bitmap of
+// the folder already has the very same pixels, whatever its name: that one
+// is used again.
 class NomsImages {
 public:
     NomsImages() {
@@ -96,24 +101,25 @@ public:
     }
     // The name under which a picture of the file will be, and whether its
     // file is still to be written.
-    Texte nom(const Texte& origine, const std::string& octets, std::vector<FichierImage>& aEcrire) {
+    Texte nom(const Texte& origine, const dov::bmp::Image& image, const std::string& octets,
+              std::vector<FichierImage>& aEcrire) {
         // Pictures already named, found by a hash of their bytes, then
         // compared whole with what they were named for: the bytes are not
         // kept twice.
         const std::size_t h = std::hash<std::string>{}(octets);
         for (auto [d, f] = parOctets_.equal_range(h); d != f; ++d)
             if (memesOctets(d->second, octets, aEcrire)) return d->second.nom;
+        // A bitmap of the folder with the same pixels, whatever its name.
+        if (const std::optional<std::string> pareille = memesPixels(image)) {
+            pris_.insert(minuscules(*pareille));
+            return parOctets_.emplace(h, Nommee{Texte(*pareille), std::string::npos})->second.nom;
+        }
         const Texte ascii = nomAscii(origine);
         const std::string base = ascii.octets().substr(0, ascii.size() - 4);
         for (int n = 1;; ++n) {
             const std::string essai = n == 1 ? ascii.octets() : base + "-" + std::to_string(n) + ".bmp";
             const std::string cle = minuscules(essai);
-            if (pris_.count(cle)) continue;
-            if (const auto d = dossier_.find(cle); d != dossier_.end()) {
-                if (lireTout(d->second) != octets) continue;
-                pris_.insert(cle);
-                return parOctets_.emplace(h, Nommee{Texte(d->second), std::string::npos})->second.nom;
-            }
+            if (pris_.count(cle) || dossier_.count(cle)) continue;
             pris_.insert(cle);
             aEcrire.push_back({Texte(essai), octets});
             return parOctets_.emplace(h, Nommee{Texte(essai), aEcrire.size() - 1})->second.nom;
@@ -136,6 +142,44 @@ private:
     std::map<std::string, std::string> dossier_;
     std::set<std::string> pris_;
     std::unordered_multimap<std::size_t, Nommee> parOctets_;
+    static std::size_t empreinte(const dov::bmp::Image& i) {
+        std::size_t h = std::hash<std::string_view>()(std::string_view(
+            reinterpret_cast<const char*>(i.pixels.data()), i.pixels.size() * sizeof(std::uint32_t)));
+        return h ^ (static_cast<std::size_t>(i.largeur) * 1000003u + static_cast<std::size_t>(i.hauteur));
+    }
+    // The pixels of a bitmap of the folder, opaque; false for anything else
+    // (a FIFO or a device planted under a picture's name is not opened).
+    static bool lireBitmap(const std::string& nom, dov::bmp::Image& i) {
+        std::error_code ec;
+        if (!fs::is_regular_file(nom, ec) || fs::file_size(nom, ec) > kTailleBitmapMax || ec) return false;
+        if (!dov::bmp::decoder(lireTout(nom), i)) return false;
+        for (std::uint32_t& p : i.pixels) p |= 0xFF000000u;
+        return true;
+    }
+    // The bitmap of the folder with these pixels, the first by name.
+    std::optional<std::string> memesPixels(const dov::bmp::Image& image) {
+        if (!indexe_) {
+            indexe_ = true;
+            for (const auto& [cle, nom] : dossier_) {
+                if (cle.size() < 4 || cle.compare(cle.size() - 4, 4, ".bmp") != 0) continue;
+                dov::bmp::Image i;
+                if (lireBitmap(nom, i)) parPixels_.emplace(empreinte(i), nom);
+            }
+        }
+        dov::bmp::Image cherchee = image;
+        for (std::uint32_t& p : cherchee.pixels) p |= 0xFF000000u;
+        const auto [debut, fin] = parPixels_.equal_range(empreinte(cherchee));
+        for (auto it = debut; it != fin; ++it) {
+            dov::bmp::Image i;
+            if (lireBitmap(it->second, i) && i.largeur == cherchee.largeur && i.hauteur == cherchee.hauteur &&
+                i.pixels == cherchee.pixels)
+                return it->second;
+        }
+        return std::nullopt;
+    }
+    static constexpr std::uintmax_t kTailleBitmapMax = std::uintmax_t{64} << 20;
+    bool indexe_ = false;
+    std::multimap<std::size_t, std::string> parPixels_;
 };
 
 Texte ou(const Texte& titre, std::size_t numero) {
@@ -174,11 +218,12 @@ RapportImport importerDansCatalogue(const Importation& imp, const std::vector<Te
             FicheQuestion f = lu.questions[j].fiche;
             if (const auto& image = lu.questions[j].image) {
                 if (!image->partagee) {
-                    f.image = noms.nom(image->nomOrigine, dov::bmp::encoder24(image->image), images);
+                    f.image = noms.nom(image->nomOrigine, image->image, dov::bmp::encoder24(image->image), images);
                 } else if (const auto deja = nommees.find(image->partagee.get()); deja != nommees.end()) {
                     f.image = deja->second;
                 } else {
-                    f.image = noms.nom(image->nomOrigine, dov::bmp::encoder24(*image->partagee), images);
+                    f.image = noms.nom(image->nomOrigine, *image->partagee, dov::bmp::encoder24(*image->partagee),
+                                       images);
                     nommees.emplace(image->partagee.get(), f.image);
                 }
             } else if (!f.image.empty()) {

@@ -11,6 +11,7 @@
 
 #include "echange/collecte.h"
 #include "echange/commun.h"
+#include "echange/messages.h"
 #include "echange/textes.h"
 
 namespace dov::echange {
@@ -211,7 +212,7 @@ bool lireElements(std::string_view octets, QString& racine, const std::function<
     // end: running out of bytes there is the document's end.
     const bool fini = vue && profondeur == 0 && x.error() == QXmlStreamReader::PrematureEndOfDocumentError;
     if (x.hasError() && !fini) {
-        erreur = QStringLiteral("%1 (ligne %2, colonne %3)").arg(x.errorString()).arg(x.lineNumber()).arg(x.columnNumber());
+        erreur = erreurXml(x);
         return false;
     }
     if (!vue) {
@@ -222,8 +223,17 @@ bool lireElements(std::string_view octets, QString& racine, const std::function<
 }
 
 // A text of the file in its format: HTML read as a browser shows it, the
-// others as they are.
-QString lireTexte(const QString& texte, const QString& format, QStringList* images = nullptr) {
+// others as they are. The platform takes each text with the blanks at its
+// ends cut off.
+QString lireTexte(const QString& brut, const QString& format, QStringList* images = nullptr) {
+    qsizetype debut = 0, fin = brut.size();
+    auto blanc = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+               c == QChar(0x0B) || c == QChar(0);
+    };
+    while (debut < fin && blanc(brut[debut])) ++debut;
+    while (fin > debut && blanc(brut[fin - 1])) --fin;
+    const QString texte = brut.mid(debut, fin - debut);
     if (format == QLatin1String("plain_text") || format == QLatin1String("markdown")) return texte;
     if (format == QLatin1String("html")) return depuisHtml(texte, images);
     // moodle_auto_format, the default: HTML whose line breaks count.
@@ -233,46 +243,76 @@ QString lireTexte(const QString& texte, const QString& format, QStringList* imag
     return depuisHtml(h, images);
 }
 
-// The picture of a question text: the first <img> whose file is in the
-// question or in the source itself.
 // The pictures already decoded, by their bytes: a file that shows one
 // picture in many questions holds its pixels once.
 using ImagesDecodees = std::map<QByteArray, std::shared_ptr<const dov::bmp::Image>>;
 
-std::optional<ImageLue> imageDe(const Noeud& questiontext, const QStringList& sources, QStringList& notes,
+// A picture the question may take: its name and its bytes, empty when the
+// file does not hold them.
+struct ImageCandidate {
+    QString nom;
+    QByteArray octets;
+    bool dansLeFichier = false;
+};
+
+// The name of the picture a source stands for.
+QString nomSource(const QString& src) {
+    if (src.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) return QStringLiteral("image");
+    return QUrl::fromPercentEncoding(src.section(QLatin1Char('/'), -1).toUtf8());
+}
+
+// The file a source names among the <file> children of an element.
+ImageCandidate fichierDe(const Noeud& element, const QString& src) {
+    ImageCandidate c;
+    if (src.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
+        const qsizetype virgule = src.indexOf(QLatin1Char(','));
+        if (virgule > 0 && src.left(virgule).endsWith(QLatin1String(";base64"), Qt::CaseInsensitive)) {
+            c.octets = QByteArray::fromBase64(src.mid(virgule + 1).toLatin1());
+            c.dansLeFichier = true;
+        }
+        c.nom = QStringLiteral("image");
+        return c;
+    }
+    c.nom = nomSource(src);
+    for (const auto& f : element.enfants)
+        if (f->nom == QLatin1String("file") && f->attributs.value(QStringLiteral("name")) == c.nom) {
+            c.octets = QByteArray::fromBase64(f->texte.toLatin1());
+            c.dansLeFichier = true;
+        }
+    return c;
+}
+
+// The picture of a question: the first of its candidates that can be read;
+// each other one is told.
+std::optional<ImageLue> imageDe(const std::vector<ImageCandidate>& candidates, QStringList& notes,
                                 ImagesDecodees& decodees) {
     std::optional<ImageLue> image;
-    for (const QString& src : sources) {
-        QByteArray octets;
-        QString nom;
-        if (src.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
-            const qsizetype virgule = src.indexOf(QLatin1Char(','));
-            if (virgule > 0 && src.left(virgule).endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
-                octets = QByteArray::fromBase64(src.mid(virgule + 1).toLatin1());
-            nom = QStringLiteral("image");
-        } else {
-            nom = QUrl::fromPercentEncoding(src.section(QLatin1Char('/'), -1).toUtf8());
-            for (const auto& f : questiontext.enfants)
-                if (f->nom == QLatin1String("file") && f->attributs.value(QStringLiteral("name")) == nom)
-                    octets = QByteArray::fromBase64(f->texte.toLatin1());
-        }
+    for (const ImageCandidate& c : candidates) {
         if (image) {
-            notes += QStringLiteral("seule sa première image est gardée");
-            break;
+            notes += QStringLiteral("son image « %1 » n'est pas importée : une question de DOV n'a qu'une image, "
+                                    "et elle garde la première")
+                         .arg(c.nom);
+            continue;
         }
         ImageLue lue;
-        auto deja = octets.isEmpty() ? decodees.end() : decodees.find(octets);
+        if (!c.dansLeFichier) {
+            notes += QStringLiteral("son image « %1 » n'est pas dans le fichier ; elle prend l'image par défaut").arg(c.nom);
+            continue;
+        }
+        auto deja = c.octets.isEmpty() ? decodees.end() : decodees.find(c.octets);
         if (deja == decodees.end()) {
             auto pixels = std::make_shared<dov::bmp::Image>();
-            if (octets.isEmpty() || !versBitmap(octets, *pixels)) {
-                notes += QStringLiteral("son image « %1 » n'a pas pu être lue ; elle prend l'image par défaut").arg(nom);
+            QString raison;
+            if (c.octets.isEmpty() || !versBitmap(c.octets, *pixels, &raison)) {
+                notes += QStringLiteral("son image « %1 » n'a pas pu être lue (%2) ; elle prend l'image par défaut")
+                             .arg(c.nom, raison);
                 continue;
             }
-            deja = decodees.emplace(octets, std::move(pixels)).first;
+            deja = decodees.emplace(c.octets, std::move(pixels)).first;
         }
         lue.partagee = deja->second;
         int r = 0;
-        lue.nomOrigine = versTexte(nettoyer(nom, true), r);
+        lue.nomOrigine = versTexte(nettoyer(c.nom, true), r);
         image = std::move(lue);
     }
     return image;
@@ -281,7 +321,8 @@ std::optional<ImageLue> imageDe(const Noeud& questiontext, const QStringList& so
 void lireQuestion(Collecte& c, const Noeud& q, int numero, ImagesDecodees& decodees) {
     const QString type = q.attributs.value(QStringLiteral("type")).toString();
     QStringList sources;
-    const QString texte = lireTexte(q.texteDe(QLatin1String("questiontext")), q.format(QLatin1String("questiontext")), &sources);
+    const QString formatQuestion = q.format(QLatin1String("questiontext"));
+    const QString texte = lireTexte(q.texteDe(QLatin1String("questiontext")), formatQuestion, &sources);
     if (type != QLatin1String("multichoice") && type != QLatin1String("multichoiceset") &&
         type != QLatin1String("truefalse")) {
         c.refuser(numero, texte,
@@ -289,13 +330,22 @@ void lireQuestion(Collecte& c, const Noeud& q, int numero, ImagesDecodees& decod
                       .arg(nomDeType(type)));
         return;
     }
+    QStringList notes;
     std::vector<ReponseLue> reponses;
     for (const auto& a : q.enfants) {
         if (a->nom != QLatin1String("answer")) continue;
+        // Without a format of its own, an answer is written in the question
+        // text's format, as the platform reads it.
         const QString f = a->attributs.value(QStringLiteral("format")).toString();
         ReponseLue r;
         const Noeud* t = a->enfant(QLatin1String("text"));
-        r.texte = lireTexte(t ? t->texte : QString(), f.isEmpty() ? QStringLiteral("moodle_auto_format") : f);
+        QStringList images;
+        r.texte = lireTexte(t ? t->texte : QString(), f.isEmpty() ? formatQuestion : f, &images);
+        for (const QString& src : images)
+            notes += QStringLiteral("l'image « %1 » de sa réponse %2 n'est pas importée : DOV n'a d'image que pour "
+                                    "la question")
+                         .arg(nomSource(src))
+                         .arg(reponses.size() + 1);
         r.fraction = a->attributs.value(QStringLiteral("fraction")).toDouble();
         reponses.push_back(std::move(r));
     }
@@ -310,19 +360,41 @@ void lireQuestion(Collecte& c, const Noeud& q, int numero, ImagesDecodees& decod
             if (t == QLatin1String("false") || t == QLatin1String("faux")) vraiFaux[1].fraction = r.fraction;
         }
         reponses = std::move(vraiFaux);
+    } else {
+        notes += notesRefusees(reponses);
     }
-    QStringList notes;
-    const Noeud* qt = q.enfant(QLatin1String("questiontext"));
-    std::optional<ImageLue> image = qt ? imageDe(*qt, sources, notes, decodees) : std::nullopt;
-    const QString aide =
-        lireTexte(q.texteDe(QLatin1String("generalfeedback")), q.format(QLatin1String("generalfeedback")));
+    std::vector<ImageCandidate> candidates;
+    if (const Noeud* qt = q.enfant(QLatin1String("questiontext")))
+        for (const QString& src : sources) candidates.push_back(fichierDe(*qt, src));
+    // The older form the platform still reads: the picture after the text.
+    const Noeud* base64 = q.enfant(QLatin1String("image_base64"));
+    const Noeud* ancienne = q.enfant(QLatin1String("image"));
+    if (base64 || ancienne) {
+        ImageCandidate v;
+        v.nom = ancienne ? ancienne->texte.trimmed() : QString();
+        if (v.nom.isEmpty()) v.nom = QStringLiteral("image");
+        v.nom = v.nom.section(QLatin1Char('/'), -1);
+        if (base64) {
+            v.octets = QByteArray::fromBase64(base64->texte.toLatin1());
+            v.dansLeFichier = true;
+        }
+        candidates.push_back(std::move(v));
+    }
+    std::optional<ImageLue> image = imageDe(candidates, notes, decodees);
+    QStringList imagesAide;
+    const QString aide = lireTexte(q.texteDe(QLatin1String("generalfeedback")),
+                                   q.format(QLatin1String("generalfeedback")), &imagesAide);
+    for (const QString& src : imagesAide)
+        notes += QStringLiteral("l'image « %1 » de son texte d'aide n'est pas importée : DOV n'a d'image que pour la "
+                                "question")
+                     .arg(nomSource(src));
     c.question(numero, texte, aide, reponses, std::move(image), QString(), notes);
 }
 
 }  // namespace
 
 Importation importerMoodle(std::string_view octets, const Texte& nomFichier) {
-    if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand());
+    if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand(nomFichier));
     QString erreur, racine;
     Collecte c(nomFichier);
     ImagesDecodees decodees;
@@ -339,12 +411,12 @@ Importation importerMoodle(std::string_view octets, const Texte& nomFichier) {
         },
         erreur);
     if (!lu)
-        return Collecte::illisible(QStringLiteral("Ce fichier n'est pas un fichier XML lisible : %1. Rien n'est importé.")
-                                       .arg(erreur));
+        return Collecte::illisible(QStringLiteral("Le fichier %1 n'est pas un fichier XML lisible : %2. Rien n'est importé.")
+                                       .arg(nomEnMessage(nomFichier), erreur));
     if (racine != QLatin1String("quiz"))
-        return Collecte::illisible(QStringLiteral("Ce fichier XML n'est pas un fichier de questions Moodle : il "
-                                                  "commence par « %1 » au lieu de « quiz ». Rien n'est importé.")
-                                       .arg(racine));
+        return Collecte::illisible(QStringLiteral("Le fichier %1 n'est pas un fichier de questions Moodle : son XML "
+                                                  "commence par « %2 » au lieu de « quiz ». Rien n'est importé.")
+                                       .arg(nomEnMessage(nomFichier), racine));
     return c.fin();
 }
 

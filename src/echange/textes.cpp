@@ -1,8 +1,12 @@
 #include "echange/textes.h"
 
+#include "echange/messages.h"
+
 #include <QBuffer>
 #include <QHash>
 #include <QImageReader>
+#include <QLoggingCategory>
+#include <QStringDecoder>
 
 #include <cstring>
 #include <optional>
@@ -14,6 +18,16 @@ QString enUnicode(const Texte& t) {
     QString s;
     s.reserve(static_cast<qsizetype>(t.size()));
     for (std::size_t i = 0; i < t.size(); ++i) s += QChar(static_cast<char16_t>(versUnicode(t[i])));
+    return s;
+}
+
+QString depuisUtf8(std::string_view octets, bool* valide) {
+    // Qt's own fromUtf8 drops a byte-order mark at the start.
+    // Stateless: a sequence cut short at the end is an error, not a wait for
+    // more bytes.
+    QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    QString s = d(QByteArrayView(octets.data(), static_cast<qsizetype>(octets.size())));
+    if (valide) *valide = !d.hasError();
     return s;
 }
 
@@ -70,7 +84,8 @@ QString nettoyer(QString s, bool uneLigne) {
 QString versHtml(const Texte& t) {
     QString h;
     bool premiere = true;
-    for (const QString& ligne : lignes(t)) {
+    const QStringList l = lignes(t);
+    for (const QString& ligne : l) {
         if (!premiere) h += QStringLiteral("<br>");
         premiere = false;
         for (qsizetype i = 0; i < ligne.size(); ++i) {
@@ -98,6 +113,9 @@ QString versHtml(const Texte& t) {
             }
         }
     }
+    // A browser shows no line for the last <br> of a text: an empty last
+    // line needs one more.
+    if (l.size() > 1 && l.back().isEmpty()) h += QStringLiteral("<br>");
     return h;
 }
 
@@ -157,23 +175,28 @@ public:
         if (enAttente_ && !debutDeLigne()) texte_ += QLatin1Char(' ');
         enAttente_ = false;
         if (c == 0xA0) c = ' ';
-        texte_ += QString::fromUcs4(&c, 1);
-        douce_ = false;
+        // Not QString::fromUcs4, which would drop a U+FEFF.
+        if (c > 0xFFFF) {
+            texte_ += QChar(QChar::highSurrogate(c));
+            texte_ += QChar(QChar::lowSurrogate(c));
+        } else {
+            texte_ += QChar(static_cast<char16_t>(c));
+        }
     }
     void saut() {
         enAttente_ = false;
         texte_ += QLatin1Char('\n');
-        douce_ = false;
     }
     // The end or start of a block: a line break unless one is there.
     void sautDeBloc() {
         enAttente_ = false;
         if (debutDeLigne()) return;
         texte_ += QLatin1Char('\n');
-        douce_ = true;
     }
+    // A browser shows no empty line for the break that ends the text, be it
+    // a block's end or a last <br>.
     QString fin() {
-        if (douce_) texte_.chop(1);
+        if (texte_.endsWith(QLatin1Char('\n'))) texte_.chop(1);
         return texte_;
     }
 
@@ -181,7 +204,6 @@ private:
     bool debutDeLigne() const { return texte_.isEmpty() || texte_.back() == QLatin1Char('\n'); }
     QString texte_;
     bool enAttente_ = false;
-    bool douce_ = false;
 };
 
 // The value of one attribute in a tag's text (after its name).
@@ -335,32 +357,69 @@ QImage surBlanc(QImage image) {
 
 }  // namespace
 
-QImage decoderImage(std::string_view octets) {
+namespace {
+
+// The picture readers' own warnings (libpng's, in English, on the error
+// output) are of no use to a teacher: the reason a picture is refused is
+// told in French instead. Chained to the filter in place before.
+QLoggingCategory::CategoryFilter filtrePrecedent = nullptr;
+void filtreImages(QLoggingCategory* c) {
+    if (filtrePrecedent) filtrePrecedent(c);
+    if (qstrncmp(c->categoryName(), "qt.gui.imageio", 14) == 0) {
+        c->setEnabled(QtDebugMsg, false);
+        c->setEnabled(QtInfoMsg, false);
+        c->setEnabled(QtWarningMsg, false);
+    }
+}
+
+}  // namespace
+
+void taireLecteursImages() {
+    static const bool fait = [] {
+        filtrePrecedent = QLoggingCategory::installFilter(filtreImages);
+        return true;
+    }();
+    (void)fait;
+}
+
+QImage decoderImage(std::string_view octets, QString* raison) {
+    auto refus = [raison](const QString& r) {
+        if (raison) *raison = r;
+        return QImage();
+    };
+    if (octets.empty()) return refus(QStringLiteral("le fichier est vide"));
     if (octets.size() >= 2 && octets[0] == 'B' && octets[1] == 'M') {
         dov::bmp::Image lue;
-        if (!dov::bmp::decoder(octets, lue) || lue.largeur * static_cast<qint64>(lue.hauteur) > kPixelsImageMax)
-            return QImage();
+        if (!dov::bmp::decoder(octets, lue)) return refus(QStringLiteral("ce n'est pas un bitmap lisible"));
+        if (lue.largeur * static_cast<qint64>(lue.hauteur) > kPixelsImageMax)
+            return refus(QStringLiteral("l'image est trop grande"));
         QImage image(lue.largeur, lue.hauteur, QImage::Format_RGB32);
         for (int y = 0; y < lue.hauteur; ++y)
             std::memcpy(image.scanLine(y), &lue.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(lue.largeur)],
                         static_cast<std::size_t>(lue.largeur) * 4);
         return image;
     }
+    taireLecteursImages();
     QByteArray donnees = QByteArray::fromRawData(octets.data(), static_cast<qsizetype>(octets.size()));
     QBuffer tampon(&donnees);
     tampon.open(QIODevice::ReadOnly);
     QImageReader lecteur(&tampon);
+    const bool connu = !QImageReader::imageFormat(&tampon).isEmpty();
+    tampon.seek(0);
     const QSize taille = lecteur.size();
-    if (!taille.isValid() || taille.width() > dov::bmp::kCoteMax || taille.height() > dov::bmp::kCoteMax ||
+    if (!taille.isValid()) return refus(erreurImage(lecteur.error(), connu));
+    if (taille.width() > dov::bmp::kCoteMax || taille.height() > dov::bmp::kCoteMax ||
         qint64{taille.width()} * taille.height() > kPixelsImageMax)
-        return QImage();
+        return refus(QStringLiteral("l'image est trop grande"));
     QImage image = lecteur.read();
-    if (image.isNull() || qint64{image.width()} * image.height() > kPixelsImageMax) return QImage();
+    if (image.isNull()) return refus(erreurImage(lecteur.error(), connu));
+    if (qint64{image.width()} * image.height() > kPixelsImageMax) return refus(QStringLiteral("l'image est trop grande"));
     return surBlanc(std::move(image));
 }
 
-bool versBitmap(const QByteArray& octets, dov::bmp::Image& image) {
-    const QImage lue = decoderImage(std::string_view(octets.constData(), static_cast<std::size_t>(octets.size())));
+bool versBitmap(const QByteArray& octets, dov::bmp::Image& image, QString* raison) {
+    const QImage lue =
+        decoderImage(std::string_view(octets.constData(), static_cast<std::size_t>(octets.size())), raison);
     if (lue.isNull()) return false;
     image.largeur = lue.width();
     image.hauteur = lue.height();

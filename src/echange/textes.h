@@ -14,6 +14,9 @@ namespace dov::echange {
 
 // Every character of the text (its whole form when it has one).
 QString enUnicode(const Texte& t);
+// UTF-8 bytes as they are, a byte-order mark among them included; valide
+// (when given) says whether they were well-formed UTF-8 throughout.
+QString depuisUtf8(std::string_view octets, bool* valide = nullptr);
 // The lines of a text: any run of CRs, with or without the LF after it, and
 // a lone LF, are one line break.
 QStringList lignes(const Texte& t);
@@ -36,11 +39,14 @@ QString depuisHtml(QStringView html, QStringList* images = nullptr);
 QString nettoyer(QString s, bool uneLigne);
 
 // A picture file's bytes (a bitmap read by our own reader, or a format Qt
-// reads) as an image; a null image when they are not one.
-QImage decoderImage(std::string_view octets);
+// reads) as an image; a null image when they are not one, and why in French
+// in raison.
+QImage decoderImage(std::string_view octets, QString* raison = nullptr);
 // An image of a file (PNG, JPEG, GIF, BMP...) as the pixels of a bitmap, on
 // white where it is transparent; false when it is not one or is too large.
-bool versBitmap(const QByteArray& octets, dov::bmp::Image& image);
+bool versBitmap(const QByteArray& octets, dov::bmp::Image& image, QString* raison = nullptr);
+// Keeps the picture readers' own English warnings off the error output.
+void taireLecteursImages();
 // The PNG bytes of an image.
 QByteArray enPng(const QImage& image);
 

@@ -1,5 +1,6 @@
 #include "fenetres/Echanges.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,25 @@ Texte nomPropose(const Texte& titre, const char* extension) {
     return Texte(base + extension);
 }
 
+// What the save dialog offers for each format.
+struct FormatFichier {
+    Texte filtre;
+    const char* extension;
+};
+const FormatFichier& formatFichier(Format f) {
+    static const FormatFichier moodle{"Questions Moodle XML|*.xml"_t, "xml"};
+    static const FormatFichier gift{"Questions GIFT|*.gift;*.txt"_t, "gift"};
+    static const FormatFichier tableur{"Tableur CSV|*.csv"_t, "csv"};
+    static const FormatFichier aiken{"Questions Aiken|*.txt;*.aiken"_t, "txt"};
+    switch (f) {
+        case Format::Gift: return gift;
+        case Format::Tableur: return tableur;
+        case Format::Aiken: return aiken;
+        case Format::MoodleXml: break;
+    }
+    return moodle;
+}
+
 Texte messageEcriture(const Texte& chemin) { return "Le fichier "_t + chemin + " n'a pas pu être écrit."_t; }
 
 // Pictures are looked up in the working folder as the picture boxes do.
@@ -97,20 +117,26 @@ void Exporter1Click(TForm1&) {
     const Texte titre = choisi ? titreEntree(questionnaireCourant) : Texte();
     const auto choix = vcl::choisirOptions(
         "Exporter"_t,
-        {{"Format"_t, {"Moodle XML (.xml), avec les images"_t, "GIFT (.gift), texte seul"_t}, 0, -1},
+        {{"Format"_t,
+          {"Moodle XML (.xml), avec les images"_t, "GIFT (.gift), texte seul"_t,
+           "Tableur (.csv), une ligne par question"_t, "Aiken (.txt), une seule réponse juste"_t},
+          0,
+          -1},
          {"Questionnaires"_t,
           {choisi ? "Le questionnaire choisi : « "_t + titre + " »"_t : "Le questionnaire choisi"_t,
            "Tout le catalogue, un questionnaire par catégorie"_t},
           choisi ? 0 : 1,
           choisi ? -1 : 0}});
     if (!choix) return;
-    const Format format = (*choix)[0] == 1 ? Format::Gift : Format::MoodleXml;
+    static const Format formats[] = {Format::MoodleXml, Format::Gift, Format::Tableur, Format::Aiken};
+    const Format format = formats[std::clamp((*choix)[0], 0, 3)];
     const bool tout = (*choix)[1] == 1 || !choisi;
+    const FormatFichier& ff = formatFichier(format);
     vcl::TSaveDialog d(nullptr);
     d.Title = "Exporter"_t;
-    d.Filter = format == Format::Gift ? "Questions GIFT|*.gift;*.txt"_t : "Questions Moodle XML|*.xml"_t;
-    d.DefaultExt = format == Format::Gift ? "gift" : "xml";
-    d.FileName = nomPropose(tout ? Texte("catalogue") : titre, format == Format::Gift ? ".gift" : ".xml");
+    d.Filter = ff.filtre;
+    d.DefaultExt = ff.extension;
+    d.FileName = nomPropose(tout ? Texte("catalogue") : titre, (std::string(".") + ff.extension).c_str());
     if (!d.Execute()) return;
     const std::vector<QuestionnaireExporte> q =
         tout ? catalogue(true) : std::vector<QuestionnaireExporte>{questionnaire(questionnaireCourant, true)};
@@ -128,7 +154,7 @@ void Exporter1Click(TForm1&) {
 void Importer1Click(TForm1&) {
     vcl::TOpenDialog d(nullptr);
     d.Title = "Importer"_t;
-    d.Filter = "Questions Moodle XML ou GIFT|*.xml;*.gift;*.txt|Tous les fichiers|*"_t;
+    d.Filter = "Questions (Moodle XML, GIFT, tableur, Aiken)|*.xml;*.gift;*.csv;*.txt;*.aiken|Tous les fichiers|*"_t;
     if (!d.Execute()) return;
     std::optional<std::string> octets = vcl::lireFichierUtilisateur(d.FileName, echange::kTailleFichierMax);
     if (!octets) {
@@ -200,7 +226,7 @@ void dire(std::FILE* flux, const Avis& avis) {
 }
 
 int usage() {
-    dire(stderr, "usage : dov3 --exporter moodle|gift NUMERO|tout FICHIER\n"
+    dire(stderr, "usage : dov3 --exporter moodle|gift|tableur|aiken NUMERO|tout FICHIER\n"
                  "        dov3 --importer FICHIER\n"
                  "        dov3 --imprimer NUMERO FICHIER.pdf\n"
                  "NUMERO est le rang du questionnaire dans le menu Test (1 pour « Tout ») ; "
@@ -244,8 +270,13 @@ int mauvaisNumero(const char* s) {
 
 int exporterEnLigne(const char* nomFormat, const char* quoi, const char* fichier) {
     const std::string f = nomFormat;
-    if (f != "moodle" && f != "xml" && f != "gift") {
-        dire(stderr, "dov3 : le format « "_t + Texte::depuisUtf8(nomFormat) + " » n'existe pas : moodle ou gift."_t);
+    Format format = Format::MoodleXml;
+    if (f == "gift") format = Format::Gift;
+    else if (f == "tableur" || f == "csv") format = Format::Tableur;
+    else if (f == "aiken") format = Format::Aiken;
+    else if (f != "moodle" && f != "xml") {
+        dire(stderr, "dov3 : le format « "_t + Texte::depuisUtf8(nomFormat) +
+                         " » n'existe pas : moodle, gift, tableur ou aiken."_t);
         return 2;
     }
     std::vector<QuestionnaireExporte> q;
@@ -256,7 +287,7 @@ int exporterEnLigne(const char* nomFormat, const char* quoi, const char* fichier
         if (!k) return mauvaisNumero(quoi);
         q.push_back(questionnaire(*k, false));
     }
-    const echange::Exportation e = echange::exporter(f == "gift" ? Format::Gift : Format::MoodleXml, q, lecteur);
+    const echange::Exportation e = echange::exporter(format, q, lecteur);
     dire(stderr, e.avis);
     const Texte chemin = Texte::depuisUtf8(fichier);
     if (!vcl::ecrireFichierUtilisateur(chemin, e.octets)) {

@@ -313,12 +313,12 @@ TEST_P(Illisibles, GiveAFrenchReportAndNoQuestionnaire) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, Illisibles,
-    ::testing::Values(CasIllisible{"a.xml", "<quiz><question type=\"multichoice\">", "Ce fichier n'est pas un fichier XML lisible"},
-                      CasIllisible{"a.xml", "", "Ce fichier n'est pas un fichier XML lisible"},
-                      CasIllisible{"a.xml", "<html><body/></html>", "Ce fichier XML n'est pas un fichier de questions Moodle"},
-                      CasIllisible{"a.xml", std::string(100, '<') + std::string(80, 'a'), "Ce fichier n'est pas un fichier XML lisible"},
+    ::testing::Values(CasIllisible{"a.xml", "<quiz><question type=\"multichoice\">", "Le fichier « a.xml » n'est pas un fichier XML lisible"},
+                      CasIllisible{"a.xml", "", "Le fichier « a.xml » n'est pas un fichier XML lisible"},
+                      CasIllisible{"a.xml", "<html><body/></html>", "Le fichier « a.xml » n'est pas un fichier de questions Moodle"},
+                      CasIllisible{"a.xml", std::string(100, '<') + std::string(80, 'a'), "Le fichier « a.xml » n'est pas un fichier XML lisible"},
                       CasIllisible{"b.xml", [] { std::string s; for (int i = 0; i < 100; ++i) s += "<a>"; return s; }(),
-                                   "Ce fichier n'est pas un fichier XML lisible"}));
+                                   "Le fichier « b.xml » n'est pas un fichier XML lisible"}));
 
 }  // namespace
 }  // namespace dov::essais

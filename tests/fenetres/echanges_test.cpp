@@ -65,6 +65,43 @@ TEST_F(Echanges, ExportOfTheQuestionnaireChosenTakesWhatTheTeacherSeesSavedOrNot
     EXPECT_EQ(informations(), std::vector<std::string>{w("3 questions exportées dans sortie.gift.")});
 }
 
+// The spreadsheet and Aiken formats in the same dialog, and back in through
+// "Importer…", which knows them by their content.
+struct CasFormatTexte {
+    int choix;
+    const char* fichier;
+    const char* filtre;
+    const char* debut;
+};
+class FormatsTexte : public Echanges, public ::testing::WithParamInterface<CasFormatTexte> {};
+
+TEST_P(FormatsTexte, SExportentDepuisLeMenuEtSeReimportent) {
+    const CasFormatTexte c = GetParam();
+    demarrer();
+    deverrouiller();
+    choisir(2);
+    vcl::essai::repondreChoix(std::vector<int>{c.choix, 0});
+    vcl::essai::repondreFichier(Texte(c.fichier));
+    entree("Exporter1")->Click();
+    EXPECT_EQ(dialogues(), std::vector<Texte>{Texte::depuisUtf8(c.filtre)});
+    const std::string octets = lireOctets(c.fichier);
+    EXPECT_EQ(octets.rfind(c.debut, 0), 0u) << octets;
+    // Back in: a new questionnaire with the questions the format holds.
+    vcl::essai::repondreFichier(Texte(c.fichier));
+    vcl::essai::repondreSaisie(Texte("Relu"));
+    entree("Importer1")->Click();
+    EXPECT_EQ(lireOctets("Item"), std::string("Tout\0", 5) + w("Électricité") + std::string(1, '\0') + w("Hygiène") +
+                                      std::string(1, '\0') + "Relu" + std::string(1, '\0'));
+    const std::vector<FicheQuestion> relues = lireFiches("dovNB4", "dovQ4");
+    ASSERT_FALSE(relues.empty());
+    EXPECT_EQ(relues.back().codeJuste, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Echanges, FormatsTexte,
+                         ::testing::Values(CasFormatTexte{2, "q.csv", "Tableur CSV|*.csv", "\xEF\xBB\xBFQuestion;"},
+                                           CasFormatTexte{3, "q.txt", "Questions Aiken|*.txt;*.aiken", "Q2\r\nA. "}),
+                         [](const auto& i) { return i.param.choix == 2 ? std::string("Tableur") : std::string("Aiken"); });
+
 TEST_F(Echanges, ExportOfTheWholeCatalogueHasOneCategoryEach) {
     demarrer();
     deverrouiller();
@@ -168,6 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
     Echanges, LigneDeCommande,
     ::testing::Values(Ligne{{"--exporter", "moodle", "2", "x.xml"}, {"Bravoul"}, 0},
                       Ligne{{"--exporter", "gift", "tout", "x.gift"}, {"Bravoul"}, 0},
+                      Ligne{{"--exporter", "tableur", "2", "x.csv"}, {"Bravoul"}, 0},
+                      Ligne{{"--exporter", "aiken", "tout", "x.txt"}, {"Bravoul"}, 0},
+                      Ligne{{"--exporter", "excel", "2", "x.xml"}, {"Bravoul"}, 2},
                       Ligne{{"--exporter", "moodle", "2", "x.xml"}, {"faux", "faux", "faux"}, 1},
                       Ligne{{"--exporter", "moodle", "2", "x.xml"}, {}, 2},
                       Ligne{{"--exporter", "pdf", "2", "x.xml"}, {"Bravoul"}, 2},
