@@ -77,9 +77,6 @@ besoins=(
     qt6-speech-dev
     qt6-declarative-dev
     qt6-speech-speechd-plugin
-    # The spreadsheet of questions is read and written back by LibreOffice
-    # Calc itself, headless, in its tests.
-    "libreoffice-calc-nogui|libreoffice-calc"
     # Fuzzing: clang and its sanitizer runtimes (libFuzzer). Debian 12 and
     # Ubuntu 24.04 have libclang-rt-dev; Ubuntu 22.04 ships the runtimes in
     # libclang-common-14-dev, which clang already brings there.
@@ -88,9 +85,9 @@ besoins=(
 )
 if [[ "$essais" == 1 ]]; then
     besoins+=(
-        # The results files are read back by LibreOffice Calc's own CSV
-        # import, headless (tests/fenetres/tableur_test.cpp); no window,
-        # no Java.
+        # The results files and the spreadsheet of questions are read back
+        # by LibreOffice Calc's own CSV import, headless
+        # (tests/fenetres/tableur_test.cpp, tests/echange); no window, no Java.
         "libreoffice-calc-nogui|libreoffice-calc"
     )
 fi
