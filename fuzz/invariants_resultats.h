@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,11 +36,12 @@ inline resultats::Resultat resultatTemoin() {
 
 // ---- A reader of results files written from the format alone (README:
 // UTF-8 with a byte-order mark, bytes that are not UTF-8 taken as
-// Windows-1252; records of 12 fields between ';' ended by CR LF, LF or a
-// lone CR; a field in double quotes holds anything, each '"' doubled; one
+// Windows-1252; records of 12 to 16 fields between ';' ended by CR LF, LF
+// or a lone CR, the missing ones empty; a field in double quotes holds anything, each '"' doubled; one
 // apostrophe in front of a field is taken off; the header and blank lines
 // are no records; a line that makes no record is counted and the next line
-// read). It shares no code with the program's reader.
+// read; either header, of 12 or of 16 names). It shares no code with the
+// program's reader.
 namespace reference {
 
 inline void utf8(std::string& s, char32_t c) {
@@ -158,8 +160,27 @@ inline std::optional<std::int64_t> nombre(const std::string& s) {
     return std::stoll(s);
 }
 
-inline std::optional<resultats::Resultat> resultat(const std::vector<std::string>& c) {
-    if (c.size() != 12) return std::nullopt;
+// Numbers apart by blanks or commas, in the order written.
+inline std::optional<std::vector<std::int64_t>> numeros(const std::string& s) {
+    std::vector<std::int64_t> v;
+    std::string mot;
+    for (std::size_t k = 0; k <= s.size(); ++k) {
+        if (k < s.size() && s[k] != ' ' && s[k] != ',') {
+            mot += s[k];
+            continue;
+        }
+        if (mot.empty()) continue;
+        const auto m = nombre(mot);
+        if (!m) return std::nullopt;
+        v.push_back(*m);
+        mot.clear();
+    }
+    return v;
+}
+
+inline std::optional<resultats::Resultat> resultat(std::vector<std::string> c) {
+    if (c.size() < 12 || c.size() > 16) return std::nullopt;
+    c.resize(16);
     resultats::Resultat r;
     const std::string& d = c[0];
     if (d.size() != 19 || d[4] != '-' || d[7] != '-' || (d[10] != 'T' && d[10] != ' ') || d[13] != ':' ||
@@ -187,21 +208,61 @@ inline std::optional<resultats::Resultat> resultat(const std::vector<std::string
         r.termine = true;
     else if (c[8] != "abandonné")
         return std::nullopt;
-    // Question numbers apart by blanks or commas, increasing, within the
-    // questionnaire.
-    std::string mot;
-    for (std::size_t k = 0; k <= c[10].size(); ++k) {
-        if (k < c[10].size() && c[10][k] != ' ' && c[10][k] != ',') {
-            mot += c[10][k];
-            continue;
+    // The questions asked, when some only were: as many as the count, each
+    // once, none zero.
+    const auto lues = numeros(c[12]);
+    if (!lues) return std::nullopt;
+    r.posees = *lues;
+    if (!r.posees.empty() && static_cast<std::int64_t>(r.posees.size()) != r.nbQuestions) return std::nullopt;
+    const std::set<std::int64_t> posees(r.posees.begin(), r.posees.end());
+    if (posees.size() != r.posees.size() || posees.count(0) != 0) return std::nullopt;
+    const auto duTest = [&](std::int64_t n) {
+        if (r.posees.empty()) return n >= 1 && n <= r.nbQuestions;
+        return posees.count(n) != 0;
+    };
+    // Question numbers, increasing, among the test's.
+    const auto croissants = [&](const std::vector<std::int64_t>& v) {
+        for (std::size_t k = 0; k < v.size(); ++k)
+            if (!duTest(v[k]) || (k > 0 && v[k] <= v[k - 1])) return false;
+        return true;
+    };
+    const auto manquees = numeros(c[10]);
+    if (!manquees || !croissants(*manquees)) return std::nullopt;
+    r.manquees = *manquees;
+    const auto montrees = numeros(c[14]);
+    if (!montrees || !croissants(*montrees)) return std::nullopt;
+    r.montrees = *montrees;
+    // "question : answers", one a line (LF, or CR LF): a question of the
+    // test, once, its answers a permutation of 1 to n, n at most 5.
+    if (!c[13].empty()) {
+        std::set<std::int64_t> vues;
+        std::string ligne;
+        for (std::size_t k = 0; k <= c[13].size(); ++k) {
+            if (k < c[13].size() && c[13][k] != '\n') {
+                ligne += c[13][k];
+                continue;
+            }
+            if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+            const std::size_t dp = ligne.find(':');
+            if (dp == std::string::npos) return std::nullopt;
+            std::string q = ligne.substr(0, dp);
+            while (!q.empty() && q.front() == ' ') q.erase(0, 1);
+            while (!q.empty() && q.back() == ' ') q.pop_back();
+            const auto question = nombre(q);
+            const auto reponses = numeros(ligne.substr(dp + 1));
+            if (!question || !reponses || reponses->empty() || reponses->size() > 5 || !duTest(*question))
+                return std::nullopt;
+            if (!vues.insert(*question).second) return std::nullopt;
+            for (std::int64_t i = 1; i <= static_cast<std::int64_t>(reponses->size()); ++i)
+                if (std::count(reponses->begin(), reponses->end(), i) != 1) return std::nullopt;
+            r.ordres.push_back({*question, *reponses});
+            ligne.clear();
         }
-        if (mot.empty()) continue;
-        const auto m = nombre(mot);
-        if (!m || *m < 1 || *m > r.nbQuestions || (!r.manquees.empty() && *m <= r.manquees.back()))
-            return std::nullopt;
-        r.manquees.push_back(*m);
-        mot.clear();
     }
+    if (c[15] == "oui")
+        r.desManquees = true;
+    else if (!c[15].empty())
+        return std::nullopt;
     // As many texts as numbers, one a line (LF, or CR LF), no other break.
     if (r.manquees.empty()) {
         if (!c[11].empty()) return std::nullopt;
@@ -234,6 +295,7 @@ inline Lu lire(std::string_view octets) {
     Lu l;
     const std::string t = texte(octets);
     static const std::vector<std::string> entete = resultats::colonnes();
+    static const std::vector<std::string> ancienne(entete.begin(), entete.begin() + 12);
     std::size_t i = 0;
     while (i < t.size()) {
         if (finDeLigneEn(t, i)) {
@@ -247,7 +309,7 @@ inline Lu lire(std::string_view octets) {
         l.travail += t.size() - i;
         std::size_t suite = i;
         const auto champs = enregistrement(t, i, suite);
-        if (champs && *champs == entete) {
+        if (champs && (*champs == entete || *champs == ancienne)) {
             i = suite;
             continue;
         }

@@ -13,7 +13,9 @@
 //   ecran-test-juste.png  a question of a test answered right ("JUSTE")
 //   ecran-aide.png        the help window of that question
 //   ecran-editeur.png     the question editor ("Modifier une Question")
+//   ecran-reglages.png    "Réglages du questionnaire…", answers shuffled
 //   icones/dov-N.png      the icon, N x N pixels
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +26,7 @@
 #include "fenetres/Aide.h"
 #include "fenetres/DOV03.h"
 #include "fenetres/DOVfeuille03.h"
+#include "fenetres/ReglagesQuestionnaire.h"
 #include "fenetres/demarrage.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
@@ -144,6 +147,34 @@ void capturerFenetres(const fs::path& sortie) {
     tailleFixe(*Form2);
     verifierAucuneBoite("éditeur");
     enregistrer(*Form2, sortie / "ecran-editeur.png");
+
+    // "Réglages du questionnaire…" for the same questionnaire, as a teacher
+    // fills it in: answers shuffled (which offers the list of questions that
+    // keep their order, the last one ticked), three questions drawn, the right
+    // answer shown after three wrong tries, the review offered. Cancelled:
+    // the copy of the demo keeps no setting.
+    bool reglagesVus = false;
+    TFormReglages::pendantLaFenetre = [&](TFormReglages& r) {
+        r.Show();
+        vcl::Application->ProcessMessages();
+        // Clicked, as a teacher does: the list of questions comes alive.
+        if (!r.CheckBox1->Checked()) r.CheckBox1->Click();
+        r.ComboBox1->setItemIndex(std::min(3, static_cast<int>(r.ComboBox1->Items().size()) - 1));
+        r.ComboBox2->setItemIndex(3);
+        r.CheckBox2->setChecked(true);
+        if (r.Liste1->Count() > 0) r.Liste1->setChecked(r.Liste1->Count() - 1, true);
+        vcl::Application->ProcessMessages();
+        enregistrer(r, sortie / "ecran-reglages.png");
+        r.Hide();
+        reglagesVus = true;
+    };
+    vcl::essai::repondreModale(vcl::mrCancel);
+    auto* entree = dynamic_cast<vcl::TMenuItem*>(f->FindComponent("Reglagesduquestionnaire1"));
+    if (!entree) echouer("l'entrée « Réglages du questionnaire… » manque");
+    entree->Click();
+    TFormReglages::pendantLaFenetre = nullptr;
+    if (!reglagesVus) echouer("la fenêtre des réglages ne s'est pas ouverte");
+    verifierAucuneBoite("réglages");
 
     detruireFenetres();
 }

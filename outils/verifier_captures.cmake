@@ -14,12 +14,14 @@ if(NOT resultat EQUAL 0)
 endif()
 
 # Each picture as name=width x height. The main window and the editor have
-# the fixed size that the program gives them; the help window has its own.
+# the fixed size that the program gives them; the help window and the
+# questionnaire's settings have their own.
 set(attendus
   "ecran-principal.png=640x464"
   "ecran-test-juste.png=640x464"
   "ecran-editeur.png=640x464"
   "ecran-aide.png=435x284"
+  "ecran-reglages.png=520x440"
   "icones/dov-16.png=16x16"
   "icones/dov-24.png=24x24"
   "icones/dov-32.png=32x32"

@@ -61,11 +61,19 @@ std::vector<Texte> ligneDe(const Resultat& r, const FichierLu* f) {
         if (i) textes += " | ";
         textes += r.textesManques[i];
     }
-    return {t(date),          t(r.compte),        t(r.poste),
-            t(r.eleve),       t(r.questionnaire), nombre(r.nbQuestions),
-            nombre(r.justes), nombre(r.erreurs),  t(std::string(r.termine ? kTermine : kAbandonne)),
-            nombre(r.duree),  t(numeros),         t(textes),
-            proprietaireDe(r, f)};
+    // The settings' columns as the file has them, a line break as " | ".
+    const std::vector<std::string> champs = versChamps(r);
+    std::vector<Texte> ligne = {t(date),          t(r.compte),        t(r.poste),
+                                t(r.eleve),       t(r.questionnaire), nombre(r.nbQuestions),
+                                nombre(r.justes), nombre(r.erreurs),  t(std::string(r.termine ? kTermine : kAbandonne)),
+                                nombre(r.duree),  t(numeros),         t(textes)};
+    for (std::size_t c = kColonnesDeBase; c < kNombreColonnes; ++c) {
+        std::string s = c < champs.size() ? champs[c] : std::string();
+        for (std::size_t p = s.find('\n'); p != std::string::npos; p = s.find('\n', p + 3)) s.replace(p, 1, " | ");
+        ligne.push_back(t(s));
+    }
+    ligne.push_back(proprietaireDe(r, f));
+    return ligne;
 }
 
 // The documents folder of the teacher's account (never the catalogue

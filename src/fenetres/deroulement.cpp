@@ -8,6 +8,7 @@
 #include "fenetres/construction.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/melange.h"
+#include "resultats/suivi.h"
 
 namespace fenetres::deroulement {
 
@@ -87,6 +88,7 @@ std::int32_t ordonnerPourLeTest() {
             reordonnerQuestions(ordre);
             e.desManquees = true;
             e.questionsDuTest = static_cast<std::int32_t>(refaites.size());
+            resultats::suivi().questionsPosees(std::vector<std::int64_t>(refaites.begin(), refaites.end()), true);
             return e.questionsDuTest;
         }
     }
@@ -109,6 +111,8 @@ std::int32_t ordonnerPourLeTest() {
         if (!prise[static_cast<std::size_t>(p)]) ordre.push_back(p);
     reordonnerQuestions(ordre);
     e.questionsDuTest = k;
+    // The results say which questions this pupil had.
+    resultats::suivi().questionsPosees(std::vector<std::int64_t>(tirees.begin(), tirees.end()), false);
     return k;
 }
 
@@ -130,6 +134,10 @@ void montrerReponses(TForm1& f, const Questions& q) {
         if (e.montreeAnnonce) e.montreeAnnonce->Hide();
         const bool fixe = !e.reglages.ordreFixe.empty() && e.reglages.ordreFixe.count(empreinteQuestion(q)) != 0;
         e.ordre = e.reglages.melangerReponses && !fixe ? OrdreReponses::tire(n, e.tirage) : OrdreReponses::identite(n);
+        // The results say in which order this pupil saw the answers.
+        if (e.reglages.melangerReponses && n > 0)
+            resultats::suivi().ordreMontre(
+                q, std::vector<std::int64_t>(e.ordre.ecrite.begin(), e.ordre.ecrite.begin() + n));
     }
     for (std::int32_t p = 1; p <= n; ++p) {
         const Reponses* r = reponse(q, e.ordre.ecrite[static_cast<std::size_t>(p - 1)]);
@@ -182,6 +190,7 @@ bool apresFaux(TForm1& f, const Questions& q) {
     const std::array<bool, 5> justes = e.ordre.casesJustes(q.codeJuste);
     for (int p = 1; p <= 5; ++p) f.caseReponse(p)->setChecked(justes[static_cast<std::size_t>(p - 1)]);
     annonceReponseMontree(f)->Show();
+    resultats::suivi().reponseMontree(q);
     return true;
 }
 

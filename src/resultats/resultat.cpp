@@ -1,5 +1,7 @@
 #include "resultats/resultat.h"
 
+#include <algorithm>
+
 #include "resultats/csv.h"
 
 namespace dov::resultats {
@@ -39,6 +41,75 @@ bool utf8(const std::string& s) { return enUtf8Valide(s) == s; }
 
 std::string enDecimal(std::int64_t n) { return std::to_string(n); }
 
+// Numbers apart by blanks: "3 1 2".
+std::string enListe(const std::vector<std::int64_t>& v) {
+    std::string s;
+    for (std::int64_t n : v) {
+        if (!s.empty()) s += ' ';
+        s += enDecimal(n);
+    }
+    return s;
+}
+
+// Numbers apart by blanks (or commas, as a hand may write them); nothing
+// when something else is there.
+std::optional<std::vector<std::int64_t>> liste(std::string_view s) {
+    std::vector<std::int64_t> v;
+    while (!s.empty()) {
+        const std::size_t debut = s.find_first_not_of(" ,");
+        if (debut == std::string_view::npos) break;
+        s.remove_prefix(debut);
+        const std::size_t fin = std::min(s.find_first_of(" ,"), s.size());
+        const auto m = nombre(s.substr(0, fin));
+        if (!m) return std::nullopt;
+        v.push_back(*m);
+        s.remove_prefix(fin);
+    }
+    return v;
+}
+
+// The lines of a field (LF, or CR LF).
+std::vector<std::string_view> lignesDe(std::string_view s) {
+    std::vector<std::string_view> v;
+    for (;;) {
+        const std::size_t lf = s.find('\n');
+        std::string_view t = s.substr(0, lf);
+        if (!t.empty() && t.back() == '\r') t.remove_suffix(1);
+        v.push_back(t);
+        if (lf == std::string_view::npos) break;
+        s.remove_prefix(lf + 1);
+    }
+    return v;
+}
+
+// "12 : 3 1 2", one line per question shown.
+std::string enOrdres(const std::vector<Resultat::OrdreMontre>& ordres) {
+    std::string s;
+    for (const Resultat::OrdreMontre& o : ordres) {
+        if (!s.empty()) s += '\n';
+        s += enDecimal(o.question) + " : " + enListe(o.reponses);
+    }
+    return s;
+}
+
+std::optional<std::vector<Resultat::OrdreMontre>> ordresDe(std::string_view s) {
+    std::vector<Resultat::OrdreMontre> v;
+    if (s.empty()) return v;
+    for (std::string_view ligne : lignesDe(s)) {
+        const std::size_t deuxPoints = ligne.find(':');
+        if (deuxPoints == std::string_view::npos) return std::nullopt;
+        std::string_view q = ligne.substr(0, deuxPoints);
+        const std::size_t d = q.find_first_not_of(' ');
+        if (d == std::string_view::npos) return std::nullopt;
+        q = q.substr(d, q.find_last_not_of(' ') - d + 1);
+        const auto question = nombre(q);
+        const auto reponses = liste(ligne.substr(deuxPoints + 1));
+        if (!question || !reponses || reponses->empty()) return std::nullopt;
+        v.push_back({*question, *reponses});
+    }
+    return v;
+}
+
 }  // namespace
 
 const std::vector<std::string>& colonnes() {
@@ -55,7 +126,16 @@ const std::vector<std::string>& colonnes() {
         "Durée (s)",
         "Questions manquées (numéros)",
         "Questions manquées (débuts des textes)",
+        "Questions posées (numéros)",
+        "Ordre des réponses (question : réponses écrites)",
+        "Bonne réponse montrée (numéros)",
+        "Test des questions manquées",
     };
+    return c;
+}
+
+const std::vector<std::string>& colonnesDeBase() {
+    static const std::vector<std::string> c(colonnes().begin(), colonnes().begin() + kColonnesDeBase);
     return c;
 }
 
@@ -66,11 +146,41 @@ std::string verifierResultat(const Resultat& r) {
     for (std::int64_t n : {r.nbQuestions, r.justes, r.erreurs, r.duree})
         if (n < 0 || n > kNombreMax) return "un nombre hors des bornes";
     if (r.manquees.size() != r.textesManques.size()) return "autant de textes que de questions manquées";
-    std::int64_t avant = 0;
-    for (std::int64_t m : r.manquees) {
-        if (m <= avant || m > r.nbQuestions) return "numéros manqués hors de l'ordre ou des bornes";
-        avant = m;
+    // The questions of the test: those asked when some only were, otherwise
+    // 1 to the count.
+    std::vector<std::int64_t> posees = r.posees;
+    std::sort(posees.begin(), posees.end());
+    if (!r.posees.empty()) {
+        if (static_cast<std::int64_t>(r.posees.size()) != r.nbQuestions)
+            return "autant de questions posées que de questions";
+        if (posees.front() < 1 || posees.back() > kNombreMax) return "numéros posés hors des bornes";
+        if (std::adjacent_find(posees.begin(), posees.end()) != posees.end()) return "une question posée deux fois";
     }
+    auto duTest = [&](std::int64_t n) {
+        if (n < 1) return false;
+        if (r.posees.empty()) return n <= r.nbQuestions;
+        return std::binary_search(posees.begin(), posees.end(), n);
+    };
+    for (const std::vector<std::int64_t>* v : {&r.manquees, &r.montrees}) {
+        std::int64_t avant = 0;
+        for (std::int64_t m : *v) {
+            if (m <= avant || !duTest(m)) return "numéros manqués hors de l'ordre ou des bornes";
+            avant = m;
+        }
+    }
+    std::vector<std::int64_t> vues;
+    for (const Resultat::OrdreMontre& o : r.ordres) {
+        if (!duTest(o.question)) return "un ordre de réponses pour une question hors du test";
+        vues.push_back(o.question);
+        const std::int64_t n = static_cast<std::int64_t>(o.reponses.size());
+        if (n < 1 || n > kReponsesMax) return "un ordre de réponses de taille impossible";
+        std::vector<std::int64_t> triees = o.reponses;
+        std::sort(triees.begin(), triees.end());
+        for (std::int64_t i = 0; i < n; ++i)
+            if (triees[static_cast<std::size_t>(i)] != i + 1) return "un ordre de réponses qui n'en est pas un";
+    }
+    std::sort(vues.begin(), vues.end());
+    if (std::adjacent_find(vues.begin(), vues.end()) != vues.end()) return "deux ordres pour une question";
     for (const std::string& t : r.textesManques) {
         if (!utf8(t)) return "un texte n'est pas de l'UTF-8";
         if (t.find_first_of("\r\n") != std::string::npos) return "un texte de question avec un saut de ligne";
@@ -90,22 +200,33 @@ std::vector<std::string> versChamps(const Resultat& r) {
         if (i) textes += '\n';
         textes += r.textesManques[i];
     }
-    return {r.dateHeure,
-            r.compte,
-            r.poste,
-            r.eleve,
-            r.questionnaire,
-            enDecimal(r.nbQuestions),
-            enDecimal(r.justes),
-            enDecimal(r.erreurs),
-            std::string(r.termine ? kTermine : kAbandonne),
-            enDecimal(r.duree),
-            numeros,
-            textes};
+    std::vector<std::string> c = {r.dateHeure,
+                                  r.compte,
+                                  r.poste,
+                                  r.eleve,
+                                  r.questionnaire,
+                                  enDecimal(r.nbQuestions),
+                                  enDecimal(r.justes),
+                                  enDecimal(r.erreurs),
+                                  std::string(r.termine ? kTermine : kAbandonne),
+                                  enDecimal(r.duree),
+                                  numeros,
+                                  textes,
+                                  enListe(r.posees),
+                                  enOrdres(r.ordres),
+                                  enListe(r.montrees),
+                                  r.desManquees ? std::string(kDesManquees) : std::string()};
+    // A test with no setting keeps the line it always had.
+    while (c.size() > kColonnesDeBase && c.back().empty()) c.pop_back();
+    return c;
 }
 
-std::optional<Resultat> depuisChamps(const std::vector<std::string>& c) {
-    if (c.size() != kNombreColonnes) return std::nullopt;
+std::optional<Resultat> depuisChamps(const std::vector<std::string>& champs) {
+    // The settings' columns may be missing at the end of a line (and are, on
+    // every line written before they existed).
+    if (champs.size() < kColonnesDeBase || champs.size() > kNombreColonnes) return std::nullopt;
+    std::vector<std::string> c = champs;
+    c.resize(kNombreColonnes);
     Resultat r;
     if (!dateHeureValide(c[0], true)) return std::nullopt;
     r.dateHeure = c[0];
@@ -124,32 +245,25 @@ std::optional<Resultat> depuisChamps(const std::vector<std::string>& c) {
         r.termine = true;
     else if (c[8] != kAbandonne)
         return std::nullopt;
-    // Numbers apart by blanks (or commas, as a hand may write them).
-    std::string_view numeros = c[10];
-    while (!numeros.empty()) {
-        const std::size_t debut = numeros.find_first_not_of(" ,");
-        if (debut == std::string_view::npos) break;
-        numeros.remove_prefix(debut);
-        const std::size_t fin = std::min(numeros.find_first_of(" ,"), numeros.size());
-        const auto m = nombre(numeros.substr(0, fin));
-        if (!m) return std::nullopt;
-        r.manquees.push_back(*m);
-        numeros.remove_prefix(fin);
-    }
+    const auto manquees = liste(c[10]);
+    if (!manquees) return std::nullopt;
+    r.manquees = *manquees;
     // As many lines as numbers; a CR before an LF is a line break too.
     if (!r.manquees.empty()) {
-        std::string_view textes = c[11];
-        for (;;) {
-            const std::size_t lf = textes.find('\n');
-            std::string_view t = textes.substr(0, lf);
-            if (!t.empty() && t.back() == '\r') t.remove_suffix(1);
-            r.textesManques.emplace_back(t);
-            if (lf == std::string_view::npos) break;
-            textes.remove_prefix(lf + 1);
-        }
+        for (std::string_view t : lignesDe(c[11])) r.textesManques.emplace_back(t);
     } else if (!c[11].empty()) {
         return std::nullopt;
     }
+    const auto posees = liste(c[12]), montrees = liste(c[14]);
+    const auto ordres = ordresDe(c[13]);
+    if (!posees || !montrees || !ordres) return std::nullopt;
+    r.posees = *posees;
+    r.ordres = *ordres;
+    r.montrees = *montrees;
+    if (c[15] == kDesManquees)
+        r.desManquees = true;
+    else if (!c[15].empty())
+        return std::nullopt;
     if (!verifierResultat(r).empty()) return std::nullopt;
     return r;
 }
@@ -194,7 +308,7 @@ void parcourir(std::string_view t, F&& morceau) {
         const std::size_t lu = e.fin > p ? e.fin - p : 1;
         budget = budget > lu ? budget - lu : 0;
         if (!e.malForme) {
-            if (e.champs == colonnes()) {
+            if (e.champs == colonnes() || e.champs == colonnesDeBase()) {
                 morceau(Morceau::Autre, p, e.fin, nullptr);
                 p = e.fin;
                 continue;

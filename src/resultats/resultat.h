@@ -30,12 +30,45 @@ struct Resultat {
     // questionnaire file, increasing, and the beginning of their texts.
     std::vector<std::int64_t> manquees;
     std::vector<std::string> textesManques;
+
+    // What the questionnaire's teaching settings made of this test; all
+    // empty when none was set, and the line is then the twelve columns
+    // alone, as before these existed.
+    // The questions asked, by their numbers in the file, in the order asked:
+    // set when the test asked some of them only (a draw, or the missed
+    // questions again); then nbQuestions counts them.
+    std::vector<std::int64_t> posees{};
+    // When the answers were shuffled: each question shown, in the order
+    // shown, with its answers in the order they showed, by their written
+    // numbers ("3 1 2": the third written answer showed first).
+    struct OrdreMontre {
+        std::int64_t question = 0;
+        std::vector<std::int64_t> reponses{};
+        friend bool operator==(const OrdreMontre&, const OrdreMontre&) = default;
+    };
+    std::vector<OrdreMontre> ordres{};
+    // The questions whose right answer was shown after the wrong tries the
+    // settings allow (numbers in the file, increasing).
+    std::vector<std::int64_t> montrees{};
+    // A test of the questions missed in the test before.
+    bool desManquees = false;
+
     friend bool operator==(const Resultat&, const Resultat&) = default;
 };
 
-inline constexpr std::size_t kNombreColonnes = 12;
-// The header's column names, in file order.
+// The header's column names, in file order: the twelve of every line, then
+// those of the teaching settings, which a line leaves out from its last
+// non-empty one on.
+inline constexpr std::size_t kNombreColonnes = 16;
+inline constexpr std::size_t kColonnesDeBase = 12;
 const std::vector<std::string>& colonnes();
+// The header of files written before the settings' columns existed; such a
+// file is read as it is, and appended to as it is.
+const std::vector<std::string>& colonnesDeBase();
+// The word of the last column for a test of the missed questions.
+inline constexpr std::string_view kDesManquees = "oui";
+// At most this many answers show for a question.
+inline constexpr std::int64_t kReponsesMax = 5;
 // The words of the "Fin" column.
 inline constexpr std::string_view kTermine = "terminé";
 inline constexpr std::string_view kAbandonne = "abandonné";

@@ -19,6 +19,10 @@ void Suivi::commencer(bool enregistrer, const Texte& questionnaire, const Texte&
     enCours_ = false;
     numeros_.clear();
     manquees_.clear();
+    posees_.clear();
+    desManquees_ = false;
+    ordres_.clear();
+    montrees_.clear();
     if (!enregistrer) return;
     enCours_ = true;
     questionnaire_ = questionnaire.enUtf8();
@@ -36,6 +40,27 @@ void Suivi::validation(bool juste) {
     const auto it = numeros_.find(courante->reponses);
     if (it == numeros_.end()) return;
     manquees_.emplace(it->second, extraitQuestion(courante->question));
+}
+
+void Suivi::questionsPosees(const std::vector<std::int64_t>& numeros, bool desManquees) {
+    if (!enCours_) return;
+    posees_ = numeros;
+    desManquees_ = desManquees;
+    nbQuestions_ = static_cast<std::int64_t>(numeros.size());
+}
+
+void Suivi::ordreMontre(const Questions& q, const std::vector<std::int64_t>& ecrites) {
+    if (!enCours_) return;
+    const auto it = numeros_.find(q.reponses);
+    if (it == numeros_.end()) return;
+    for (const auto& [numero, ordre] : ordres_)
+        if (numero == it->second) return;
+    ordres_.emplace_back(it->second, ecrites);
+}
+
+void Suivi::reponseMontree(const Questions& q) {
+    if (!enCours_) return;
+    if (const auto it = numeros_.find(q.reponses); it != numeros_.end()) montrees_.insert(it->second);
 }
 
 void Suivi::terminer() {
@@ -61,13 +86,26 @@ void Suivi::ecrire(bool termine) {
     r.erreurs = borne(nbErreurs);
     r.termine = termine;
     r.duree = borne(secondes() - debut_);
+    // The settings' columns: the pupil's test as it went, each question by
+    // its number in the file.
+    r.desManquees = desManquees_;
+    if (static_cast<std::int64_t>(posees_.size()) == r.nbQuestions) r.posees = posees_;
+    const std::set<std::int64_t> posees(r.posees.begin(), r.posees.end());
+    auto duTest = [&](std::int64_t n) { return r.posees.empty() ? n <= r.nbQuestions : posees.count(n) != 0; };
     for (const auto& [numero, texte] : manquees_) {
-        if (numero > r.nbQuestions) continue;
+        if (!duTest(numero)) continue;
         r.manquees.push_back(numero);
         r.textesManques.push_back(texte);
     }
+    for (const auto& [numero, ordre] : ordres_)
+        if (duTest(numero)) r.ordres.push_back({numero, ordre});
+    for (std::int64_t numero : montrees_)
+        if (duTest(numero)) r.montrees.push_back(numero);
     numeros_.clear();
     manquees_.clear();
+    posees_.clear();
+    ordres_.clear();
+    montrees_.clear();
     const Texte echec = ajouterResultat(r);
     if (echec.empty()) return;
     // The pupil's test goes on as if nothing happened; the teacher is told.

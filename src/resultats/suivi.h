@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <set>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "questionnaire/questions.h"
 #include "questionnaire/texte.h"
@@ -20,6 +23,15 @@ public:
     // A click on "suite" about to be scored: juste tells whether the ticks
     // are right. Only the first validation of each question counts here.
     void validation(bool juste);
+    // What the questionnaire's settings make of the test, told as it goes.
+    // The test asks these questions only, by their numbers in the file, in
+    // the order asked (a draw, or desManquees: the questions missed in the
+    // test before): the line counts them and lists them.
+    void questionsPosees(const std::vector<std::int64_t>& numeros, bool desManquees);
+    // q shows with its answers in this order, by their written numbers.
+    void ordreMontre(const Questions& q, const std::vector<std::int64_t>& ecrites);
+    // q's right answer was shown after wrong tries.
+    void reponseMontree(const Questions& q);
     // The test ends (every question answered), or is left before its end.
     // Each writes the test's line once; nothing when no test is recorded.
     void terminer();
@@ -48,6 +60,10 @@ private:
     // shuffle): its number in the file.
     std::unordered_map<const Reponses*, std::int64_t> numeros_;
     std::map<std::int64_t, std::string> manquees_;
+    std::vector<std::int64_t> posees_;
+    bool desManquees_ = false;
+    std::vector<std::pair<std::int64_t, std::vector<std::int64_t>>> ordres_;
+    std::set<std::int64_t> montrees_;
     Texte dernierNom_;
     Texte echec_;
     std::int64_t echecs_ = 0;

@@ -8,6 +8,8 @@
 #include "fenetres/programme.h"
 #include "questionnaire/complement.h"
 #include "questionnaire/pedagogie.h"
+#include "resultats/dossier.h"
+#include "resultats/resultat.h"
 
 namespace dov::essais {
 namespace {
@@ -250,6 +252,93 @@ TEST_F(ReglagesTest, LesQuestionsManqueesSeRevoientPuisSeRefont) {
     }
     EXPECT_EQ(refaites, manquees);
     EXPECT_EQ(comptes(), "2/2/0");
+}
+
+// The results line of a test under the settings says what the pupil had:
+// the drawn count and questions, each question's answers in the order shown,
+// the answer shown after a wrong try; the test of the missed questions is a
+// line of its own, marked.
+TEST_F(ReglagesTest, UnTestTireEnregistreSonNombreSesQuestionsEtCeQuIlAMontre) {
+    ASSERT_TRUE(resultats::ecrireReglage({true, false}).empty());
+    ReglagesQuestionnaire r;
+    r.questionsParTest = 3;
+    r.melangerReponses = true;
+    r.montrerApres = 1;
+    r.revoirManquees = true;
+    std::vector<QuestionFichier> q;
+    for (int i = 1; i <= 8; ++i) q.push_back(questionSimple("Q" + std::to_string(i), 4, 100));
+    commencerAvec(r, q);
+    // The question on screen: its number in the file, its answers in the
+    // order shown by their written numbers.
+    auto numero = [&] { return std::stoll(courante->question.octets().substr(1)); };
+    auto ordre = [&] {
+        std::vector<std::int64_t> v;
+        for (const std::string& t : reponsesAffichees()) v.push_back(std::stoll(t.substr(t.find('.') + 1)));
+        return v;
+    };
+    std::vector<std::int64_t> posees;
+    std::vector<resultats::Resultat::OrdreMontre> ordres;
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_FALSE(testFini());
+        posees.push_back(numero());
+        ordres.push_back({numero(), ordre()});
+        if (k == 0) {
+            // Wrong once: the answer shows, the next "suite" moves on.
+            suite(false);
+            ASSERT_TRUE(fenetres::deroulement::reponseMontree());
+            f->Button2->Click();
+        } else {
+            suite(true);
+            suite(true);
+        }
+    }
+    ASSERT_TRUE(testFini());
+    std::vector<resultats::Resultat> l = resultats::lireDossier().resultats;
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0].nbQuestions, 3);
+    EXPECT_EQ(l[0].justes, 2);
+    EXPECT_EQ(l[0].erreurs, 1);
+    EXPECT_TRUE(l[0].termine);
+    EXPECT_EQ(l[0].posees, posees);
+    EXPECT_EQ(l[0].ordres, ordres);
+    EXPECT_EQ(l[0].manquees, (std::vector<std::int64_t>{posees[0]}));
+    EXPECT_EQ(l[0].montrees, (std::vector<std::int64_t>{posees[0]}));
+    EXPECT_FALSE(l[0].desManquees);
+
+    // The missed question again, as a test of its own.
+    auto* refaire = dynamic_cast<vcl::TButton*>(f->FindComponent("ButtonRefaireManquees"));
+    ASSERT_NE(refaire, nullptr);
+    refaire->Click();
+    const std::vector<std::int64_t> seconde{numero()};
+    const std::vector<resultats::Resultat::OrdreMontre> secondOrdre{{numero(), ordre()}};
+    suite(true);
+    suite(true);
+    ASSERT_TRUE(testFini());
+    l = resultats::lireDossier().resultats;
+    ASSERT_EQ(l.size(), 2u);
+    const resultats::Resultat& d = l[0].desManquees ? l[0] : l[1];
+    EXPECT_TRUE(d.desManquees);
+    EXPECT_EQ(d.nbQuestions, 1);
+    EXPECT_EQ(d.posees, (std::vector<std::int64_t>{posees[0]}));
+    EXPECT_EQ(d.posees, seconde);
+    EXPECT_EQ(d.ordres, secondOrdre);
+    EXPECT_TRUE(d.manquees.empty());
+    EXPECT_TRUE(d.montrees.empty());
+}
+
+// A test with no setting writes the line it always wrote: twelve columns.
+TEST_F(ReglagesTest, UnTestSansReglageEnregistreLaLigneDeToujours) {
+    ASSERT_TRUE(resultats::ecrireReglage({true, false}).empty());
+    commencer(cinq());
+    for (int k = 0; k < 5; ++k) {
+        suite(true);
+        suite(true);
+    }
+    ASSERT_TRUE(testFini());
+    const std::vector<resultats::Resultat> l = resultats::lireDossier().resultats;
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0].nbQuestions, 5);
+    EXPECT_EQ(resultats::versChamps(l[0]).size(), resultats::kColonnesDeBase);
 }
 
 // ---------------------------------------------------------------------------

@@ -284,8 +284,12 @@ TEST_F(Resultats, TheViewMergesTheFolderFiltersAndSumsUp) {
     TFormResultats* v = ouvrirVue();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->Grille1->RowCount(), 10);
-    EXPECT_EQ(v->Grille1->ColCount(), 13);
-    EXPECT_EQ(v->Grille1->titreColonne(12), "Fichier écrit par"_t);
+    // The twelve columns, the four of the questionnaires' settings, then the
+    // file's owner.
+    EXPECT_EQ(v->Grille1->ColCount(), 17);
+    EXPECT_EQ(v->Grille1->titreColonne(12), "Questions posées (numéros)"_t);
+    EXPECT_EQ(v->Grille1->titreColonne(15), "Test des questions manquées"_t);
+    EXPECT_EQ(v->Grille1->titreColonne(16), "Fichier écrit par"_t);
     EXPECT_EQ(v->Grille1->titreColonne(6), "Nombre de réponses justes"_t);
     EXPECT_EQ(v->Grille1->widget()->objectName(), "Grille1");
     EXPECT_EQ(v->ComboBox2->NomAccessible(), "Filtre par élève"_t);
@@ -458,9 +462,10 @@ TEST_F(Resultats, LeCompteQuiAEcritChaqueFichierEstDitEtLesLignesDUnAutreMarquee
     ASSERT_EQ(v->Grille1->RowCount(), 2);
     v->Grille1->trierPar(9, false);  // durations: the other one first
     EXPECT_EQ(v->Grille1->Cells(1, 0), "quelquun");
-    EXPECT_EQ(v->Grille1->Cells(12, 0), Texte::depuisUtf8(moi) + " (autre compte que la ligne)"_t);
+    // The owner's column comes last, after the settings' four.
+    EXPECT_EQ(v->Grille1->Cells(16, 0), Texte::depuisUtf8(moi) + " (autre compte que la ligne)"_t);
     EXPECT_TRUE(v->Grille1->marquee(0));
-    EXPECT_EQ(v->Grille1->Cells(12, 1), Texte::depuisUtf8(moi));
+    EXPECT_EQ(v->Grille1->Cells(16, 1), Texte::depuisUtf8(moi));
     EXPECT_FALSE(v->Grille1->marquee(1));
     // What Qt draws: red and bold for the marked row only.
     auto* table = static_cast<QTableView*>(v->Grille1->widget());
@@ -471,6 +476,33 @@ TEST_F(Resultats, LeCompteQuiAEcritChaqueFichierEstDitEtLesLignesDUnAutreMarquee
 }
 
 // Numbers on the right, texts on the left, in every table.
+// The columns of a questionnaire's settings show in the view as the file
+// has them (a line break as " | "), empty for a test with none.
+TEST_F(Resultats, LaVueMontreLesColonnesDesReglages) {
+    enregistrer();
+    demarrer();
+    entreeTest(3)->Click();
+    repondre(false);
+    repondre(false);
+    Resultat regle = lignes()[0];
+    regle.duree = 999;
+    regle.nbQuestions = 2;
+    regle.posees = {31, 7};
+    regle.ordres = {{31, {3, 1, 2}}, {7, {2, 1}}};
+    regle.montrees = {31};
+    regle.desManquees = true;
+    ASSERT_EQ(resultats::ajouterResultat(regle), "");
+    TFormResultats* v = ouvrirVue();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->Grille1->RowCount(), 2);
+    v->Grille1->trierPar(9, false);  // durations: the set one first
+    EXPECT_EQ(v->Grille1->Cells(12, 0), "31 7");
+    EXPECT_EQ(v->Grille1->Cells(13, 0), "31 : 3 1 2 | 7 : 2 1");
+    EXPECT_EQ(v->Grille1->Cells(14, 0), "31");
+    EXPECT_EQ(v->Grille1->Cells(15, 0), "oui");
+    for (int c = 12; c <= 15; ++c) EXPECT_EQ(v->Grille1->Cells(c, 1), "") << c;
+}
+
 TEST_F(Resultats, LesNombresSontAlignesADroite) {
     copierFixture();
     demarrer();

@@ -71,6 +71,23 @@ std::vector<Resultat> lignesDifficiles() {
     r.eleve = "";
     r.questionnaire = "Fin\n";
     v.push_back(r);
+    // The columns of a questionnaire's settings: five questions drawn out of
+    // forty, their answers' orders (one alone, as a single line), the answer
+    // shown; then the missed ones again.
+    r = base;
+    r.posees = {31, 7, 12, 40, 3};
+    r.manquees = {12, 31};
+    r.ordres = {{31, {3, 1, 2}}, {7, {2, 1}}};
+    r.montrees = {31};
+    v.push_back(r);
+    r = base;
+    r.nbQuestions = 2;
+    r.posees = {31, 12};
+    r.manquees = {};
+    r.textesManques = {};
+    r.ordres = {{12, {4, 1, 3, 2}}};
+    r.desManquees = true;
+    v.push_back(r);
     return v;
 }
 

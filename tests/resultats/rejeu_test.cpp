@@ -52,5 +52,30 @@ TEST(RejeuResultats, LaReferenceLitCeQueDitLeFormat) {
     EXPECT_EQ(fuzz::reference::texte("\xEF\xBB\xBF\xE9t\xC3\xA9 \x80\x81"), "été €\u0081");
 }
 
+// The columns of a questionnaire's settings, read by the reference on its
+// own: a file with both headers, lines of twelve to sixteen fields.
+TEST(RejeuResultats, LaReferenceLitLesColonnesDesReglages) {
+    const fuzz::reference::Lu l = fuzz::reference::lire(lireOctets(kFuzz / "corpus" / "resultats" / "graine-reglages"));
+    // The draw, the test of the missed ones, a line with empty trailing
+    // fields, the old line; a draw of the wrong size, an order that is none,
+    // an unknown mark are unread.
+    ASSERT_EQ(l.resultats.size(), 4u);
+    EXPECT_EQ(l.illisibles, 3);
+    EXPECT_EQ(l.resultats[0].posees, (std::vector<std::int64_t>{31, 7, 12, 40, 3}));
+    EXPECT_EQ(l.resultats[0].ordres,
+              (std::vector<resultats::Resultat::OrdreMontre>{{31, {3, 1, 2}}, {7, {1, 2}}}));
+    EXPECT_EQ(l.resultats[0].montrees, (std::vector<std::int64_t>{31}));
+    EXPECT_EQ(l.resultats[0].manquees, (std::vector<std::int64_t>{12, 31}));
+    EXPECT_FALSE(l.resultats[0].desManquees);
+    EXPECT_TRUE(l.resultats[1].desManquees);
+    EXPECT_EQ(l.resultats[1].posees, (std::vector<std::int64_t>{31, 12}));
+    EXPECT_EQ(l.resultats[2].nbQuestions, 3);
+    EXPECT_TRUE(l.resultats[2].posees.empty());
+    EXPECT_EQ(l.resultats[3].dateHeure, "2024-05-06T14:16:00");
+    // The program's reader agrees (the seed's replay checks it too).
+    EXPECT_EQ(resultats::lireResultats(lireOctets(kFuzz / "corpus" / "resultats" / "graine-reglages")).resultats,
+              l.resultats);
+}
+
 }  // namespace
 }  // namespace dov::essais

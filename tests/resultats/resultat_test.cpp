@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 
 #include "resultats/csv.h"
 #include "resultats/resultat.h"
@@ -32,7 +33,10 @@ TEST(Resultat, TheHeaderAndALineAreTheseBytes) {
     EXPECT_EQ(octetsEntete(),
               "\xEF\xBB\xBF"
               "Date et heure;Compte;Poste;Élève;Questionnaire;Nombre de questions;Nombre de réponses justes;"
-              "Nombre d'erreurs;Fin;Durée (s);Questions manquées (numéros);Questions manquées (débuts des textes)\r\n");
+              "Nombre d'erreurs;Fin;Durée (s);Questions manquées (numéros);Questions manquées (débuts des textes);"
+              "Questions posées (numéros);Ordre des réponses (question : réponses écrites);"
+              "Bonne réponse montrée (numéros);Test des questions manquées\r\n");
+    // A test with no setting: the twelve columns alone, as always.
     EXPECT_EQ(ligneResultat(exemple()),
               "2024-05-06T14:03:22;jdupont;salle-b12;;Sécurité électrique;5;3;4;terminé;187;2 5;"
               "\"Que faire avant de toucher un fil ?\nLe pictogramme jaune\"\r\n");
@@ -45,6 +49,137 @@ TEST(Resultat, TheHeaderAndALineAreTheseBytes) {
               "2024-05-06T14:03:22;jdupont;salle-b12;Chloé;Sécurité électrique;5;3;4;abandonné;187;;\r\n");
     EXPECT_EQ(octetsResultats({exemple(), laisse}), octetsEntete() + ligneResultat(exemple()) + ligneResultat(laisse));
 }
+
+// What the questionnaire's settings made of a test, one column at a time:
+// the line ends at its last column that holds something.
+struct ColonneReglee {
+    const char* quoi;
+    std::function<void(Resultat&)> regler;
+    const char* finDeLigne;  // after "…;187;12 31;\"…jaune\";"
+    const char* manquees = "12 31";
+};
+
+class ColonnesDesReglages : public ::testing::TestWithParam<ColonneReglee> {};
+
+Resultat tire() {
+    // Five questions drawn out of forty: 2 and 5 no longer fit, 12 and 31 do.
+    Resultat r = exemple();
+    r.manquees = {12, 31};
+    return r;
+}
+
+TEST_P(ColonnesDesReglages, UneLigneAvecChacuneEstCesOctetsEtSeRelit) {
+    Resultat r = tire();
+    r.posees = {31, 7, 12, 40, 3};
+    GetParam().regler(r);
+    ASSERT_EQ(verifierResultat(r), "");
+    const std::string attendue = std::string("2024-05-06T14:03:22;jdupont;salle-b12;;Sécurité électrique;5;3;4;terminé;187;") +
+                                 GetParam().manquees +
+                                 ";\"Que faire avant de toucher un fil ?\nLe pictogramme jaune\";" + GetParam().finDeLigne +
+                                 "\r\n";
+    EXPECT_EQ(ligneResultat(r), attendue);
+    const Lecture l = lireResultats(octetsEntete() + attendue);
+    EXPECT_EQ(l.lignesIllisibles, 0);
+    ASSERT_EQ(l.resultats.size(), 1u);
+    EXPECT_EQ(l.resultats[0], r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resultat, ColonnesDesReglages,
+    ::testing::Values(
+        ColonneReglee{"tirage", [](Resultat&) {}, "31 7 12 40 3"},
+        ColonneReglee{"reponses melangees",
+                      [](Resultat& r) {
+                          r.ordres = {{31, {3, 1, 2}}, {7, {1, 2, 3, 4}}, {12, {5, 4, 1, 3, 2}}};
+                      },
+                      "31 7 12 40 3;\"31 : 3 1 2\n7 : 1 2 3 4\n12 : 5 4 1 3 2\""},
+        ColonneReglee{"reponse montree", [](Resultat& r) { r.montrees = {12, 31}; }, "31 7 12 40 3;;12 31"},
+        ColonneReglee{"test des manquees", [](Resultat& r) { r.desManquees = true; }, "31 7 12 40 3;;;oui"},
+        ColonneReglee{"melange sans tirage",
+                      [](Resultat& r) {
+                          r.posees.clear();
+                          r.manquees = {2, 5};
+                          r.ordres = {{4, {2, 1}}};
+                      },
+                      ";4 : 2 1", "2 5"}),
+    [](const ::testing::TestParamInfo<ColonneReglee>& i) {
+        std::string n;
+        for (char c : std::string(i.param.quoi)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return n;
+    });
+
+// A file written before the settings' columns existed: its header is no
+// record, its lines read as they are, a line of the settings appended to it
+// reads too, and a spreadsheet's empty trailing cells are nothing.
+TEST(Resultat, UnFichierDAvantLesColonnesDesReglagesSeLitTelQuel) {
+    const std::string ancien =
+        "\xEF\xBB\xBF"
+        "Date et heure;Compte;Poste;Élève;Questionnaire;Nombre de questions;Nombre de réponses justes;"
+        "Nombre d'erreurs;Fin;Durée (s);Questions manquées (numéros);Questions manquées (débuts des textes)\r\n"
+        "2024-05-06T14:03:22;jdupont;salle-b12;;Sécurité électrique;5;3;4;terminé;187;2 5;"
+        "\"Que faire avant de toucher un fil ?\nLe pictogramme jaune\"\r\n";
+    Resultat r = tire();
+    r.posees = {31, 7, 12, 40, 3};
+    r.desManquees = true;
+    const Lecture l = lireResultats(ancien + ligneResultat(r) +
+                                    "2024-05-06T14:03:22;jdupont;salle-b12;;Sécurité électrique;5;3;4;terminé;187;2 5;"
+                                    "\"Que faire avant de toucher un fil ?\nLe pictogramme jaune\";;;;\r\n");
+    EXPECT_EQ(l.lignesIllisibles, 0);
+    EXPECT_EQ(l.resultats, (std::vector<Resultat>{exemple(), r, exemple()}));
+}
+
+// Columns of the settings that make no record: the line is counted, the
+// lines around it read.
+struct RefusReglage {
+    const char* quoi;
+    int champ;  // 12 to 15, or -n: the line cut to n fields, or n > 16
+    const char* valeur;
+};
+
+class ColonnesDesReglagesRefusees : public ::testing::TestWithParam<RefusReglage> {};
+
+TEST_P(ColonnesDesReglagesRefusees, NeFontPasDeResultat) {
+    const RefusReglage& c = GetParam();
+    Resultat r = tire();
+    r.posees = {31, 7, 12, 40, 3};
+    r.ordres = {{31, {3, 1, 2}}};
+    r.montrees = {12};
+    r.desManquees = true;
+    std::vector<std::string> champs = versChamps(r);
+    ASSERT_EQ(champs.size(), kNombreColonnes);
+    ASSERT_TRUE(depuisChamps(champs));
+    if (c.champ >= 0)
+        champs[static_cast<std::size_t>(c.champ)] = c.valeur;
+    else
+        champs.resize(static_cast<std::size_t>(-c.champ));
+    EXPECT_FALSE(depuisChamps(champs)) << c.quoi;
+    const std::string refusee = ligneCsv(champs);
+    const Lecture l = lireResultats(ligneResultat(r) + refusee + ligneResultat(r));
+    EXPECT_EQ(l.lignesIllisibles, std::count(refusee.begin(), refusee.end(), '\n')) << c.quoi;
+    EXPECT_EQ(l.resultats.size(), 2u) << c.quoi;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resultat, ColonnesDesReglagesRefusees,
+    ::testing::Values(RefusReglage{"dix-sept champs", -17, ""}, RefusReglage{"moins de posees que de questions", 12, "31 7 12 40"},
+                      RefusReglage{"une question posee deux fois", 12, "31 7 12 31 3"},
+                      RefusReglage{"une manquee pas posee", 12, "30 7 12 40 3"},
+                      RefusReglage{"une posee pas un nombre", 12, "31 7 douze 40 3"},
+                      RefusReglage{"ordre sans deux points", 13, "31 3 1 2"},
+                      RefusReglage{"ordre qui n en est pas un", 13, "31 : 3 1 1"},
+                      RefusReglage{"ordre de six reponses", 13, "31 : 1 2 3 4 5 6"},
+                      RefusReglage{"ordre vide", 13, "31 :"},
+                      RefusReglage{"ordre d une question pas posee", 13, "8 : 2 1"},
+                      RefusReglage{"deux ordres pour une question", 13, "31 : 2 1\n31 : 1 2"},
+                      RefusReglage{"ligne vide dans les ordres", 13, "31 : 2 1\n"},
+                      RefusReglage{"montree pas posee", 14, "8"},
+                      RefusReglage{"montrees en desordre", 14, "31 12"},
+                      RefusReglage{"marque inconnue", 15, "non"}),
+    [](const ::testing::TestParamInfo<RefusReglage>& i) {
+        std::string n;
+        for (char c : std::string(i.param.quoi)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return n;
+    });
 
 TEST(Resultat, FieldsWithSemicolonsQuotesLineBreaksAndAccentsReadBackAsTheyWere) {
     Resultat r = exemple();
