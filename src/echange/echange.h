@@ -12,6 +12,7 @@
 
 #include "images/bmp.h"
 #include "questionnaire/fichiers.h"
+#include "questionnaire/pedagogie.h"
 
 namespace dov::echange {
 
@@ -62,6 +63,38 @@ Exportation exporter(Format format, const std::vector<QuestionnaireExporte>& que
 // Needs the application object of the GUI (fonts). avis gets the pictures
 // that could not be read.
 std::string imprimerPdf(const QuestionnaireExporte& questionnaire, const LecteurImage& images, Avis& avis);
+
+// One of several printed versions, so that neighbours do not share the
+// positions of the right answers: its letter, the entries it prints in
+// order (indices in the questionnaire's list), and the order each one's
+// answers show in (position p shows written answer ecrite[p]).
+struct VersionPapier {
+    char lettre = 'A';
+    std::vector<std::size_t> questions;
+    std::vector<OrdreReponses> reponses;
+    friend bool operator==(const VersionPapier&, const VersionPapier&) = default;
+};
+
+// How many answers a paper copy shows with boxes: the count the entry
+// gives, at most its fields; none under 2.
+std::int32_t reponsesImprimees(const FicheQuestion& q);
+
+// The orders of `nombre` versions (A, B, C…, at most 26). Every version's
+// answers are shuffled, version A's too (a copy in the written order would
+// be the one whose key pupils learn), but a question set to keep its order
+// keeps it in all of them. The questions stay in the written order, unless
+// the settings draw some for each test: each version then draws that many,
+// in the order drawn. Each version differs from those before it whenever
+// the questions allow it.
+std::vector<VersionPapier> tirerVersions(const QuestionnaireExporte& questionnaire,
+                                         const ReglagesQuestionnaire& reglages, int nombre, Tirage& tirage);
+
+// The versions one after another in one PDF: each starts on a new page,
+// "Version A" at the head of each of its pages, and its answer key, in its
+// own letters, on pages of its own after its questions. No version: the
+// plain paper version above, byte for byte.
+std::string imprimerPdf(const QuestionnaireExporte& questionnaire, const LecteurImage& images, Avis& avis,
+                        const std::vector<VersionPapier>& versions);
 
 // Why a question cannot be exported as it is (its key names no right
 // answer, or an answer it does not have, or is not made of 0s and 1s); an

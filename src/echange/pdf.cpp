@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -123,12 +124,26 @@ private:
 // Pages of a given height, filled from the top.
 class Pages {
 public:
-    Pages(QPdfWriter& pdf, QPainter& p, double hauteur) : pdf_(pdf), p_(p), hauteur_(hauteur) {}
+    Pages(QPdfWriter& pdf, QPainter& p, double hauteur) : pdf_(pdf), p_(p), page_(hauteur), hauteur_(hauteur) {}
 
     double y() const { return y_; }
+    // What the pieces may fill of a page, below its head.
+    double hauteur() const { return hauteur_; }
+    // A head painted at the top of each new page from now on, in the first
+    // haut of its height (a version's letter); entete() paints it on the
+    // page begun.
+    void mettreEntete(std::function<void(QPainter&)> e, double haut) {
+        entete_ = std::move(e);
+        haut_ = haut;
+        hauteur_ = page_ - haut;
+    }
+    void entete() {
+        if (entete_) entete_(p_);
+    }
     void nouvellePage() {
         pdf_.newPage();
         y_ = 0;
+        entete();
     }
     void sauter(double h) {
         if (y_ > 0) y_ += h;
@@ -157,7 +172,7 @@ public:
                 if (y_ > 0 && y_ + chaine > hauteur_ && chaine <= hauteur_) nouvellePage();
             }
             if (y_ > 0 && y_ + m[i].hauteur > hauteur_) nouvellePage();
-            m[i].dessiner(p_, y_);
+            m[i].dessiner(p_, haut_ + y_);
             y_ += m[i].hauteur;
         }
     }
@@ -165,8 +180,11 @@ public:
 private:
     QPdfWriter& pdf_;
     QPainter& p_;
+    double page_;
     double hauteur_;
     double y_ = 0;
+    double haut_ = 0;
+    std::function<void(QPainter&)> entete_;
 };
 
 // Each distinct picture decoded once and drawn as the same QImage, which
@@ -200,6 +218,11 @@ private:
 }  // namespace
 
 std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& lecteur, Avis& avis) {
+    return imprimerPdf(qe, lecteur, avis, {});
+}
+
+std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& lecteur, Avis& avisDonnes,
+                        const std::vector<VersionPapier>& versions) {
     QByteArray octets;
     QBuffer tampon(&octets);
     tampon.open(QIODevice::WriteOnly);
@@ -224,6 +247,41 @@ std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& lect
     Paragraphes texte(&pdf, normale), gras(&pdf, grasse);
     const double ascentNormale = QFontMetricsF(normale, &pdf).ascent();
     const QString titre = enUnicode(qe.titre);
+    // What one version says of a question is said once for them all.
+    Avis avis;
+    Images images(lecteur);
+    const QFont policeVersion = police(10, true);
+    const double hauteurVersion = QFontMetricsF(policeVersion, &pdf).height() + px96(8);
+
+    // One copy and its key, from the page begun; version: its letter and
+    // orders, or none for the questions as written. suite: a version after
+    // another, on a new page.
+    auto imprimerUne = [&](const VersionPapier* version, bool suite) {
+    std::vector<std::size_t> ordre;
+    if (version) {
+        for (std::size_t i : version->questions)
+            if (i < qe.questions.size()) ordre.push_back(i);
+    } else {
+        for (std::size_t i = 0; i < qe.questions.size(); ++i) ordre.push_back(i);
+    }
+    if (version) {
+        // Each page of the version says which it is, so that a copy or a
+        // key found alone goes back to its pile.
+        const QString nom = QStringLiteral("Version ") + QChar(static_cast<char16_t>(version->lettre));
+        pages.mettreEntete(
+            [nom, &policeVersion, largeur, hauteurVersion](QPainter& peintre) {
+                peintre.save();
+                peintre.setFont(policeVersion);
+                peintre.drawText(QRectF(0, 0, largeur, hauteurVersion), Qt::AlignRight | Qt::AlignTop, nom);
+                peintre.restore();
+            },
+            hauteurVersion);
+    }
+    if (suite) {
+        pages.nouvellePage();
+    } else {
+        pages.entete();
+    }
 
     {
         // The head of the first page: title, count, the pupil's lines.
@@ -237,8 +295,7 @@ std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& lect
         espace.colle = true;
         espace.dessiner = [](QPainter&, double) {};
         centre.push_back(espace);
-        centrer(QStringLiteral("%1 question%2").arg(qe.questions.size()).arg(qe.questions.size() > 1 ? "s" : ""),
-                normale);
+        centrer(QStringLiteral("%1 question%2").arg(ordre.size()).arg(ordre.size() > 1 ? "s" : ""), normale);
         centre.push_back(espace);
         texte.ajouter(centre, QStringLiteral("Nom : ____________________    Classe : ________    Date : ________"), 0,
                       0, largeur);
@@ -257,13 +314,15 @@ std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& lect
         pages.placer(centre, 0);
     }
 
-    Images images(lecteur);
     std::vector<std::pair<int, QString>> corrige;
-    corrige.reserve(qe.questions.size());
+    corrige.reserve(ordre.size());
     std::vector<Morceau> m;
     int numero = 0;
-    for (const FicheQuestion& q : qe.questions) {
+    for (const std::size_t indice : ordre) {
+        const FicheQuestion& q = qe.questions[indice];
         ++numero;
+        // The teacher is told of a question by its number as written.
+        const int ecrite = static_cast<int>(indice) + 1;
         m.clear();
         bool coupe = false;
         // The heading: the number, then the text in bold.
@@ -274,7 +333,7 @@ std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& lect
         if (!imageParDefaut(q.image)) {
             const QImage& image = images.image(q.image);
             if (image.isNull()) {
-                avis.push_back("Question "_t + enDecimal(numero) + " : son image « "_t + q.image +
+                avis.push_back("Question "_t + enDecimal(ecrite) + " : son image « "_t + q.image +
                                " » ne peut pas être lue ; elle est imprimée sans image."_t);
             } else {
                 // Smaller to fit, never larger, always in proportion.
@@ -293,9 +352,13 @@ std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& lect
                 m.push_back(std::move(i));
             }
         }
-        const std::size_t nb =
-            q.nbReponses < 2 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(q.nbReponses), q.reponses.size());
+        const auto nb = static_cast<std::size_t>(reponsesImprimees(q));
         if (nb == 0) m.back().colle = false;
+        // Position r shows written answer ecrite[r].
+        OrdreReponses o = OrdreReponses::identite(static_cast<std::int32_t>(nb));
+        const std::size_t rang = static_cast<std::size_t>(numero) - 1;
+        if (version && rang < version->reponses.size() && version->reponses[rang].nombre == o.nombre)
+            o = version->reponses[rang];
         QStringList justes;
         for (std::size_t r = 0; r < nb; ++r) {
             Morceau e;
@@ -304,7 +367,8 @@ std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& lect
             e.dessiner = [](QPainter&, double) {};
             m.push_back(e);
             const std::size_t debut = m.size();
-            texte.ajouter(m, lettre(r) + QStringLiteral(".\t") + enUneMiseEnPage(q.reponses[r], coupe),
+            const auto w = static_cast<std::size_t>(o.ecrite[r] - 1);
+            texte.ajouter(m, lettre(r) + QStringLiteral(".\t") + enUneMiseEnPage(q.reponses[w], coupe),
                           kRetrait + kColonneLettre, kRetrait + kColonneTexte, largeur, kRetrait + kColonneTexte);
             // The box before the letter, on the first line.
             m[debut].dessiner = [ligne = std::move(m[debut].dessiner), ascent = ascentNormale](QPainter& peintre,
@@ -313,11 +377,11 @@ std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& lect
                 peintre.drawRect(QRectF(kRetrait, y + ascent - kCase + px96(1), kCase, kCase));
             };
             if (r + 1 < nb) m.back().colle = false;
-            if (reponseJuste(q.codeJuste, static_cast<int>(r) + 1)) justes += lettre(r);
+            if (reponseJuste(q.codeJuste, static_cast<int>(w) + 1)) justes += lettre(r);
         }
         if (!m.empty()) m.back().colle = false;
         if (coupe)
-            avis.push_back("Question "_t + enDecimal(numero) + " : un de ses textes dépasse "_t +
+            avis.push_back("Question "_t + enDecimal(ecrite) + " : un de ses textes dépasse "_t +
                            enDecimal(kImpressionMax) + " caractères ; il est imprimé jusque-là, suivi de « […] »."_t);
         pages.placer(m, kAvantQuestion);
         QString cle = justes.isEmpty() ? QStringLiteral("aucune") : justes.join(QStringLiteral(", "));
@@ -331,7 +395,9 @@ std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& lect
     pages.nouvellePage();
     {
         std::vector<Morceau> t;
-        Paragraphes(&pdf, police(15, true)).ajouter(t, QStringLiteral("Corrigé : ") + titre, 0, 0, largeur);
+        const QString tete = version ? QStringLiteral("Corrigé de la version %1 : ").arg(QChar(static_cast<char16_t>(version->lettre)))
+                                     : QStringLiteral("Corrigé : ");
+        Paragraphes(&pdf, police(15, true)).ajouter(t, tete + titre, 0, 0, largeur);
         pages.placer(t, 0);
         pages.sauter(px96(10));
     }
@@ -372,12 +438,20 @@ std::string imprimerPdf(const QuestionnaireExporte& qe, const LecteurImage& lect
     pages.placer({entete}, 0);
     for (const auto& [n, cle] : corrige) {
         const Morceau r = rangee(QString::number(n), cle, normale);
-        if (pages.y() > 0 && pages.y() + r.hauteur > zone.height()) {
+        if (pages.y() > 0 && pages.y() + r.hauteur > pages.hauteur()) {
             pages.nouvellePage();
             pages.placer({entete}, 0);
         }
         pages.placer({r}, 0);
     }
+    };
+
+    if (versions.empty()) imprimerUne(nullptr, false);
+    for (std::size_t v = 0; v < versions.size(); ++v) imprimerUne(&versions[v], v > 0);
+    for (std::size_t i = 0; i < avis.size(); ++i)
+        if (std::find(avis.begin(), avis.begin() + static_cast<std::ptrdiff_t>(i), avis[i]) ==
+            avis.begin() + static_cast<std::ptrdiff_t>(i))
+            avisDonnes.push_back(avis[i]);
     p.end();
     return octets.toStdString();
 }

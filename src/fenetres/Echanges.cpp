@@ -12,6 +12,7 @@
 #include "questionnaire/catalogue.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/menu_memoire.h"
+#include "questionnaire/pedagogie.h"
 #include "vcl/dialogues.h"
 #include "vcl/reglages.h"
 
@@ -91,6 +92,24 @@ Texte messageEcriture(const Texte& chemin) { return "Le fichier "_t + chemin + "
 
 // Pictures are looked up in the working folder as the picture boxes do.
 const echange::LecteurImage lecteur = [](const Texte& nom) { return vcl::lireImageDuDossier(nom); };
+
+// The paper versions of catalogue entry k: none for one version (the
+// questions as written), else the orders drawn under its settings (draw,
+// answers kept in their order).
+std::vector<echange::VersionPapier> versionsPapier(int k, const QuestionnaireExporte& q, int nombre, Avis& avis) {
+    if (nombre <= 1) return {};
+    std::vector<std::string> messages;
+    const ReglagesQuestionnaire r = lireReglagesDe(k, messages);
+    for (const std::string& m : messages) avis.push_back("Réglages du questionnaire : "_t + Texte::depuisUtf8(m));
+    Tirage tirage;
+    return echange::tirerVersions(q, r, nombre, tirage);
+}
+
+Texte messageVersions(const Texte& titre, int nombre, const Texte& chemin) {
+    if (nombre <= 1) return "La version papier de « "_t + titre + " » est enregistrée dans "_t + chemin + "."_t;
+    return "Les "_t + enDecimal(nombre) + " versions papier (A à "_t + Texte(std::string(1, static_cast<char>('A' + nombre - 1))) +
+           ") de « "_t + titre + " » sont enregistrées dans "_t + chemin + ", chacune suivie de son corrigé."_t;
+}
 
 }  // namespace
 
@@ -199,6 +218,16 @@ void Importer1Click(TForm1&) {
 void ImprimerPDF1Click(TForm1& f) {
     if (f.aucunQuestionnaire()) return;
     const Texte titre = titreEntree(questionnaireCourant);
+    // Several versions, for neighbours not to share their answers' places.
+    const auto choix = vcl::choisirOptions(
+        "Imprimer (PDF)"_t, {{"Versions"_t,
+                              {"Une seule version"_t, "2 versions (A, B), chacune avec son corrigé"_t,
+                               "3 versions (A, B, C), chacune avec son corrigé"_t,
+                               "4 versions (A, B, C, D), chacune avec son corrigé"_t},
+                              0,
+                              -1}});
+    if (!choix) return;
+    const int nombre = (*choix)[0] + 1;
     vcl::TSaveDialog d(nullptr);
     d.Title = "Imprimer (PDF)"_t;
     d.Filter = "Document PDF|*.pdf"_t;
@@ -206,13 +235,14 @@ void ImprimerPDF1Click(TForm1& f) {
     d.FileName = nomPropose(titre, ".pdf");
     if (!d.Execute()) return;
     Avis avis;
-    const std::string pdf = echange::imprimerPdf({titre, fichesDeLaListe()}, lecteur, avis);
+    const QuestionnaireExporte q{titre, fichesDeLaListe()};
+    const std::string pdf =
+        echange::imprimerPdf(q, lecteur, avis, versionsPapier(questionnaireCourant, q, nombre, avis));
     if (!vcl::ecrireFichierUtilisateur(d.FileName, pdf)) {
         boiteInformation(messageEcriture(d.FileName));
         return;
     }
-    boiteInformation(lignes("La version papier de « "_t + titre + " » est enregistrée dans "_t + d.FileName + "."_t,
-                            avis));
+    boiteInformation(lignes(messageVersions(titre, nombre, d.FileName), avis));
 }
 
 // ---------------------------------------------------------------------------
@@ -228,7 +258,7 @@ void dire(std::FILE* flux, const Avis& avis) {
 int usage() {
     dire(stderr, "usage : dov3 --exporter moodle|gift|tableur|aiken NUMERO|tout FICHIER\n"
                  "        dov3 --importer FICHIER\n"
-                 "        dov3 --imprimer NUMERO FICHIER.pdf\n"
+                 "        dov3 --imprimer NUMERO FICHIER.pdf [--versions N]\n"
                  "NUMERO est le rang du questionnaire dans le menu Test (1 pour « Tout ») ; "
                  "la commande travaille dans le dossier courant."_t);
     return 2;
@@ -313,18 +343,19 @@ int importerEnLigne(const char* fichier) {
     return r.reussi ? 0 : 1;
 }
 
-int imprimerEnLigne(const char* quoi, const char* fichier) {
+int imprimerEnLigne(const char* quoi, const char* fichier, int versions) {
     const std::optional<int> k = numero(quoi);
     if (!k) return mauvaisNumero(quoi);
     Avis avis;
-    const std::string pdf = echange::imprimerPdf(questionnaire(*k, false), lecteur, avis);
+    const QuestionnaireExporte q = questionnaire(*k, false);
+    const std::string pdf = echange::imprimerPdf(q, lecteur, avis, versionsPapier(*k, q, versions, avis));
     dire(stderr, avis);
     const Texte chemin = Texte::depuisUtf8(fichier);
     if (!vcl::ecrireFichierUtilisateur(chemin, pdf)) {
         dire(stderr, "dov3 : "_t + messageEcriture(chemin));
         return 1;
     }
-    dire(stdout, "La version papier de « "_t + titreEntree(*k) + " » est enregistrée dans "_t + chemin + "."_t);
+    dire(stdout, messageVersions(titreEntree(*k), versions, chemin));
     return 0;
 }
 
@@ -338,9 +369,17 @@ std::optional<int> commandeEchanges(int argc, char** argv) {
     if (i >= argc) return std::nullopt;
     const std::string commande = argv[i];
     const int reste = argc - i - 1;
-    if ((commande == "--exporter" && reste != 3) || (commande == "--importer" && reste != 1) ||
-        (commande == "--imprimer" && reste != 2))
+    // --imprimer NUMERO FICHIER.pdf [--versions N], N from 1 to 26.
+    int versions = 1;
+    if (commande == "--imprimer" && reste == 4 && std::strcmp(argv[i + 3], "--versions") == 0) {
+        char* fin = nullptr;
+        const long n = std::strtol(argv[i + 4], &fin, 10);
+        if (!*argv[i + 4] || *fin || n < 1 || n > 26) return usage();
+        versions = static_cast<int>(n);
+    } else if (commande == "--imprimer" && reste != 2) {
         return usage();
+    }
+    if ((commande == "--exporter" && reste != 3) || (commande == "--importer" && reste != 1)) return usage();
     vcl::ApplicationConsole application(argc, argv);
     // Exports and the paper version show the answer keys; an import changes
     // the catalogue.
@@ -349,7 +388,7 @@ std::optional<int> commandeEchanges(int argc, char** argv) {
     char** a = argv + i + 1;
     if (commande == "--exporter") return exporterEnLigne(a[0], a[1], a[2]);
     if (commande == "--importer") return importerEnLigne(a[0]);
-    return imprimerEnLigne(a[0], a[1]);
+    return imprimerEnLigne(a[0], a[1], versions);
 }
 
 }  // namespace fenetres

@@ -1,6 +1,7 @@
 #include "fenetres/ligne_de_commande.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <string_view>
 
@@ -63,6 +64,7 @@ LigneDeCommande erreur(std::string message) {
 LigneDeCommande lireLigneDeCommande(const std::vector<std::string>& mots) {
     LigneDeCommande l;
     bool commandeLue = false;
+    bool versionsDonnees = false;
     for (std::size_t i = 0; i < mots.size();) {
         const std::string& mot = mots[i];
         if (mot == "--pour-la-machine") {
@@ -73,6 +75,18 @@ LigneDeCommande lireLigneDeCommande(const std::vector<std::string>& mots) {
         if (mot == "--quitter-apres-affichage") {
             l.quitterApresAffichage = true;
             ++i;
+            continue;
+        }
+        if (mot == "--versions") {
+            if (i + 1 >= mots.size()) return erreur("« --versions » attend 1 valeur");
+            const std::string& v = mots[i + 1];
+            int n = 0;
+            const auto [fin, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc() || fin != v.data() + v.size() || n < 1 || n > 26)
+                return erreur("« --versions » attend un nombre de 1 à 26, pas « " + v + " »");
+            versionsDonnees = true;
+            l.versions = n;
+            i += 2;
             continue;
         }
         const CommandeConnue* connue = nullptr;
@@ -104,6 +118,8 @@ LigneDeCommande lireLigneDeCommande(const std::vector<std::string>& mots) {
     }
     if (l.pourLaMachine && l.commande != Commande::ChangerCode)
         return erreur("« --pour-la-machine » ne va qu'avec « --changer-code »");
+    if (versionsDonnees && l.commande != Commande::Imprimer)
+        return erreur("« --versions » ne va qu'avec « --imprimer »");
     if (l.quitterApresAffichage && l.commande != Commande::Fenetre)
         return erreur("« --quitter-apres-affichage » ne va qu'avec la fenêtre, sans autre commande");
     if (l.commande == Commande::Resultats && l.valeurs[0] != "oui" && l.valeurs[0] != "non")
@@ -122,7 +138,8 @@ std::string usageLigneDeCommande() {
            "        dov3 --changer-code [--pour-la-machine]      changer le code d'accès\n"
            "        dov3 --exporter moodle|gift NUMERO|tout FICHIER\n"
            "        dov3 --importer FICHIER\n"
-           "        dov3 --imprimer NUMERO FICHIER.pdf\n"
+           "        dov3 --imprimer NUMERO FICHIER.pdf [--versions N]\n"
+           "                                                     N versions (A, B…), chacune avec son corrigé\n"
            "        dov3 --resultats oui|non                     enregistrer les résultats des tests ou non\n"
            "NUMERO est le rang du questionnaire dans le menu Test (1 pour « Tout ») ; "
            "chaque commande travaille dans le dossier courant.\n"
@@ -145,6 +162,10 @@ std::optional<int> lancerCommandeTerminal(const char* programme, const LigneDeCo
     }
     std::vector<std::string> mots{programme ? programme : "dov3", nom};
     mots.insert(mots.end(), l.valeurs.begin(), l.valeurs.end());
+    if (l.commande == Commande::Imprimer && l.versions != 1) {
+        mots.emplace_back("--versions");
+        mots.push_back(std::to_string(l.versions));
+    }
     std::vector<char*> argv;
     for (std::string& m : mots) argv.push_back(m.data());
     argv.push_back(nullptr);

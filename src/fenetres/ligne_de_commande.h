@@ -16,7 +16,7 @@ struct LigneDeCommande {
         ChangerCode,  // --changer-code [--pour-la-machine]
         Exporter,     // --exporter FORMAT NUMERO|tout FICHIER
         Importer,     // --importer FICHIER
-        Imprimer,     // --imprimer NUMERO FICHIER.pdf
+        Imprimer,     // --imprimer NUMERO FICHIER.pdf [--versions N]
         Resultats,    // --resultats oui|non
         Erreur,       // a line the program does not understand
     };
@@ -25,6 +25,9 @@ struct LigneDeCommande {
     bool pourLaMachine = false;
     // --quitter-apres-affichage, with the window only.
     bool quitterApresAffichage = false;
+    // --versions N with --imprimer: the paper versions A, B… to print (1
+    // to 26); 1 when not given.
+    int versions = 1;
     // Qt's -platform was given: the window goes where it says, whether or
     // not a display is set.
     bool plateformeQt = false;

@@ -1,6 +1,7 @@
 #include "questionnaire/pedagogie.h"
 
 #include "questionnaire/complement.h"
+#include "questionnaire/fichiers.h"
 #include "questionnaire/journal.h"
 #include "questionnaire/questions.h"
 #include "questionnaire/systeme.h"
@@ -145,6 +146,16 @@ std::uint64_t empreinteQuestion(const Questions& q) {
     for (std::int32_t i = 0; i < q.nbReponses && r; ++i, r = r->suivante) {
         e.ajouter(std::string_view("\0", 1));
         e.ajouter(r->texte.octets());
+    }
+    return e.valeur();
+}
+
+std::uint64_t empreinteQuestion(const FicheQuestion& q) {
+    systeme::Empreinte e;
+    e.ajouter(q.question.octets());
+    for (std::size_t i = 0; i < q.reponses.size() && static_cast<std::int32_t>(i) < q.nbReponses; ++i) {
+        e.ajouter(std::string_view("\0", 1));
+        e.ajouter(q.reponses[i].octets());
     }
     return e.valeur();
 }

@@ -53,9 +53,13 @@ std::string ecrireReglages(const ReglagesQuestionnaire& r);
 ReglagesQuestionnaire lireReglages(std::string_view texte, std::vector<std::string>& avis);
 
 struct Questions;
+struct FicheQuestion;
 // The fingerprint of a question's texts: its question and answers, as held
 // in memory.
 std::uint64_t empreinteQuestion(const Questions& q);
+// The same of a question as a value (the list in memory copied, or a
+// question file read): equal to the record's it was made from.
+std::uint64_t empreinteQuestion(const FicheQuestion& q);
 
 // The settings of catalogue entry k, kept in its complement file ("Tout"'s
 // for k = 1); the default when it has none. Lines that cannot be understood
@@ -101,6 +105,7 @@ struct OrdreReponses {
     std::int32_t codeEcrit(const bool cochesAffichees[5]) const;
     // Which boxes on screen are the right ones under a written key.
     std::array<bool, 5> casesJustes(std::int32_t codeJuste) const;
+    friend bool operator==(const OrdreReponses&, const OrdreReponses&) = default;
 };
 
 // What happens to a question's wrong tries when the right answer is shown

@@ -6,6 +6,11 @@
 #include "echange/echange.h"
 #include "fenetres/Echanges.h"
 #include "questionnaire/fichiers.h"
+#include "questionnaire/pedagogie.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
 
 namespace dov::essais {
 namespace {
@@ -170,6 +175,51 @@ TEST_F(Echanges, PrintWritesThePdfOfTheQuestionnaireChosen) {
     EXPECT_EQ(informations(), std::vector<std::string>{w("La version papier de « Hygiène » est enregistrée dans h.pdf.")});
 }
 
+// The text of a PDF, by poppler's pdftotext.
+std::string texteDuPdf(const std::string& pdf) {
+    std::string s;
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(("pdftotext " + pdf + " - 2>/dev/null").c_str(), "r"), pclose);
+    if (!p) return s;
+    std::array<char, 4096> t{};
+    for (std::size_t n; (n = std::fread(t.data(), 1, t.size(), p.get())) > 0;) s.append(t.data(), n);
+    return s;
+}
+
+std::size_t occurrences(const std::string& texte, const std::string& mot) {
+    std::size_t n = 0;
+    for (std::size_t p = texte.find(mot); p != std::string::npos; p = texte.find(mot, p + 1)) ++n;
+    return n;
+}
+
+TEST_F(Echanges, ImprimerEnTroisVersionsTireSousLesReglagesDuQuestionnaire) {
+    demarrer();
+    deverrouiller();
+    choisir(2);
+    // Annulé au choix des versions : rien n'est demandé de plus.
+    vcl::essai::repondreChoix(std::nullopt);
+    entree("ImprimerPDF1")->Click();
+    EXPECT_EQ(vcl::essai::formesModales(), std::vector<Texte>{"Imprimer (PDF)"});
+    EXPECT_TRUE(dialogues().empty());
+    EXPECT_TRUE(informations().empty());
+    vcl::essai::vider();
+    // One question of the two drawn for each version.
+    ReglagesQuestionnaire r;
+    r.questionsParTest = 1;
+    ASSERT_TRUE(ecrireReglagesDe(2, r).empty());
+    vcl::essai::repondreChoix(std::vector<int>{2});
+    vcl::essai::repondreFichier(Texte("v.pdf"));
+    entree("ImprimerPDF1")->Click();
+    EXPECT_EQ(informations(),
+              std::vector<std::string>{w("Les 3 versions papier (A à C) de « Électricité » sont enregistrées dans "
+                                         "v.pdf, chacune suivie de son corrigé.")});
+    const std::string texte = texteDuPdf("v.pdf");
+    for (const char* v : {"A", "B", "C"})
+        EXPECT_EQ(occurrences(texte, std::string("Corrigé de la version ") + v), 1u) << v << "\n" << texte;
+    EXPECT_EQ(occurrences(texte, "Version D"), 0u);
+    EXPECT_EQ(occurrences(texte, "1 question\n"), 3u) << texte;
+    EXPECT_EQ(occurrences(texte, "2 questions"), 0u);
+}
+
 // ---------------------------------------------------------------------------
 // The command line
 
@@ -215,7 +265,23 @@ INSTANTIATE_TEST_SUITE_P(
                       Ligne{{"--exporter", "moodle", "2"}, {"Bravoul"}, 2},
                       Ligne{{"--imprimer", "3", "h.pdf"}, {"Bravoul"}, 0},
                       Ligne{{"--imprimer", "0", "h.pdf"}, {"Bravoul"}, 1},
+                      Ligne{{"--imprimer", "3", "h.pdf", "--versions", "2"}, {"Bravoul"}, 0},
+                      Ligne{{"--imprimer", "3", "h.pdf", "--versions", "0"}, {"Bravoul"}, 2},
+                      Ligne{{"--imprimer", "3", "h.pdf", "--copies", "2"}, {"Bravoul"}, 2},
                       Ligne{{"--importer", "absent.xml"}, {"Bravoul"}, 1}));
+
+TEST_F(Echanges, LaLigneDeCommandeImprimeLesVersionsDemandees) {
+    vcl::essai::repondreTerminal("Bravoul");
+    ASSERT_EQ(lancer({"--imprimer", "2", "v.pdf", "--versions", "2"}), 0);
+    const std::string texte = texteDuPdf("v.pdf");
+    EXPECT_EQ(occurrences(texte, "Corrigé de la version A"), 1u) << texte;
+    EXPECT_EQ(occurrences(texte, "Corrigé de la version B"), 1u);
+    EXPECT_EQ(occurrences(texte, "Version C"), 0u);
+    // Without the option, the plain paper version.
+    vcl::essai::repondreTerminal("Bravoul");
+    ASSERT_EQ(lancer({"--imprimer", "2", "u.pdf"}), 0);
+    EXPECT_EQ(occurrences(texteDuPdf("u.pdf"), "Version"), 0u);
+}
 
 TEST_F(Echanges, CommandLineImportAndExportWorkInTheCurrentFolder) {
     EXPECT_EQ(lancer({"--aide"}), -1);

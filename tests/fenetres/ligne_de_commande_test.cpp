@@ -29,6 +29,7 @@ struct CasLigne {
     bool pourLaMachine;
     bool quitter;
     const char* erreur;  // what the refusal says (a part of it), "" when taken
+    int versions = 1;
 };
 
 void PrintTo(const CasLigne& c, std::ostream* os) { *os << c.nom; }
@@ -49,6 +50,10 @@ const CasLigne kCas[] = {
      false, ""},
     {"importer", {"--importer", "questions.xml"}, C::Importer, {"questions.xml"}, false, false, ""},
     {"imprimer", {"--imprimer", "2", "securite.pdf"}, C::Imprimer, {"2", "securite.pdf"}, false, false, ""},
+    {"imprimer_versions", {"--imprimer", "2", "securite.pdf", "--versions", "3"}, C::Imprimer, {"2", "securite.pdf"},
+     false, false, "", 3},
+    {"versions_avant", {"--versions", "26", "--imprimer", "2", "s.pdf"}, C::Imprimer, {"2", "s.pdf"}, false, false,
+     "", 26},
     {"resultats_oui", {"--resultats", "oui"}, C::Resultats, {"oui"}, false, false, ""},
     {"resultats_non", {"-platform", "offscreen", "--resultats", "non"}, C::Resultats, {"non"}, false, false, ""},
     // Refused.
@@ -62,6 +67,16 @@ const CasLigne kCas[] = {
      "argument en trop : « b.gift »"},
     {"importer_sans_fichier", {"--importer"}, C::Erreur, {}, false, false, "« --importer » attend 1 valeur"},
     {"imprimer_incomplet", {"--imprimer", "2"}, C::Erreur, {}, false, false, "« --imprimer » attend 2 valeurs"},
+    {"versions_sans_imprimer", {"--exporter", "gift", "tout", "x.gift", "--versions", "2"}, C::Erreur, {}, false, false,
+     "« --versions » ne va qu'avec « --imprimer »"},
+    {"versions_sans_valeur", {"--imprimer", "2", "s.pdf", "--versions"}, C::Erreur, {}, false, false,
+     "« --versions » attend 1 valeur"},
+    {"versions_zero", {"--imprimer", "2", "s.pdf", "--versions", "0"}, C::Erreur, {}, false, false,
+     "« --versions » attend un nombre de 1 à 26, pas « 0 »"},
+    {"versions_pas_un_nombre", {"--imprimer", "2", "s.pdf", "--versions", "3x"}, C::Erreur, {}, false, false,
+     "« --versions » attend un nombre de 1 à 26, pas « 3x »"},
+    {"versions_27", {"--imprimer", "2", "s.pdf", "--versions", "27"}, C::Erreur, {}, false, false,
+     "« --versions » attend un nombre de 1 à 26"},
     {"resultats_peut_etre", {"--resultats", "peut-etre"}, C::Erreur, {}, false, false,
      "« --resultats » attend « oui » ou « non »"},
     {"resultats_sans_valeur", {"--resultats"}, C::Erreur, {}, false, false, "« --resultats » attend 1 valeur"},
@@ -89,6 +104,7 @@ TEST_P(LigneCommande, PriseOuRefuseeAvecSaRaison) {
     EXPECT_EQ(l.valeurs, c.valeurs);
     EXPECT_EQ(l.pourLaMachine, c.pourLaMachine);
     EXPECT_EQ(l.quitterApresAffichage, c.quitter);
+    EXPECT_EQ(l.versions, c.versions);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lignes, LigneCommande, ::testing::ValuesIn(kCas),
@@ -98,7 +114,7 @@ TEST(LigneCommandeUsage, LUsageNommeChaqueCommandeEnFrancais) {
     const std::string u = fenetres::usageLigneDeCommande();
     EXPECT_EQ(u.rfind("usage : dov3", 0), 0u);
     for (const char* o : {"--changer-code [--pour-la-machine]", "--exporter moodle|gift NUMERO|tout FICHIER",
-                          "--importer FICHIER", "--imprimer NUMERO FICHIER.pdf", "--resultats oui|non"})
+                          "--importer FICHIER", "--imprimer NUMERO FICHIER.pdf [--versions N]", "--resultats oui|non"})
         EXPECT_NE(u.find(o), std::string::npos) << o;
 }
 
