@@ -153,10 +153,11 @@ inline std::vector<char32_t> points(std::string_view utf8) {
     return r;
 }
 
-// A text nobody sees anything in: blanks and control characters alone.
+// A text nobody sees anything in: blanks, control characters and
+// zero-width no-break spaces (byte-order marks) alone.
 inline bool vide(std::string_view utf8) {
     for (char32_t c : points(utf8))
-        if (!blancUnicode(c) && c >= 0x20) return false;
+        if (!blancUnicode(c) && c >= 0x20 && c != 0xFEFF) return false;
     return true;
 }
 
@@ -167,7 +168,7 @@ inline std::string comparable(std::string_view utf8) {
     std::string r;
     bool blanc = false;
     for (char32_t c : points(utf8)) {
-        const bool b = c < 0x20 || c == 0x7F || c == 0x20 || c == 0xA0;
+        const bool b = c < 0x20 || c == 0x7F || c == 0x20 || c == 0xA0 || c == 0xFEFF;
         if (b) {
             blanc = !r.empty();
             continue;
@@ -185,7 +186,7 @@ inline std::string titre(std::string_view utf8) {
     std::string r;
     bool blanc = false;
     for (char32_t c : points(utf8)) {
-        if (blancUnicode(c) || c < 0x20) {
+        if (blancUnicode(c) || c < 0x20 || c == 0xFEFF) {
             blanc = !r.empty();
             continue;
         }

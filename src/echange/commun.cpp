@@ -112,12 +112,12 @@ const ImagesPng::Png& ImagesPng::png(const Texte& nom) {
     const QString cle = enUnicode(nom).toLower();
     if (const auto n = parNom_.find(cle); n != parNom_.end()) return *n->second;
     const std::optional<std::string> octets = lire_(nom);
-    const Png* p = &illisible_;
+    const Png* p = &absente_;
     if (octets) {
         auto o = parOctets_.find(*octets);
         if (o == parOctets_.end()) {
             Png nouveau;
-            const QImage image = decoderImage(*octets);
+            const QImage image = decoderImage(*octets, &nouveau.raison);
             if (!image.isNull()) {
                 nouveau.png = enPng(image);
                 nouveau.base64 = QString::fromLatin1(nouveau.png.toBase64());
@@ -188,8 +188,9 @@ std::vector<QuestionEcrite> questionsAEcrire(const QuestionnaireExporte& qe, con
             if (pngs) {
                 const ImagesPng::Png& image = pngs->png(f.image);
                 if (image.png.isEmpty()) {
-                    r.avis.push_back(ou + "son image « "_t + f.image +
-                                     " » ne peut pas être lue ; elle est exportée sans image."_t);
+                    int remplaces = 0;
+                    r.avis.push_back(ou + "son image « "_t + f.image + " » ne peut pas être lue ("_t +
+                                     versTexte(image.raison, remplaces) + ") ; elle est exportée sans image."_t);
                 } else {
                     q.png = image.png;
                     q.pngBase64 = image.base64;

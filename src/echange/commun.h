@@ -40,6 +40,7 @@ class ImagesPng {
 public:
     struct Png {
         QByteArray png;  // empty when the picture cannot be read
+        QString raison;  // then why, in French
         QString base64;
         int largeur = 0;
         int hauteur = 0;
@@ -51,7 +52,7 @@ private:
     const LecteurImage& lire_;
     std::unordered_map<QString, const Png*> parNom_;
     std::unordered_map<std::string, Png> parOctets_;
-    const Png illisible_;
+    const Png absente_{QByteArray(), QStringLiteral("elle n'est pas dans le dossier"), QString(), 0, 0};
 };
 
 // The questions of a questionnaire that the formats can hold; each one left

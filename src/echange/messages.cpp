@@ -1,5 +1,6 @@
 #include "echange/messages.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -69,39 +70,68 @@ QString nomLu(QString nom) {
 
 }  // namespace
 
+namespace {
+
+// Whether t is the message modele with its "%n" filled in; the first name
+// put there in nom.
+bool correspond(const QString& modele, const QString& t, QString& nom) {
+    if (!modele.contains(QLatin1String("%1"))) {
+        nom.clear();
+        return t == modele;
+    }
+    // The text with each "%n" as a group.
+    QString motif;
+    static const QRegularExpression marque(QStringLiteral("%[12]"));
+    qsizetype depuis = 0;
+    for (QRegularExpressionMatchIterator it = marque.globalMatch(modele); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        motif += QRegularExpression::escape(modele.mid(depuis, m.capturedStart() - depuis)) + QStringLiteral("(.*)");
+        depuis = m.capturedEnd();
+    }
+    motif += QRegularExpression::escape(modele.mid(depuis));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QLatin1Char('^') + motif + QLatin1Char('$'), QRegularExpression::DotMatchesEverythingOption)
+            .match(t);
+    if (!m.hasMatch()) return false;
+    nom = m.captured(1);
+    return true;
+}
+
+// The reader's message as Qt writes it: in English, or in the language of
+// the translation the program loaded (Qt's own French).
+QStringList formesDe(const char* anglais) {
+    QStringList formes{QString::fromLatin1(anglais)};
+    const QString traduit = QCoreApplication::translate("QXmlStream", anglais);
+    if (traduit != formes.front()) formes += traduit;
+    return formes;
+}
+
+}  // namespace
+
 QString erreurXmlEnFrancais(const QString& anglais) {
     const QString t = anglais.trimmed();
     for (const Traduction& tr : kXml) {
-        const QString modele = QString::fromLatin1(tr.anglais);
-        if (!modele.contains(QLatin1String("%1"))) {
-            if (t == modele) return QString::fromUtf8(tr.francais);
-            continue;
+        for (const QString& modele : formesDe(tr.anglais)) {
+            QString nom;
+            if (!correspond(modele, t, nom)) continue;
+            if (!QString::fromLatin1(tr.anglais).contains(QLatin1String("%1"))) return QString::fromUtf8(tr.francais);
+            // The reader names no character it cannot show.
+            if (nom.isEmpty() && QString::fromLatin1(tr.anglais).startsWith(QLatin1String("Unexpected")))
+                return QStringLiteral("un caractère qui n'est pas permis en XML est là");
+            return QString::fromUtf8(tr.francais).arg(nomLu(nom));
         }
-        // The English text with each "%n" as a group.
-        QString motif;
-        static const QRegularExpression marque(QStringLiteral("%[12]"));
-        qsizetype depuis = 0;
-        for (QRegularExpressionMatchIterator it = marque.globalMatch(modele); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            motif += QRegularExpression::escape(modele.mid(depuis, m.capturedStart() - depuis)) + QStringLiteral("(.*)");
-            depuis = m.capturedEnd();
-        }
-        motif += QRegularExpression::escape(modele.mid(depuis));
-        const QRegularExpressionMatch m =
-            QRegularExpression(QLatin1Char('^') + motif + QLatin1Char('$'), QRegularExpression::DotMatchesEverythingOption)
-                .match(t);
-        if (!m.hasMatch()) continue;
-        // The reader names no character it cannot show.
-        if (m.captured(1).isEmpty() && modele.startsWith(QLatin1String("Unexpected")))
-            return QStringLiteral("un caractère qui n'est pas permis en XML est là");
-        return QString::fromUtf8(tr.francais).arg(nomLu(m.captured(1)));
     }
     // "Expected %1, but got '%2'.": what was found is what the teacher can
     // look for.
-    static const QRegularExpression attendu(QStringLiteral("^Expected (.*), but got '(.*)'\\.$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    if (const QRegularExpressionMatch m = attendu.match(t); m.hasMatch())
-        return QStringLiteral("« %1 » n'est pas attendu ici").arg(nomLu(m.captured(2)));
+    for (const QString& modele : formesDe("Expected %1, but got '%2'.")) {
+        QString motif = QRegularExpression::escape(modele);
+        motif.replace(QRegularExpression::escape(QStringLiteral("%1")), QStringLiteral("(.*)"));
+        motif.replace(QRegularExpression::escape(QStringLiteral("%2")), QStringLiteral("(.*)"));
+        const QRegularExpression attendu(QLatin1Char('^') + motif + QLatin1Char('$'),
+                                         QRegularExpression::DotMatchesEverythingOption);
+        if (const QRegularExpressionMatch m = attendu.match(t); m.hasMatch())
+            return QStringLiteral("« %1 » n'est pas attendu ici").arg(nomLu(m.captured(m.lastCapturedIndex())));
+    }
     return QStringLiteral("le XML est mal formé");
 }
 

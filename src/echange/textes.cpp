@@ -62,7 +62,13 @@ Texte versTexte(QStringView s, int& remplaces) {
             continue;
         }
         if (!dansWindows1252(c)) ++remplaces;
-        u += QString::fromUcs4(&c, 1);
+        // Not QString::fromUcs4, which would drop a U+FEFF.
+        if (c > 0xFFFF) {
+            u += QChar(QChar::highSurrogate(c));
+            u += QChar(QChar::lowSurrogate(c));
+        } else {
+            u += QChar(static_cast<char16_t>(c));
+        }
     }
     // Every character is kept; the question files hold the stand-ins.
     return Texte::depuisUtf8(u.toUtf8().toStdString());
@@ -71,9 +77,11 @@ Texte versTexte(QStringView s, int& remplaces) {
 QString nettoyer(QString s, bool uneLigne) {
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // The other control characters are blanks: no box shows them.
+    // The other control characters are blanks: no box shows them; nor a
+    // zero-width no-break space (a byte-order mark).
     for (QChar& c : s)
-        if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t')) c = QLatin1Char(' ');
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t')) || c.unicode() == 0xFEFF)
+            c = QLatin1Char(' ');
     if (uneLigne) s = s.simplified();
     return s;
 }
