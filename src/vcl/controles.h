@@ -226,6 +226,7 @@ public:
     // The box offers these symbols in its context menu and on a key
     // (symboles.h).
     void setSymboles(std::vector<Symbole> symboles);
+    const std::vector<Symbole>& symboles() const { return symboles_; }
     // The key's menu of symbols at the text cursor, as a user would open it.
     void choisirSymbole();
 
