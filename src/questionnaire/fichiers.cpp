@@ -833,7 +833,9 @@ Avis enregistrerQuestionnaire(bool* fait) {
         // complement, with the fingerprint of the bytes just made, which
         // are hashed as they go only then. Its settings are kept.
         complet.textes = complement::textesDeLaListe();
-        complement::Contenu avant = complement::contenuDe(complement::nom(k));
+        // A new entry's number may hold the complement of one the earlier
+        // program deleted: kept aside above, never inherited.
+        complement::Contenu avant = nouvelle ? complement::Contenu{} : complement::contenuDe(complement::nom(k));
         complet.reglages = std::move(avant.reglages);
         // The teacher is told when the question files first get stand-ins.
         premiersRemplacements = !complet.textes.empty() && avant.textes.empty();

@@ -315,6 +315,23 @@ TEST_F(Complements, UnTitreGardeTousSesCaracteresEtItemSesRemplacements) {
     EXPECT_EQ(c.titres[2].complet(), nullptr);
 }
 
+TEST_F(Complements, UnComplementLaisseSousLeNumeroDUnNouveauQuestionnaireEstRangeEtJamaisRepris) {
+    // The earlier program deleted entry 4, leaving its files (ours among
+    // them) under a number the next new questionnaire takes.
+    complement::Contenu vieux;
+    vieux.reglages = {"melanger oui"};
+    vieux.aFichier = true;
+    vieux.textes = {{1, complement::Champ::Question, "Ω"}};
+    ecrireOctets("dovC4", complement::ecrire(vieux));
+    creer("C", [] { ajouterSimple("Sans symbole", 2); });
+    EXPECT_FALSE(fs::exists("dovC4"));
+    std::vector<std::string> ranges;
+    for (const std::string& n : systeme::lister("supprimes")) ranges.push_back(n);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_NE(ranges[0].find("trouvé sous dovC4"), std::string::npos) << ranges[0];
+    EXPECT_EQ(lireOctets("supprimes/" + ranges[0]), complement::ecrire(vieux));
+}
+
 struct Hostile {
     const char* nom;
     // Makes dovC3 (the folder holds "Tout", A and B, B loaded nowhere).
