@@ -216,6 +216,9 @@ int main(int argc, char** argv) {
     plus.insert(plus.find("texte 3"), "drapeau 2 ordre-fixe\ntexte 2 reponse1 \\x01\\\\\n");
     ecrire(complement, plus);
     ecrire(complement, "");
+    // The same target reads its input as "ItemC" too: titles.
+    ecrire(complement, "DOV compl\xC3\xA9ment 1\ntitre 2 R en \u03A9\ntitre 3 \u03C0\ntitre 4 \u4E2D\nfin\n");
+    ecrire(complement, "DOV compl\xC3\xA9ment 1\ntitre 3 \u03C0\ntitre 2 R en Ohm !\ntitre 9 x\nfin\n");
 
     // The pupils' results files: the folder of several pupils' files.
     const fs::path resultats = sortie / "resultats";

@@ -5,7 +5,8 @@
 // field; a text is given its whole form only where a reference reader,
 // written from the format alone, says the whole file is sound, belongs to
 // this question file and puts each text on a field that holds its
-// stand-ins; otherwise none is, and the teacher gets one French message. A
+// stand-ins; otherwise none is, and the teacher gets one French message
+// (the same bytes as "ItemC" give no title any other bytes either). A
 // sound complement reads back as itself once written again, and a save of
 // what was loaded, reloaded, gives the same whole texts.
 #include <map>
@@ -286,6 +287,26 @@ inline std::string verifierComplement(std::string_view entree) {
             if (!(complement::textesDeLaListe() == avant)) return "écrits puis rechargés, les textes entiers changent";
         }
         viderListe();
+
+        // The same bytes as the titles' complement, "ItemC": each title keeps
+        // the bytes "Item" holds, and a whole form only one whose stand-ins
+        // they are, on one line.
+        if (!ecrireFichier("NbItem", octetsCompte(4)) ||
+            !ecrireFichier("Item", std::string_view("Tout\0R en Ohm\0pi\0?\0", 19)) || !ecrireFichier("ItemC", entree))
+            return "le catalogue n'a pas pu être écrit";
+        const CatalogueDisque titres = lireCatalogueDisque();
+        const char* const dansItem[] = {"R en Ohm", "pi", "?"};
+        if (titres.titres.size() != 3) return "titres : " + std::to_string(titres.titres.size()) + " au lieu de 3";
+        for (std::size_t i = 0; i < 3; ++i) {
+            const Texte& t = titres.titres[i];
+            if (t.octets() != dansItem[i]) return "titre " + std::to_string(i + 2) + " : ses octets ne sont plus ceux d'Item";
+            if (const std::string* complet = t.complet()) {
+                if (Texte::depuisUtf8(*complet).octets() != t.octets())
+                    return "titre " + std::to_string(i + 2) + " : ses octets ne sont pas ses remplacements";
+                if (complet->find_first_of("\r\n") != std::string::npos)
+                    return "titre " + std::to_string(i + 2) + " : un saut de ligne";
+            }
+        }
         return {};
     });
 }
