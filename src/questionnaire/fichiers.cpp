@@ -650,6 +650,8 @@ std::vector<FicheQuestion> lireFiches(const Texte& nomNB, const Texte& nomQ) {
         q.aide = texte(e.aide);
         for (int i = 0; i < e.nombreReponses; ++i) q.reponses.push_back(texte(e.reponses[i]));
     }
+    // The texts kept whole beside the file, when they belong to it.
+    complement::appliquerAuxFiches(nomQ, octets, fiches);
     return fiches;
 }
 

@@ -197,6 +197,28 @@ TEST_F(Complements, LesTextesEntiersReviennentAuChargementEtSontEnregistresDeNou
     EXPECT_EQ(questionsEntieres()[4], "Δt\r\r\nsur deux lignes, φ en degrés");
 }
 
+TEST_F(Complements, LesFichesLuesPourUnExportOntLesTextesEntiers) {
+    // What "Exporter…" and "Imprimer (PDF)…" read of a questionnaire not
+    // loaded.
+    std::vector<FicheQuestion> f = lireFiches("dovNB3", "dovQ3");
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0].question.enUtf8(), "R = 10 Ω : quelle est l'intensité sous 230 V ?");
+    EXPECT_EQ(f[0].aide.enUtf8(), "I = U / R, et √2 ≈ 1,41");
+    EXPECT_EQ(f[2].reponses[1].enUtf8(), "π/2");
+    EXPECT_EQ(f[1].question.complet(), nullptr);
+    // "Tout" likewise.
+    f = lireFiches("dovNB1", "dovQ1");
+    ASSERT_EQ(f.size(), 5u);
+    EXPECT_EQ(f[4].question.enUtf8(), "Δt\r\r\nsur deux lignes, φ en degrés");
+    // A question file changed elsewhere: its own texts.
+    std::string q = lireOctets("dovQ3");
+    q.replace(q.find("230 A"), 5, "231 A");
+    ecrireOctets("dovQ3", q);
+    f = lireFiches("dovNB3", "dovQ3");
+    EXPECT_EQ(f[0].question.enUtf8(), "R = 10 Ohm : quelle est l'intensité sous 230 V ?");
+    EXPECT_EQ(f[0].question.complet(), nullptr);
+}
+
 TEST_F(Complements, UnQuestionnaireQuiNAPlusDeSymboleNAPlusDeComplement) {
     charger(3);
     premiereQuestion.question = Texte("R = 10 ohms");
