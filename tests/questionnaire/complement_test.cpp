@@ -347,11 +347,12 @@ TEST_F(Complements, UnComplementLaisseSousLeNumeroDUnNouveauQuestionnaireEstRang
     ecrireOctets("dovC4", complement::ecrire(vieux));
     creer("C", [] { ajouterSimple("Sans symbole", 2); });
     EXPECT_FALSE(fs::exists("dovC4"));
-    std::vector<std::string> ranges;
-    for (const std::string& n : systeme::lister("supprimes")) ranges.push_back(n);
+    std::vector<fs::path> ranges;
+    for (const auto& e : fs::directory_iterator("supprimes")) ranges.push_back(e.path());
     ASSERT_EQ(ranges.size(), 1u);
-    EXPECT_NE(ranges[0].find("trouvé sous dovC4"), std::string::npos) << ranges[0];
-    EXPECT_EQ(lireOctets("supprimes/" + ranges[0]), complement::ecrire(vieux));
+    const std::u8string nom = ranges[0].filename().u8string();
+    EXPECT_NE(std::string(nom.begin(), nom.end()).find("trouvé sous dovC4"), std::string::npos);
+    EXPECT_EQ(lireOctets(ranges[0]), complement::ecrire(vieux));
 }
 
 struct Hostile {
