@@ -4,7 +4,7 @@
 // its bytes, so running this again adds nothing new.
 //
 //   dov_graines DOSSIER   writes DOSSIER/chargeur, compte, catalogue, traduction,
-//                         bmp, resultats
+//                         bmp, resultats, complement
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,6 +12,7 @@
 
 #include "bitmaps.h"
 #include "invariants.h"
+#include "invariants_complement.h"
 #include "questionnaire/etat.h"
 #include "questionnaire/fichiers.h"
 #include "questionnaire/questions.h"
@@ -183,6 +184,41 @@ int main(int argc, char** argv) {
         ecrire(bmp, bitmaps::assembler({"RLE8", 8, bitmaps::Entete::Info40, bitmaps::kRle8}, 8, 4, palette, f));
         ecrire(bmp, bitmaps::assembler({"RLE4", 4, bitmaps::Entete::Info40, bitmaps::kRle4}, 8, 4, palette, f));
     }
+
+    // Complements of the fixed questionnaire: sound ones (each text on its
+    // place), one with a text on a field that does not hold its stand-ins,
+    // one for another question file, settings alone, and damaged ones.
+    const fs::path complement = sortie / "complement";
+    using dov::complement::Champ;
+    using dov::complement::TexteComplet;
+    const std::string bon = dov::fuzz::complementDesQuestions({
+        {1, Champ::Question, "R = 10 \u03A9 ; U \u2264 50 V"},
+        {1, Champ::Aide, "\u221A2 \u2248 1,41"},
+        {1, Champ::Reponse1, "\u03C0"},
+        {1, Champ::Reponse2, "\u4E2D"},
+        {2, Champ::Question, "\u0394t\nsur deux lignes"},
+        {2, Champ::Reponse2, "\u03BB \u2192 \u221E"},
+        {3, Champ::Reponse5, "\U0001F600"},
+    });
+    ecrire(complement, bon);
+    ecrire(complement, dov::fuzz::complementDesQuestions({{1, Champ::Reponse1, "\u03C0"}}));
+    ecrire(complement, dov::fuzz::complementDesQuestions({{3, Champ::Question, "\u03C0"}}));
+    ecrire(complement, dov::fuzz::complementDesQuestions({{3, Champ::Reponse5, "\u00A7"}}));
+    ecrire(complement, dov::fuzz::complementDesQuestions({}));
+    std::string ailleurs = bon;
+    ailleurs[ailleurs.find("fichier ") + 8] = '9';
+    ecrire(complement, ailleurs);
+    ecrire(complement, "DOV compl\xC3\xA9ment 1\nreglage melanger oui\nreglage questions 10\nfin\n");
+    ecrire(complement, bon.substr(0, bon.size() - 4));
+    ecrire(complement, bon.substr(0, bon.size() / 2));
+    ecrire(complement, bon + "fin\n");
+    std::string plus = bon;
+    plus.insert(plus.find("texte 3"), "drapeau 2 ordre-fixe\ntexte 2 reponse1 \\x01\\\\\n");
+    ecrire(complement, plus);
+    ecrire(complement, "");
+    // The same target reads its input as "ItemC" too: titles.
+    ecrire(complement, "DOV compl\xC3\xA9ment 1\ntitre 2 R en \u03A9\ntitre 3 \u03C0\ntitre 4 \u4E2D\nfin\n");
+    ecrire(complement, "DOV compl\xC3\xA9ment 1\ntitre 3 \u03C0\ntitre 2 R en Ohm !\ntitre 9 x\nfin\n");
 
     // The pupils' results files: the folder of several pupils' files.
     const fs::path resultats = sortie / "resultats";

@@ -8,7 +8,8 @@
 #   scripts/fuzz.sh 3600            every target, one hour each
 #   scripts/fuzz.sh 600 chargeur    one target (chargeur, compte, catalogue,
 #                                   traduction, bmp, xml, gift, tableur,
-#                                   aiken, resultats, dossier)
+#                                   aiken, resultats, dossier,
+#                                   complement)
 #
 # Each target starts from its seeds (fuzz/corpus/<target>, made from golden
 # bytes by dov_graines) and from the inputs kept in fuzz/regressions/<target>;
@@ -30,7 +31,7 @@ construction="$racine/build-fuzz"
 secondes="${1:-60}"
 shift || true
 cibles=("$@")
-[[ ${#cibles[@]} -gt 0 ]] || cibles=(chargeur compte catalogue traduction bmp xml gift tableur aiken resultats dossier)
+[[ ${#cibles[@]} -gt 0 ]] || cibles=(chargeur compte catalogue traduction bmp xml gift tableur aiken resultats dossier complement)
 coeurs="$(nproc 2>/dev/null || echo 2)"
 jobs="${DOV_JOBS:-$coeurs}"
 processus="${DOV_FUZZ_PROCESSUS:-1}"
@@ -41,8 +42,8 @@ if ! [[ "$secondes" =~ ^[0-9]+$ ]] || [[ "$secondes" -lt 1 ]]; then
 fi
 for c in "${cibles[@]}"; do
     case "$c" in
-        chargeur | compte | catalogue | traduction | bmp | xml | gift | tableur | aiken | resultats | dossier) ;;
-        *) echo "fuzz.sh : cible inconnue « $c » (chargeur, compte, catalogue, traduction, bmp, xml, gift, tableur, aiken, resultats, dossier)" >&2; exit 2 ;;
+        chargeur | compte | catalogue | traduction | bmp | xml | gift | tableur | aiken | resultats | dossier | complement) ;;
+        *) echo "fuzz.sh : cible inconnue « $c » (chargeur, compte, catalogue, traduction, bmp, xml, gift, tableur, aiken, resultats, dossier, complement)" >&2; exit 2 ;;
     esac
 done
 

@@ -28,6 +28,27 @@ Texte dossierImages() {
     return Texte::depuisUtf8(std::string_view(reinterpret_cast<const char*>(dossier.data()), dossier.size()));
 }
 
+// The symbols of the trades, for the question, answer and help boxes: what
+// Ohm's law, tolerances, phases and angles need, and a keyboard lacks.
+const std::vector<Symbole>& symbolesDesMetiers() {
+    static const std::vector<Symbole> s = [] {
+        const char* const table[][2] = {
+            {"Ω", "ohm"},          {"µ", "micro"},        {"°", "degré"},
+            {"±", "plus ou moins"}, {"×", "multiplié par"}, {"÷", "divisé par"},
+            {"√", "racine carrée"}, {"π", "pi"},           {"Δ", "delta"},
+            {"≤", "inférieur ou égal à"}, {"≥", "supérieur ou égal à"}, {"≠", "différent de"},
+            {"≈", "à peu près égal à"}, {"→", "flèche"},   {"∞", "infini"},
+            {"²", "au carré"},      {"³", "au cube"},      {"λ", "lambda"},
+            {"φ", "phi"},           {"α", "alpha"},        {"β", "bêta"},
+            {"θ", "thêta"},         {"ρ", "rhô"},          {"ε", "epsilon"},
+        };
+        std::vector<Symbole> v;
+        for (const auto& [c, nom] : table) v.push_back(Symbole{Texte::depuisUtf8(c), Texte::depuisUtf8(nom)});
+        return v;
+    }();
+    return s;
+}
+
 // The bare file name of a chosen path: what follows its last "/" or "\".
 Texte nomSansDossier(const Texte& chemin) {
     const std::string& s = chemin.octets();
@@ -64,6 +85,8 @@ TForm2::TForm2(TForm* owner) : TForm(owner) {
     Memo7 = placer<TMemo>(this, "Memo7", 360, 368, 265, 58);
     Memo7->setFont(police(clGreen, 16, true));
     for (TMemo* m : {Memo1, Memo7}) m->setWordWrap(true);
+    // Every box of the editor offers the symbols of the trades.
+    for (TMemo* m : {Memo1, Memo2, Memo3, Memo4, Memo5, Memo6, Memo7}) m->setSymboles(symbolesDesMetiers());
 
     BitBtn1 = placer<TBitBtn>(this, "BitBtn1", 272, 392, 75, 25);
     BitBtn1->setCaption("OK");

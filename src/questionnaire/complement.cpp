@@ -368,6 +368,30 @@ Avis appliquer(const Texte& nomQ, std::string_view questions, std::int32_t nombr
     return {};
 }
 
+void appliquerAuxFiches(const Texte& nomQ, std::string_view questions, std::vector<FicheQuestion>& fiches) {
+    const std::string nomC = nomPour(nomQ);
+    if (nomC.empty() || fiches.empty()) return;
+    std::string tampon;
+    std::string_view o;
+    if (journal::lireDonnee(nomC, kComplementMax, tampon, o) != systeme::Lecture::Bonne) return;
+    Contenu c;
+    Texte pourquoi;
+    if (!lire(o, c, pourquoi) || c.textes.empty() || !correspond(c, empreinteDe(questions))) return;
+    std::vector<std::pair<Texte*, Texte>> poses;
+    for (const TexteComplet& t : c.textes) {
+        if (t.question < 1 || static_cast<std::size_t>(t.question) > fiches.size()) return;
+        FicheQuestion& f = fiches[static_cast<std::size_t>(t.question - 1)];
+        Texte* champ = nullptr;
+        if (t.champ == Champ::Question) champ = &f.question;
+        else if (t.champ == Champ::Aide) champ = &f.aide;
+        else if (const std::size_t i = static_cast<std::size_t>(t.champ) - 2; i < f.reponses.size()) champ = &f.reponses[i];
+        const Texte enMemoire = texteLu(t.utf8);
+        if (!champ || repliUtf8(enMemoire.octets()) != champ->octets()) return;
+        poses.emplace_back(champ, Texte::avecComplet(champ->octets(), enMemoire.octets()));
+    }
+    for (auto& [champ, texte] : poses) *champ = std::move(texte);
+}
+
 void oublierMessages() { messages().deja.clear(); }
 
 std::string ecrireTitres(const std::vector<Texte>& titres) {

@@ -149,6 +149,11 @@ std::string ecrireTitres(const std::vector<Texte>& titres);
 // changed the catalogue), changes nothing.
 void appliquerTitres(std::string_view octets, std::vector<Texte>& titres);
 
+// The same for entries read as values (lireFiches, for the exports of
+// questionnaires not loaded), silently: entries left with their own texts
+// when the complement is not theirs.
+void appliquerAuxFiches(const Texte& nomQ, std::string_view questions, std::vector<FicheQuestion>& fiches);
+
 // Forgets which messages were given (tests).
 void oublierMessages();
 

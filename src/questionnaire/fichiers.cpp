@@ -679,6 +679,8 @@ std::vector<FicheQuestion> lireFiches(const Texte& nomNB, const Texte& nomQ) {
         q.aide = texte(e.aide);
         for (int i = 0; i < e.nombreReponses; ++i) q.reponses.push_back(texte(e.reponses[i]));
     }
+    // The texts kept whole beside the file, when they belong to it.
+    complement::appliquerAuxFiches(nomQ, octets, fiches);
     return fiches;
 }
 
@@ -862,7 +864,9 @@ Avis enregistrerQuestionnaire(bool* fait) {
         // complement, with the fingerprint of the bytes just made, which
         // are hashed as they go only then. Its settings are kept.
         complet.textes = complement::textesDeLaListe();
-        complement::Contenu avant = complement::contenuDe(complement::nom(k));
+        // A new entry's number may hold the complement of one the earlier
+        // program deleted: kept aside above, never inherited.
+        complement::Contenu avant = nouvelle ? complement::Contenu{} : complement::contenuDe(complement::nom(k));
         complet.reglages = std::move(avant.reglages);
         // The teacher is told when the question files first get stand-ins.
         premiersRemplacements = !complet.textes.empty() && avant.textes.empty();

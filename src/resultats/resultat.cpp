@@ -368,20 +368,32 @@ Retrait retirerResultats(std::string_view octets, const std::function<bool(const
 }
 
 std::string extraitQuestion(const Texte& question) {
+    // Over every character of the text (Ω, π... included), counted as
+    // characters.
+    const std::string u = question.enUtf8();
     std::string s;
+    std::size_t n = 0;
     bool blanc = false;
-    for (unsigned char c : question.octets()) {
+    for (std::size_t i = 0; i < u.size();) {
+        const unsigned char c = static_cast<unsigned char>(u[i]);
+        const std::size_t l = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         if (c < 0x20 || c == 0x7F || c == ' ') {
-            blanc = !s.empty();
+            blanc = n > 0;
+            ++i;
             continue;
         }
         // A blank never ends the beginning kept.
-        if (s.size() + (blanc ? 1 : 0) >= kLongueurExtrait) break;
-        if (blanc) s += ' ';
+        if (n + (blanc ? 1 : 0) >= kLongueurExtrait) break;
+        if (blanc) {
+            s += ' ';
+            ++n;
+        }
         blanc = false;
-        s += static_cast<char>(c);
+        s.append(u, i, l);
+        ++n;
+        i += l;
     }
-    return Texte(s).enUtf8();
+    return s;
 }
 
 }  // namespace dov::resultats

@@ -2,6 +2,7 @@
 
 #include "questionnaire/flux.h"
 #include "questionnaire/systeme.h"
+#include "vcl/symboles.h"
 #include <algorithm>
 #include <new>
 #include <utility>
@@ -523,6 +524,17 @@ void TMemo::rejouer() {
     if (!retourALaLigne_) e->setLineWrapMode(QPlainTextEdit::NoWrap);
     if (texteEnAttente_) montrerTexte();
     else if (readOnly_) e->setReadOnly(true);
+    if (!symboles_.empty()) installerSymboles(e, symboles_);
+}
+
+void TMemo::setSymboles(std::vector<Symbole> symboles) {
+    symboles_ = std::move(symboles);
+    if (widget_) installerSymboles(static_cast<QPlainTextEdit*>(widget_), symboles_);
+}
+
+void TMemo::choisirSymbole() {
+    if (readOnly_ || tronque_ || !accessible()) return;
+    vcl::choisirSymbole(static_cast<QPlainTextEdit*>(qt()), symboles_);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "vcl/classes.h"
+#include "vcl/symboles.h"
 
 class QImage;
 class QPixmap;
@@ -246,6 +247,12 @@ public:
     void setWordWrap(bool w);
     // Typing, as a user would (for tests): the text is added at the end.
     void saisir(const Texte& t);
+    // The box offers these symbols in its context menu and on a key
+    // (symboles.h).
+    void setSymboles(std::vector<Symbole> symboles);
+    const std::vector<Symbole>& symboles() const { return symboles_; }
+    // The key's menu of symbols at the text cursor, as a user would open it.
+    void choisirSymbole();
 
 protected:
     void rejouer() override;
@@ -253,6 +260,7 @@ protected:
 private:
     static QWidget* fabriquer(TControl* c);
     void montrerTexte();
+    std::vector<Symbole> symboles_;
     Texte texteDonne_;
     std::u16string montre_;  // what the box was given to show
     bool readOnly_ = false;

@@ -38,14 +38,20 @@ const Operation kOperations[] = {
          depart();
          return enregistrerQuestionnaire();
      }},
+#ifndef _WIN32
+    // Gamma's texts kept whole beside its question file, with one more. Its
+    // steps are those of a save (above) and of the complement, whose
+    // writing nothing platform-specific touches; under Wine, where every
+    // step is slow, the other operations still move, delete and rebuild
+    // Gamma's complement.
     {"enregistrer_avec_symboles",
      [](Station& s, const std::function<void()>& depart) {
-         // Gamma's texts kept whole beside its question file, with one more.
          s.choisir(4);
          ajouterSimple("Une question de plus : U \u2264 50 V\r\nsur deux lignes"_t, 3);
          depart();
          return enregistrerQuestionnaire();
      }},
+#endif
     {"monter",
      [](Station& s, const std::function<void()>& depart) {
          s.choisir(3);

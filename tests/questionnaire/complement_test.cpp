@@ -197,6 +197,28 @@ TEST_F(Complements, LesTextesEntiersReviennentAuChargementEtSontEnregistresDeNou
     EXPECT_EQ(questionsEntieres()[4], "Δt\r\r\nsur deux lignes, φ en degrés");
 }
 
+TEST_F(Complements, LesFichesLuesPourUnExportOntLesTextesEntiers) {
+    // What "Exporter…" and "Imprimer (PDF)…" read of a questionnaire not
+    // loaded.
+    std::vector<FicheQuestion> f = lireFiches("dovNB3", "dovQ3");
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0].question.enUtf8(), "R = 10 Ω : quelle est l'intensité sous 230 V ?");
+    EXPECT_EQ(f[0].aide.enUtf8(), "I = U / R, et √2 ≈ 1,41");
+    EXPECT_EQ(f[2].reponses[1].enUtf8(), "π/2");
+    EXPECT_EQ(f[1].question.complet(), nullptr);
+    // "Tout" likewise.
+    f = lireFiches("dovNB1", "dovQ1");
+    ASSERT_EQ(f.size(), 5u);
+    EXPECT_EQ(f[4].question.enUtf8(), "Δt\r\r\nsur deux lignes, φ en degrés");
+    // A question file changed elsewhere: its own texts.
+    std::string q = lireOctets("dovQ3");
+    q.replace(q.find("230 A"), 5, "231 A");
+    ecrireOctets("dovQ3", q);
+    f = lireFiches("dovNB3", "dovQ3");
+    EXPECT_EQ(f[0].question.enUtf8(), "R = 10 Ohm : quelle est l'intensité sous 230 V ?");
+    EXPECT_EQ(f[0].question.complet(), nullptr);
+}
+
 TEST_F(Complements, UnQuestionnaireQuiNAPlusDeSymboleNAPlusDeComplement) {
     charger(3);
     premiereQuestion.question = Texte("R = 10 ohms");
@@ -313,6 +335,24 @@ TEST_F(Complements, UnTitreGardeTousSesCaracteresEtItemSesRemplacements) {
     EXPECT_EQ(c.titres[1], "B");
     EXPECT_EQ(c.titres[2].enUtf8(), "Loi d'Ohm : R en Ohm, phi en °");
     EXPECT_EQ(c.titres[2].complet(), nullptr);
+}
+
+TEST_F(Complements, UnComplementLaisseSousLeNumeroDUnNouveauQuestionnaireEstRangeEtJamaisRepris) {
+    // The earlier program deleted entry 4, leaving its files (ours among
+    // them) under a number the next new questionnaire takes.
+    complement::Contenu vieux;
+    vieux.reglages = {"melanger oui"};
+    vieux.aFichier = true;
+    vieux.textes = {{1, complement::Champ::Question, "Ω"}};
+    ecrireOctets("dovC4", complement::ecrire(vieux));
+    creer("C", [] { ajouterSimple("Sans symbole", 2); });
+    EXPECT_FALSE(fs::exists("dovC4"));
+    std::vector<fs::path> ranges;
+    for (const auto& e : fs::directory_iterator("supprimes")) ranges.push_back(e.path());
+    ASSERT_EQ(ranges.size(), 1u);
+    const std::u8string nom = ranges[0].filename().u8string();
+    EXPECT_NE(std::string(nom.begin(), nom.end()).find("trouvé sous dovC4"), std::string::npos);
+    EXPECT_EQ(lireOctets(ranges[0]), complement::ecrire(vieux));
 }
 
 struct Hostile {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../fuzz/invariants.h"
+#include "../../fuzz/invariants_complement.h"
 #include "support/support.h"
 
 namespace dov::essais {
@@ -34,6 +35,7 @@ const Cible kCibles[] = {
     {"catalogue", fuzz::verifierCatalogue},
     {"traduction", fuzz::verifierTraduction},
     {"dossier", fuzz::verifierDossier},
+    {"complement", fuzz::verifierComplement},
 };
 
 // Replays every file of fuzz/<dossier>/<target>/; returns how many, and

@@ -301,6 +301,10 @@ TEST(Resultat, AQuestionIsKnownByTheBeginningOfItsText) {
               "123456789012345678901234567890123456789");
     EXPECT_EQ(extraitQuestion("\xC9lectricit\xE9"), "Électricité");
     EXPECT_EQ(extraitQuestion(""), "");
+    // Every character of the question as typed, counted as characters, not
+    // its stand-ins of the question files.
+    EXPECT_EQ(extraitQuestion("R = 10 Ω : que vaut I sous U ≤ 50 V, √2 ≈ 1,41 ?"_t),
+              "R = 10 Ω : que vaut I sous U ≤ 50 V, √2");
 }
 
 }  // namespace
