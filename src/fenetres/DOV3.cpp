@@ -11,6 +11,7 @@
 #include "fenetres/changer_code.h"
 #include "fenetres/demarrage.h"
 #include "fenetres/suiviResultats.h"
+#include "vcl/demarrage_windows.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ bool option(int argc, char** argv, const char* nom) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vcl::preparerProcessus(argc, argv);
 #ifdef SIGXFSZ
     // A file-size limit makes a save fail (and say so) instead of killing
     // the program.

@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# dov3.exe as a school gets it, run under Wine in a prefix made afresh, on
+# our own Xvfb, with the real Windows platform:
+#
+#  1. the installer (scripts/paquets-windows.sh makes it) runs silently,
+#     with a catalogue folder of its own; the program, the demo catalogue
+#     and the Start-menu entry are where they should be;
+#  2. the installed program's command-line paths, started in that folder,
+#     on file names with accents: an export, the paper version (its fonts
+#     embedded, its text read back with pdftotext);
+#  3. a pupil takes "Lecture de plans" by keys alone (xdotool): the menu
+#     bar from the keyboard, keys 1 to 5 and Enter; the first question is
+#     first answered wrong; the results recorded by the program say
+#     "terminé", the number of questions, every other question right at
+#     once, one error, and which question was missed;
+#  4. the uninstaller runs silently: the program is gone, every file of the
+#     catalogue (the pupil's results included) is still there, unchanged.
+#
+#   scripts/essai-windows.sh
+#
+# The questions of a test come in an order drawn from the clock; the run
+# fixes the second the program draws it with (DOV_SECONDE_DU_MELANGE) and
+# works the order out as the program does, with the C runtime's rand().
+# Exits 0 when every check held; each failed check is said.
+# DOV_JOBS=N     build with N jobs (all cores by default)
+set -euo pipefail
+
+racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+construction="$racine/build-windows-programme"
+"$racine/scripts/paquets-windows.sh"
+
+travail="$(mktemp -d "${TMPDIR:-/tmp}/dov-essai-windows.XXXXXX")"
+export WINEPREFIX="$travail/wine"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+echecs=0
+echec() {
+    echo "essai-windows : ÉCHEC : $*" >&2
+    echecs=$((echecs + 1))
+}
+verifier() {  # verifier "what" command...
+    local quoi="$1"
+    shift
+    if "$@"; then echo "essai-windows : ok : $quoi"; else echec "$quoi"; fi
+}
+
+xvfb=""
+finir() {
+    wineserver -k 2>/dev/null || true
+    if [[ -n "$xvfb" ]]; then kill "$xvfb" 2>/dev/null || true; fi
+    rm -rf "$travail"
+}
+trap finir EXIT
+trap 'exit 143' TERM INT
+
+# Our own display, not the user's.
+for n in $(seq 90 130); do
+    if [[ ! -e "/tmp/.X$n-lock" && ! -e "/tmp/.X11-unix/X$n" ]]; then ecran=":$n"; break; fi
+done
+Xvfb "$ecran" -screen 0 1280x1024x24 -nolisten tcp >"$travail/xvfb.log" 2>&1 &
+xvfb=$!
+export DISPLAY="$ecran"
+for _ in $(seq 50); do
+    if xdpyinfo >/dev/null 2>&1 || [[ -e "/tmp/.X11-unix/X${ecran#:}" ]]; then break; fi
+    sleep 0.1
+done
+
+debut=$SECONDS
+timeout --kill-after=30 300 wineboot --init >"$travail/wineboot.log" 2>&1
+timeout --kill-after=30 300 wineserver -w
+wineserver -p30 || true
+# Fonts, where a Windows machine has its own (Arial's metrics in Liberation
+# Sans).
+polices="$WINEPREFIX/drive_c/windows/Fonts"
+mkdir -p "$polices"
+for f in /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf /usr/share/fonts/truetype/liberation/Liberation{Sans,Serif,Mono}-*.ttf; do
+    if [[ -f "$f" ]]; then cp "$f" "$polices/"; fi
+done
+echo "essai-windows : préfixe Wine neuf en $((SECONDS - debut)) s"
+
+c="$WINEPREFIX/drive_c"
+programme="$c/Program Files/DOV"
+catalogue="$c/Catalogue DOV"
+
+# ---- 1. The silent install.
+timeout --kill-after=30 300 wine "$construction/dov3-installation.exe" /S '/CATALOGUE=C:\Catalogue DOV' </dev/null
+timeout --kill-after=30 300 wineserver -w
+verifier "dov3.exe installé dans Program Files" test -f "$programme/dov3.exe"
+verifier "LISEZMOI.txt et LICENCE-Qt.txt installés" test -f "$programme/LISEZMOI.txt" -a -f "$programme/LICENCE-Qt.txt"
+verifier "la démonstration copiée dans le dossier du catalogue" cmp -s "$racine/demo/dovQ4" "$catalogue/dovQ4"
+verifier "le sous-dossier resultats créé" test -d "$catalogue/resultats"
+raccourci="$(find "$c" -iname 'DOV.lnk' -path '*Programs*' | head -1)"
+verifier "l'entrée DOV du menu Démarrer" test -n "$raccourci"
+verifier "le raccourci démarre dans le dossier du catalogue" grep -qa 'C:\\Catalogue DOV' "$raccourci"
+
+# ---- 2. The command-line paths of the installed program, in the catalogue.
+exe='C:\Program Files\DOV\dov3.exe'
+cd "$catalogue"
+sortie="$(timeout --kill-after=30 120 wine "$exe" --exporter gift 4 'C:\Catalogue DOV\épreuve à rendre.txt' </dev/null 2>&1 || true)"
+verifier "l'export écrit un fichier au nom accentué" test -s "$catalogue/épreuve à rendre.txt"
+verifier "l'export le dit en UTF-8 : $sortie" grep -q "questions exportées dans C:\\\\Catalogue DOV\\\\épreuve à rendre.txt" <<<"$sortie"
+sortie="$(timeout --kill-after=30 120 wine "$exe" --imprimer 4 'C:\Catalogue DOV\Lecture de plans é.pdf' </dev/null 2>&1 || true)"
+pdf="$catalogue/Lecture de plans é.pdf"
+verifier "la version papier au nom accentué : $sortie" test -s "$pdf"
+if [[ -s "$pdf" ]]; then
+    polices_pdf="$(pdffonts "$pdf" 2>&1 | tail -n +3)"
+    echo "$polices_pdf" | sed 's/^/    /'
+    verifier "la version papier embarque ses polices" bash -c '[[ -n "$1" ]] && ! grep -q " no  " <<<"$1"' _ "$polices_pdf"
+    verifier "le texte de la version papier se relit (pdftotext)" grep -q "Sur ce dessin, les traits" <(pdftotext "$pdf" -)
+fi
+rm -f "$catalogue/épreuve à rendre.txt" "$pdf"
+
+# ---- 3. A test taken by keys.
+printf 'enregistrer=oui\r\n' >"$catalogue/resultats.ini"
+seconde=1700000000
+# The order the program draws: tirerOrdre() of src/questionnaire/melange.cpp
+# over the C runtime's rand() (x = x * 214013 + 2531011, bits 16 to 30),
+# seeded once since the second never changes. Then each question's right
+# boxes, from the questionnaire's file (fields end with a zero byte:
+# question, number of answers, right code, picture, help, the answers).
+mapfile -t reponses < <(tr '\0' '\n' <"$catalogue/dovQ4" | awk -v graine="$seconde" '
+    { champ[++m] = $0 }
+    END {
+        i = 1; n = 0
+        while (i <= m) { n++; code[n] = champ[i + 2]; i += 5 + champ[i + 1] }
+        x = graine % 4294967296
+        for (k = 1; k < n; k++) {
+            for (;;) {
+                x = (x * 214013 + 2531011) % 4294967296
+                v = int(x / 65536) % 32768
+                s = v % n + 1
+                if (!(s in ordre)) { ordre[s] = k; break }
+            }
+        }
+        for (j = 1; j <= n; j++) if (!(j in ordre)) { ordre[j] = n; break }
+        # ordre[j]: the file position of the j-th question shown.
+        for (j = 1; j <= n; j++) {
+            c = code[ordre[j]]; touches = ""
+            for (b = 1; b <= 5; b++) { if (c % 10 == 1) touches = touches " " b; c = int(c / 10) }
+            print ordre[j] ":" touches
+        }
+    }')
+nombre=${#reponses[@]}
+echo "essai-windows : ${nombre} questions, dans l'ordre tiré (position dans le fichier : cases justes) : ${reponses[*]}"
+
+(cd "$catalogue" && DOV_SECONDE_DU_MELANGE=$seconde exec wine "$exe" </dev/null >"$travail/programme.log" 2>&1) &
+fenetre=""
+for _ in $(seq 120); do
+    fenetre="$(xdotool search --name "Lycée Tarvinel" 2>/dev/null | head -1 || true)"
+    if [[ -n "$fenetre" ]]; then break; fi
+    sleep 0.5
+done
+verifier "la fenêtre principale s'ouvre sous Wine" test -n "$fenetre"
+if [[ -n "$fenetre" ]]; then
+    sleep 2
+    xdotool windowactivate --sync "$fenetre" 2>/dev/null || xdotool windowfocus --sync "$fenetre" || true
+    touche() { xdotool key --delay 150 "$@"; sleep 0.4; }
+    # The menu bar from the keyboard: Alt alone, then "Test" (the third
+    # title: Edition, disabled until the code is given, is passed over),
+    # opened, down to "Lecture de plans", the fourth entry.
+    touche alt
+    touche Right Right
+    touche Down
+    touche Down Down Down
+    touche Return
+    sleep 1
+    premiere=1
+    for r in "${reponses[@]}"; do
+        if [[ "$premiere" == 1 ]]; then
+            # No box ticked: wrong ("FAUX"), one error, the question missed.
+            touche Return
+            premiere=0
+        fi
+        for t in ${r#*:}; do touche "$t"; done
+        # Enter once: "JUSTE"; once more: the next question.
+        touche Return
+        touche Return
+    done
+    sleep 1
+    xwd -root -silent >"$travail/ecran.xwd" 2>/dev/null || true
+    touche alt+F4
+fi
+timeout --kill-after=10 60 wineserver -w || true
+
+csv="$(find "$catalogue/resultats" -name '*.csv' | head -1)"
+verifier "le résultat du test est enregistré" test -n "$csv"
+if [[ -n "$csv" ]]; then
+    manquee="${reponses[0]%%:*}"
+    ligne="$(grep -a ';Lecture de plans;' "$csv" | tail -1 | tr -d '\r')"
+    echo "essai-windows : $ligne"
+    IFS=';' read -r -a champs <<<"$ligne"
+    verifier "questions : ${champs[5]:-} sur $nombre" test "${champs[5]:-}" = "$nombre"
+    verifier "réponses justes du premier coup : ${champs[6]:-} sur $((nombre - 1))" test "${champs[6]:-}" = "$((nombre - 1))"
+    verifier "erreurs : ${champs[7]:-} sur 1" test "${champs[7]:-}" = 1
+    verifier "fin : ${champs[8]:-}" test "${champs[8]:-}" = "terminé"
+    verifier "question manquée : ${champs[10]:-} sur $manquee" test "${champs[10]:-}" = "$manquee"
+fi
+
+# ---- 4. The silent uninstall keeps the catalogue.
+avant="$(cd "$catalogue" && find . -type f -exec sha256sum {} + | sort)"
+timeout --kill-after=30 300 wine "$programme/desinstaller.exe" /S </dev/null || true
+timeout --kill-after=30 300 wineserver -w
+for _ in $(seq 20); do
+    if [[ ! -e "$programme/dov3.exe" ]]; then break; fi
+    sleep 0.5
+done
+verifier "le programme est désinstallé" test ! -e "$programme/dov3.exe"
+verifier "l'entrée du menu Démarrer est retirée" test ! -e "$raccourci"
+apres="$(cd "$catalogue" && find . -type f -exec sha256sum {} + | sort)"
+verifier "le catalogue reste entier après la désinstallation ($(wc -l <<<"$avant") fichiers)" test "$avant" = "$apres"
+
+if [[ "$echecs" -gt 0 ]]; then
+    echo "essai-windows : $echecs vérifications ont échoué" >&2
+    exit 1
+fi
+echo "essai-windows : toutes les vérifications ont réussi"
