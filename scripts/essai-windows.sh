@@ -85,7 +85,10 @@ programme="$c/Program Files/DOV"
 catalogue="$c/Catalogue DOV"
 
 # ---- 1. The silent install.
-timeout --kill-after=30 300 wine "$construction/dov3-installation.exe" /S '/CATALOGUE=C:\Catalogue DOV' </dev/null
+# As a technician types it at a command prompt (a batch file keeps the
+# quotes exactly as typed).
+printf '@echo off\r\n"%s" /S /CATALOGUE="C:\\Catalogue DOV"\r\n' "$(winepath -w "$construction/dov3-installation.exe")" >"$travail/installer.bat"
+timeout --kill-after=30 300 wine cmd /c "$(winepath -w "$travail/installer.bat")" </dev/null
 timeout --kill-after=30 300 wineserver -w
 verifier "dov3.exe installé dans Program Files" test -f "$programme/dov3.exe"
 verifier "LISEZMOI.txt et LICENCE-Qt.txt installés" test -f "$programme/LISEZMOI.txt" -a -f "$programme/LICENCE-Qt.txt"
@@ -93,21 +96,45 @@ verifier "la démonstration copiée dans le dossier du catalogue" cmp -s "$racin
 verifier "le sous-dossier resultats créé" test -d "$catalogue/resultats"
 raccourci="$(find "$c" -iname 'DOV.lnk' -path '*Programs*' | head -1)"
 verifier "l'entrée DOV du menu Démarrer" test -n "$raccourci"
-verifier "le raccourci démarre dans le dossier du catalogue" grep -qa 'C:\\Catalogue DOV' "$raccourci"
+verifier "le raccourci démarre dans le dossier du catalogue" grep -qa 'C:\\Catalogue DOV' <(tr -d '\0' <"$raccourci")
 
-# ---- 2. The command-line paths of the installed program, in the catalogue.
+# ---- 2. The command-line paths of the installed program, in the catalogue,
+# from a command prompt (cmd.exe on a terminal of its own, as a technician's
+# window), the access code typed at its prompts; the settings in the
+# registry, the machine's code winning over the account's.
 exe='C:\Program Files\DOV\dov3.exe'
-cd "$catalogue"
-sortie="$(timeout --kill-after=30 120 wine "$exe" --exporter gift 4 'C:\Catalogue DOV\épreuve à rendre.txt' </dev/null 2>&1 || true)"
+dov_console() {  # dov_console "lines typed, each ended by \r" arguments...
+    local saisie="$1" fin="$travail/fin" args
+    shift
+    rm -f "$fin"
+    printf -v args ' %q' "$@"
+    { sleep 2; printf '%s' "$saisie"; while [[ ! -e "$fin" ]]; do sleep 0.2; done; } |
+        (cd "$catalogue" && WINEPATH='C:\Program Files\DOV' SHELL=/bin/bash timeout --kill-after=10 120 \
+            script -qec "wine cmd /c dov3.exe$args; touch $(printf %q "$fin")" /dev/null) |
+        sed 's/\x1b\[1C/ /g; s/\x1b\[[?0-9;]*[a-zA-Z]//g' | tr -d '\r' || true
+    touch "$fin"
+}
+registre() { wine reg query "$1" 2>/dev/null | tr -d '\r'; }
+
+sortie="$(dov_console $'Bravoul\rPerso1\rPerso1\r' --changer-code)"
+verifier "le code du compte changé : $(tail -1 <<<"$sortie")" grep -q "Le code d'accès est changé" <<<"$sortie"
+verifier "le code du compte est dans HKEY_CURRENT_USER" grep -q empreinte <(registre 'HKCU\Software\Lycee Tarvinel\DOV\codeAcces')
+sortie="$(dov_console $'Perso1\rMachine1\rMachine1\r' --changer-code --pour-la-machine)"
+verifier "le code de la machine changé : $(tail -1 <<<"$sortie")" grep -q "Le code d'accès est changé" <<<"$sortie"
+verifier "le code de la machine est dans HKEY_LOCAL_MACHINE" grep -q empreinte <(registre 'HKLM\Software\Lycee Tarvinel\DOV\codeAcces')
+sortie="$(dov_console $'Perso1\rPerso1\rPerso1\r' --exporter gift 4 'refusé.txt')"
+verifier "le code du compte ne vaut plus : $(tail -1 <<<"$sortie")" test ! -e "$catalogue/refusé.txt"
+sortie="$(dov_console $'Machine1\r' --exporter gift 4 'épreuve à rendre.txt')"
 verifier "l'export écrit un fichier au nom accentué" test -s "$catalogue/épreuve à rendre.txt"
-verifier "l'export le dit en UTF-8 : $sortie" grep -q "questions exportées dans C:\\\\Catalogue DOV\\\\épreuve à rendre.txt" <<<"$sortie"
-sortie="$(timeout --kill-after=30 120 wine "$exe" --imprimer 4 'C:\Catalogue DOV\Lecture de plans é.pdf' </dev/null 2>&1 || true)"
+verifier "l'export le dit en UTF-8 : $(tail -1 <<<"$sortie")" grep -q "questions exportées dans épreuve à rendre.txt" <<<"$sortie"
+sortie="$(dov_console $'Machine1\r' --imprimer 4 'Lecture de plans é.pdf')"
 pdf="$catalogue/Lecture de plans é.pdf"
-verifier "la version papier au nom accentué : $sortie" test -s "$pdf"
+verifier "la version papier au nom accentué : $(tail -1 <<<"$sortie")" test -s "$pdf"
 if [[ -s "$pdf" ]]; then
     polices_pdf="$(pdffonts "$pdf" 2>&1 | tail -n +3)"
     echo "$polices_pdf" | sed 's/^/    /'
-    verifier "la version papier embarque ses polices" bash -c '[[ -n "$1" ]] && ! grep -q " no  " <<<"$1"' _ "$polices_pdf"
+    # pdffonts' "emb" column, the fifth from the end, says yes for each font.
+    verifier "la version papier embarque ses polices" awk 'NF { n++; if ($(NF - 4) != "yes") faute = 1 } END { exit faute || !n }' <<<"$polices_pdf"
     verifier "le texte de la version papier se relit (pdftotext)" grep -q "Sur ce dessin, les traits" <(pdftotext "$pdf" -)
 fi
 rm -f "$catalogue/épreuve à rendre.txt" "$pdf"
@@ -120,48 +147,56 @@ seconde=1700000000
 # seeded once since the second never changes. Then each question's right
 # boxes, from the questionnaire's file (fields end with a zero byte:
 # question, number of answers, right code, picture, help, the answers).
-mapfile -t reponses < <(tr '\0' '\n' <"$catalogue/dovQ4" | awk -v graine="$seconde" '
-    { champ[++m] = $0 }
-    END {
-        i = 1; n = 0
-        while (i <= m) { n++; code[n] = champ[i + 2]; i += 5 + champ[i + 1] }
-        x = graine % 4294967296
-        for (k = 1; k < n; k++) {
-            for (;;) {
-                x = (x * 214013 + 2531011) % 4294967296
-                v = int(x / 65536) % 32768
-                s = v % n + 1
-                if (!(s in ordre)) { ordre[s] = k; break }
-            }
+mapfile -t reponses < <(perl -e '
+    use strict; use warnings;
+    my ($graine, $fichier) = @ARGV;
+    open(my $f, "<:raw", $fichier) or die "$fichier: $!";
+    local $/; my @champ = split(/\0/, <$f>, -1);
+    my (@code, $i);
+    for ($i = 0; $i + 2 < @champ; $i += 5 + $champ[$i + 1]) { push @code, $champ[$i + 2]; }
+    my $n = @code;
+    my (%ordre, $x);
+    $x = $graine % 4294967296;
+    for my $k (1 .. $n - 1) {
+        for (;;) {
+            $x = ($x * 214013 + 2531011) % 4294967296;
+            my $s = (int($x / 65536) % 32768) % $n + 1;
+            if (!exists $ordre{$s}) { $ordre{$s} = $k; last; }
         }
-        for (j = 1; j <= n; j++) if (!(j in ordre)) { ordre[j] = n; break }
-        # ordre[j]: the file position of the j-th question shown.
-        for (j = 1; j <= n; j++) {
-            c = code[ordre[j]]; touches = ""
-            for (b = 1; b <= 5; b++) { if (c % 10 == 1) touches = touches " " b; c = int(c / 10) }
-            print ordre[j] ":" touches
-        }
-    }')
+    }
+    for my $j (1 .. $n) { if (!exists $ordre{$j}) { $ordre{$j} = $n; last; } }
+    # $ordre{j}: the file position of the j-th question shown; its right
+    # boxes are the digits 1 of its code, the last digit being box 1.
+    for my $j (1 .. $n) {
+        my $c = $code[$ordre{$j} - 1];
+        my @t = grep { substr(reverse($c), $_ - 1, 1) eq "1" } 1 .. length($c);
+        print "$ordre{$j}: @t\n";
+    }' "$seconde" "$catalogue/dovQ4")
 nombre=${#reponses[@]}
 echo "essai-windows : ${nombre} questions, dans l'ordre tiré (position dans le fichier : cases justes) : ${reponses[*]}"
 
-(cd "$catalogue" && DOV_SECONDE_DU_MELANGE=$seconde exec wine "$exe" </dev/null >"$travail/programme.log" 2>&1) &
+# In a Wine desktop of its own, which manages the windows as Windows does
+# (Xvfb has no window manager).
+(cd "$catalogue" && DOV_SECONDE_DU_MELANGE=$seconde exec wine explorer /desktop=DOV,1280x1024 "$exe" \
+    </dev/null >"$travail/programme.log" 2>&1) &
 fenetre=""
 for _ in $(seq 120); do
-    fenetre="$(xdotool search --name "Lycée Tarvinel" 2>/dev/null | head -1 || true)"
+    if xdotool search --name "Lycée Tarvinel" >/dev/null 2>&1; then
+        fenetre="$(xdotool search --name "Wine desktop" 2>/dev/null | head -1 || true)"
+    fi
     if [[ -n "$fenetre" ]]; then break; fi
     sleep 0.5
 done
 verifier "la fenêtre principale s'ouvre sous Wine" test -n "$fenetre"
 if [[ -n "$fenetre" ]]; then
     sleep 2
-    xdotool windowactivate --sync "$fenetre" 2>/dev/null || xdotool windowfocus --sync "$fenetre" || true
+    xdotool windowfocus --sync "$fenetre" || true
     touche() { xdotool key --delay 150 "$@"; sleep 0.4; }
-    # The menu bar from the keyboard: Alt alone, then "Test" (the third
-    # title: Edition, disabled until the code is given, is passed over),
-    # opened, down to "Lecture de plans", the fourth entry.
+    # The menu bar from the keyboard: Alt alone (on "Edition", greyed until
+    # the code is given), then "Test", opened on "Tout", down to "Lecture de
+    # plans", the fourth entry.
     touche alt
-    touche Right Right
+    touche Right
     touche Down
     touche Down Down Down
     touche Return
@@ -180,6 +215,7 @@ if [[ -n "$fenetre" ]]; then
     done
     sleep 1
     xwd -root -silent >"$travail/ecran.xwd" 2>/dev/null || true
+    # The Wine desktop ends with its last window.
     touche alt+F4
 fi
 timeout --kill-after=10 60 wineserver -w || true

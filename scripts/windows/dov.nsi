@@ -9,7 +9,8 @@
 ;
 ; Silent install, for a classroom: dov3-installation.exe /S [/CATALOGUE=D:\QCM] [/D=C:\Programmes\DOV]
 ; (/D, NSIS's own, comes last and takes no quotes).
-Unicode true
+; A 64-bit installer for a 64-bit program (and Wine in CI runs 64-bit programs only).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestSupportedOS all
@@ -70,7 +71,18 @@ Function .onInit
     ClearErrors
     ${GetOptions} $1 "/CATALOGUE=" $0
     ${IfNot} ${Errors}
-        StrCpy $Catalogue $0
+        ; Quotes around the folder, or around the whole option, go.
+        StrCpy $2 $0 1
+        ${If} $2 == '"'
+            StrCpy $0 $0 "" 1
+        ${EndIf}
+        StrCpy $2 $0 "" -1
+        ${If} $2 == '"'
+            StrCpy $0 $0 -1
+        ${EndIf}
+        ${If} $0 != ""
+            StrCpy $Catalogue $0
+        ${EndIf}
     ${EndIf}
 FunctionEnd
 
