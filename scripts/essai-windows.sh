@@ -13,6 +13,8 @@
 #     first answered wrong; the results recorded by the program say
 #     "terminé", the number of questions, every other question right at
 #     once, one error, and which question was missed;
+#  then two dov3.exe processes import into the catalogue at once: both
+#     imports are kept (the folder's lock, LockFileEx);
 #  4. the uninstaller runs silently: the program is gone, every file of the
 #     catalogue (the pupil's results included) is still there, unchanged.
 #
@@ -233,6 +235,26 @@ if [[ -n "$csv" ]]; then
     verifier "fin : ${champs[8]:-}" test "${champs[8]:-}" = "terminé"
     verifier "question manquée : ${champs[10]:-} sur $manquee" test "${champs[10]:-}" = "$manquee"
 fi
+
+# ---- Two stations on one folder: two dov3.exe processes import at once
+# into the same catalogue, each under the folder's lock (LockFileEx); both
+# imports are kept, each under a number of its own.
+sortie="$(dov_console $'Machine1\r' --exporter gift 4 'plans.txt')"
+cp "$catalogue/plans.txt" "$catalogue/plans2.txt"
+dov_import() { dov_console $'Machine1\r' --importer "$1" >"$travail/import-$1.log"; }
+# Each process in a folder of its own for its end marker.
+( travail="$travail/a" && mkdir -p "$travail" && dov_import plans.txt ) &
+premier=$!
+( travail="$travail/b" && mkdir -p "$travail" && dov_import plans2.txt ) &
+second=$!
+wait "$premier" "$second" || true
+mv "$travail/a/import-plans.txt.log" "$travail/b/import-plans2.txt.log" "$travail/" 2>/dev/null || true
+cat "$travail/import-plans.txt.log" "$travail/import-plans2.txt.log" 2>/dev/null | grep importées | sed 's/^/    /' || true
+verifier "deux imports en même temps depuis deux processus : les deux gardés" \
+    test "$(grep -c importées "$travail/import-plans.txt.log" "$travail/import-plans2.txt.log" 2>/dev/null | awk -F: '{ n += $2 } END { print n }')" = 2
+verifier "NbItem compte les deux : $(tr -d '\r\n \0' <"$catalogue/NbItem")" test "$(tr -d '\r\n \0' <"$catalogue/NbItem")" = 6
+verifier "les deux questionnaires importés sont entiers et identiques" cmp -s "$catalogue/dovQ5" "$catalogue/dovQ6"
+rm -f "$catalogue/plans.txt" "$catalogue/plans2.txt"
 
 # ---- 4. The silent uninstall keeps the catalogue.
 avant="$(cd "$catalogue" && find . -type f -exec sha256sum {} + | sort)"
