@@ -210,7 +210,7 @@ construction="$racine/build-windows-programme"
 configurer=(cmake -S "$racine" -B "$construction/construction" -DCMAKE_BUILD_TYPE=Release
             "-DCMAKE_TOOLCHAIN_FILE=$qt_windows/lib/cmake/Qt6/qt.toolchain.cmake"
             "-DQT_CHAINLOAD_TOOLCHAIN_FILE=$racine/cmake/mingw-w64-x86_64.cmake"
-            "-DDOV_TRADUCTIONS_QT=/usr/share/qt6/translations"
+            "-DDOV_TRADUCTIONS_QT=/usr/share/qt6/translations/qtbase_fr.qm"
             -DDOV_WERROR=ON -DDOV_TESTS=OFF)
 if [[ ! -f "$construction/construction/CMakeCache.txt" ]] && command -v ninja >/dev/null 2>&1; then
     configurer+=(-G Ninja)

@@ -46,7 +46,7 @@ if [[ "$fenetres" == 1 ]]; then
     qt_windows="$("$racine/scripts/construire-windows.sh" --chemin-qt)"
     configurer+=("-DCMAKE_TOOLCHAIN_FILE=$qt_windows/lib/cmake/Qt6/qt.toolchain.cmake"
                  "-DQT_CHAINLOAD_TOOLCHAIN_FILE=$racine/cmake/mingw-w64-x86_64.cmake"
-                 "-DDOV_TRADUCTIONS_QT=/usr/share/qt6/translations"
+                 "-DDOV_TRADUCTIONS_QT=/usr/share/qt6/translations/qtbase_fr.qm"
                  "-DDOV_TESTS_DOSSIERS=vcl;fenetres;echange;images" -DDOV_TESTS_PAR_DOSSIER=ON)
 else
     configurer+=("-DCMAKE_TOOLCHAIN_FILE=$racine/cmake/mingw-w64-x86_64.cmake" -DDOV_DATA_ONLY=ON)
