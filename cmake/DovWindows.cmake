@@ -12,6 +12,14 @@ endif()
 
 target_link_libraries(vcl PUBLIC shell32)
 
+# MinGW-w64's GCC 12, optimising, takes the destruction of a moved-from
+# standard container for a read of uninitialised memory ("may be used
+# uninitialized" inside stl_tree.h): said, but not an error, in the
+# windows' layer.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND TARGET fenetres)
+  target_compile_options(fenetres PRIVATE -Wno-error=maybe-uninitialized)
+endif()
+
 get_target_property(dov_type_qt Qt6::Core TYPE)
 if(dov_type_qt STREQUAL "STATIC_LIBRARY")
   target_link_libraries(vcl PUBLIC Qt6::QWindowsIntegrationPlugin Qt6::QOffscreenIntegrationPlugin)
