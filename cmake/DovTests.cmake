@@ -55,8 +55,19 @@ function(dov_ajouter_test fichier)
   get_filename_component(nom "${fichier}" NAME_WE)
   get_filename_component(dossier "${fichier}" DIRECTORY)
   get_filename_component(groupe "${dossier}" NAME)
-  set(cible "${groupe}_${nom}")
-  add_executable(${cible} "${fichier}" ${ARGN})
+  dov_executable_de_test(${groupe}_${nom} ${groupe} "${fichier}" ${ARGN})
+endfunction()
+
+# One executable for every test file of a folder (tests/fenetres and the
+# like): the Windows build links Qt statically into each test executable,
+# and that link, not the tests, took most of the leg's time. Each file's
+# cases keep their own names in the executable's report.
+function(dov_ajouter_groupe groupe)
+  dov_executable_de_test(${groupe}_tests ${groupe} ${ARGN})
+endfunction()
+
+function(dov_executable_de_test cible groupe)
+  add_executable(${cible} ${ARGN})
   target_link_libraries(${cible} PRIVATE GTest::gtest GTest::gmock)
   # The data-library tests have a main of their own, without Qt.
   if(groupe STREQUAL "questionnaire" OR groupe STREQUAL "resultats")

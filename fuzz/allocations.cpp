@@ -5,6 +5,9 @@
 #include "allocations.h"
 
 #include <cstdlib>
+#ifdef _WIN32
+#include <malloc.h>
+#endif
 #include <new>
 
 namespace {
@@ -18,8 +21,22 @@ void* allouer(std::size_t n) {
 void* allouer(std::size_t n, std::align_val_t a) {
     if (dov::fuzz::allocations::mesures > 0) dov::fuzz::allocations::octets += n;
     const auto alignement = static_cast<std::size_t>(a);
+#ifdef _WIN32
+    // Windows' C runtime has no aligned_alloc; its aligned blocks are freed
+    // with _aligned_free.
+    if (void* p = _aligned_malloc(n ? n : 1, alignement)) return p;
+#else
     if (void* p = std::aligned_alloc(alignement, (n + alignement - 1) / alignement * alignement)) return p;
+#endif
     throw std::bad_alloc();
+}
+
+void liberer(void* p, std::align_val_t) noexcept {
+#ifdef _WIN32
+    _aligned_free(p);
+#else
+    std::free(p);
+#endif
 }
 
 }  // namespace
@@ -51,9 +68,9 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t a) noexcept { liberer(p, a); }
+void operator delete[](void* p, std::align_val_t a) noexcept { liberer(p, a); }
+void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { liberer(p, a); }
+void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept { liberer(p, a); }
+void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept { liberer(p, a); }
+void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept { liberer(p, a); }

@@ -101,6 +101,16 @@ if [[ "$windows" == 1 ]]; then
         wine
         wine64
         googletest
+        # The whole program for Windows (scripts/construire-windows.sh): Qt
+        # built from Debian's source package (apt-get source needs
+        # dpkg-dev), Qt's French translations built into dov3.exe, the
+        # installer (NSIS), the keys of the end-to-end run under Wine on Xvfb
+        # (xdotool), the paper version's fonts read back (pdffonts).
+        dpkg-dev
+        qt6-translations-l10n
+        nsis
+        xdotool
+        zip
     )
 fi
 

@@ -5,7 +5,15 @@
 #
 #   scripts/tester-windows.sh               every test executable
 #   scripts/tester-windows.sh -R flux       any further argument goes to ctest
+#   scripts/tester-windows.sh --fenetres    the windows' tests instead: the
+#       program's layers over Qt (tests/vcl, tests/fenetres, tests/echange,
+#       tests/images) against the static Qt for Windows that
+#       scripts/construire-windows.sh builds once per machine, one test
+#       executable per folder, in build-windows-fenetres/, offscreen
 #
+# The cases need fonts: the offscreen platform on Windows reads them from
+# the system's Fonts folder, and the prefix gets DejaVu and Liberation there,
+# as a Windows machine has Arial and the like.
 # Each test executable runs once under Wine with its own GoogleTest
 # reporting (a Wine start for every case would be too slow); the prefix is
 # made afresh in build-windows/wine at each run, so nothing of the user's
@@ -20,12 +28,29 @@ racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 construction="$racine/build-windows"
 jobs="${DOV_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
+fenetres=0
+if [[ "${1:-}" == --fenetres ]]; then
+    fenetres=1
+    shift
+    construction="$racine/build-windows-fenetres"
+fi
+
 "$racine/scripts/installer-dependances.sh" --windows
 
 configurer=(cmake -S "$racine" -B "$construction" -DCMAKE_BUILD_TYPE=Debug
-            "-DCMAKE_TOOLCHAIN_FILE=$racine/cmake/mingw-w64-x86_64.cmake"
-            -DDOV_DATA_ONLY=ON -DDOV_TESTS=ON -DDOV_GTEST_SOURCES=/usr/src/googletest
+            -DDOV_TESTS=ON -DDOV_GTEST_SOURCES=/usr/src/googletest
             "-DDOV_WERROR=${DOV_WERROR:-OFF}")
+if [[ "$fenetres" == 1 ]]; then
+    # Qt for Windows (built here the first time), through Qt's toolchain
+    # file chained to the project's.
+    qt_windows="$("$racine/scripts/construire-windows.sh" --chemin-qt)"
+    configurer+=("-DCMAKE_TOOLCHAIN_FILE=$qt_windows/lib/cmake/Qt6/qt.toolchain.cmake"
+                 "-DQT_CHAINLOAD_TOOLCHAIN_FILE=$racine/cmake/mingw-w64-x86_64.cmake"
+                 "-DDOV_TRADUCTIONS_QT=/usr/share/qt6/translations/qtbase_fr.qm"
+                 "-DDOV_TESTS_DOSSIERS=vcl;fenetres;echange;images" -DDOV_TESTS_PAR_DOSSIER=ON)
+else
+    configurer+=("-DCMAKE_TOOLCHAIN_FILE=$racine/cmake/mingw-w64-x86_64.cmake" -DDOV_DATA_ONLY=ON)
+fi
 if [[ ! -f "$construction/CMakeCache.txt" ]] && command -v ninja >/dev/null 2>&1; then
     configurer+=(-G Ninja)
 fi
@@ -55,6 +80,12 @@ if ! timeout --kill-after=30 300 wineboot --init >"$construction/wineboot.log" 2
     cat "$construction/wineboot.log" >&2
     exit 1
 fi
+# Fonts, where a Windows machine has its own.
+polices="$WINEPREFIX/drive_c/windows/Fonts"
+mkdir -p "$polices"
+for f in /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf /usr/share/fonts/truetype/liberation/Liberation{Sans,Serif,Mono}-*.ttf; do
+    if [[ -f "$f" ]]; then cp "$f" "$polices/"; fi
+done
 # Without a lasting server the tests only start more slowly.
 wineserver -p30 || true
 # Wine's own background processes start with the first Windows program and

@@ -12,9 +12,11 @@
 #include "fenetres/demarrage.h"
 #include "fenetres/ligne_de_commande.h"
 #include "fenetres/suiviResultats.h"
+#include "vcl/demarrage_windows.h"
 #include "vcl/francais.h"
 
 int main(int argc, char** argv) {
+    vcl::preparerProcessus(argc, argv);
 #ifdef SIGXFSZ
     // A file-size limit makes a save fail (and say so) instead of killing
     // the program.

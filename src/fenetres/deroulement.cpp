@@ -218,7 +218,24 @@ void finDuTest(TForm1& f) {
     bouton(f, e.refaire, "ButtonRefaireManquees", 56, "Refaire les questions manquées"_t, refaireManquees)->Show();
 }
 
-void oublier() { etat() = Etat{}; }
+void oublier() {
+    // Field by field (the generator stays as it was seeded).
+    Etat& e = etat();
+    e.reglages = ReglagesQuestionnaire{};
+    e.questionsDuTest = 0;
+    e.numeros.clear();
+    e.ordre = OrdreReponses::identite(0);
+    e.montree = nullptr;
+    e.essais = EssaisQuestion{};
+    e.manquees.clear();
+    e.aRefaire.clear();
+    e.desManquees = false;
+    e.revue.clear();
+    e.placeRevue = 0;
+    e.revoir = e.refaire = e.suivante = nullptr;
+    e.aide = nullptr;
+    e.montreeAnnonce = nullptr;
+}
 
 void cacherFin(TForm1& f) {
     Etat& e = etat();

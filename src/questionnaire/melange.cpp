@@ -11,7 +11,14 @@ namespace dov {
 
 Hasard Hasard::bibliothequeC() {
     Hasard h;
-    h.secondes = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+    // DOV_SECONDE_DU_MELANGE: the end-to-end run of the real program
+    // (scripts/essai-windows.sh) fixes the second the shuffle seeds with,
+    // so that it knows the order the questions come in.
+    h.secondes = [] {
+        if (const char* s = std::getenv("DOV_SECONDE_DU_MELANGE"); s && *s)
+            return static_cast<std::int64_t>(std::strtoll(s, nullptr, 10));
+        return static_cast<std::int64_t>(std::time(nullptr));
+    };
     h.semer = [](unsigned graine) { std::srand(graine); };
     h.tirer = [] { return std::rand(); };
     return h;

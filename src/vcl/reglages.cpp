@@ -259,7 +259,9 @@ bool lireSansEcho(const char* invite, dov::Texte& lu) {
     HANDLE entree = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                                 nullptr);
     std::FILE* sortie = nullptr;
-    if (!freopen_s(&sortie, "CONOUT$", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
+    // Buffered, each prompt flushed: an accented letter reaches the console
+    // in one write (see vcl/demarrage_windows.cpp).
+    if (!freopen_s(&sortie, "CONOUT$", "w", stderr)) std::setvbuf(stderr, nullptr, _IOFBF, 8192);
     DWORD mode = 0;
     if (entree == INVALID_HANDLE_VALUE || !GetConsoleMode(entree, &mode)) return false;
     std::fputs(invite, stderr);

@@ -15,6 +15,17 @@
 namespace dov::essais {
 namespace {
 
+// The Windows build's tests have no poppler to read the PDF back with: the
+// paper version dov3.exe writes under Wine is read back on the build
+// machine by scripts/essai-windows.sh (pdffonts, pdftotext).
+#ifdef _WIN32
+#define SANS_POPPLER_SOUS_WINDOWS()                                                                         \
+    GTEST_SKIP() << "la relecture du PDF passe par pdftotext, pdfinfo et pdfimages de poppler, absents de " \
+                    "Windows ; scripts/essai-windows.sh relit celui de dov3.exe sous Wine"
+#else
+#define SANS_POPPLER_SOUS_WINDOWS() static_cast<void>(0)
+#endif
+
 std::string commande(const std::string& c) {
     std::string s;
     std::unique_ptr<FILE, int (*)(FILE*)> p(popen((c + " 2>/dev/null").c_str(), "r"), pclose);
@@ -35,6 +46,7 @@ std::string page(const std::string& pdf, int n) {
 }
 
 TEST(Pdf, HoldsTheQuestionsThenTheAnswerKeyOnAPageOfItsOwn) {
+    SANS_POPPLER_SOUS_WINDOWS();
     DossierTemporaire d;
     ASSERT_FALSE(commande("pdftotext -v 2>&1; echo").empty());
     ecrireImages();
@@ -58,6 +70,7 @@ TEST(Pdf, HoldsTheQuestionsThenTheAnswerKeyOnAPageOfItsOwn) {
 }
 
 TEST(Pdf, LongQuestionnairesBreakAcrossPagesAndTheKeyStillStartsAPage) {
+    SANS_POPPLER_SOUS_WINDOWS();
     echange::QuestionnaireExporte q{"Long", {}};
     for (int i = 1; i <= 40; ++i) {
         Texte texte = Texte("Question numero ") + enDecimal(i);
@@ -83,6 +96,7 @@ TEST(Pdf, LongQuestionnairesBreakAcrossPagesAndTheKeyStillStartsAPage) {
 }
 
 TEST(Pdf, APictureThatCannotBeReadIsToldAndAWideOneIsEmbeddedWhole) {
+    SANS_POPPLER_SOUS_WINDOWS();
     DossierTemporaire d;
     ecrireOctets("danger.bmp", bmp::encoder24(imageDegrade(1600, 200, 3)));
     Avis avis;

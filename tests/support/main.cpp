@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 
+#include "vcl/demarrage_windows.h"
 #include "vcl/essai.h"
 #include "vcl/formes.h"
 
 int main(int argc, char** argv) {
+    vcl::preparerProcessus(argc, argv);
 #ifdef _WIN32
     _putenv_s("QT_QPA_PLATFORM", "offscreen");
 #else

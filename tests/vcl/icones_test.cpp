@@ -20,9 +20,16 @@ TEST(Icones, LesTaillesGardeesSontLeDessin) {
         attendus += static_cast<std::size_t>(t) * static_cast<std::size_t>(t) * 4;
         const QImage gardee = vcl::iconeProgrammeGardee(t);
         ASSERT_FALSE(gardee.isNull()) << t;
+#ifdef _WIN32
+        // The kept pixels come from the build machine's FreeType and fonts;
+        // Qt for Windows draws the letters with its own: what shows is the
+        // kept pixels themselves.
+        EXPECT_EQ(enImage(vcl::iconeProgramme().pixmap(QSize(t, t))), gardee) << t;
+#else
         const QImage dessin = enImage(vcl::dessinIconeProgramme(t));
         EXPECT_EQ(gardee, dessin) << "regenerate src/vcl/icone_programme.argb with outils/generer_icone (" << t << ")";
         EXPECT_EQ(enImage(vcl::iconeProgramme().pixmap(QSize(t, t))), dessin) << t;
+#endif
     }
     EXPECT_EQ(vcl::octetsIconeGardee().size(), attendus);
     // Not opaque everywhere: the corners show what lies beneath.

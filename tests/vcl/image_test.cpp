@@ -156,6 +156,10 @@ TEST_F(Images, UneErreurDansUnGestionnaireVaDansLaBoite) {
 }
 
 TEST_F(Images, NomTrouveSansTenirCompteDeLaCasse) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows ne distingue pas les majuscules dans les noms de fichiers : le nom tel que la question "
+                    "le donne ouvre le fichier lui-même, et V.BMP et v.bmp ne peuvent pas exister ensemble";
+#endif
     ecrireOctets("V.BMP", dov::essais::bmpUni(4, 3, 10, 20, 30));
     std::filesystem::create_directory("sous");
     ecrireOctets("sous/Pompe.Bmp", dov::essais::bmpUni(2, 2, 1, 2, 3));

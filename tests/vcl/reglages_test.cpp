@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "support/support.h"
@@ -156,7 +158,14 @@ TEST_F(Reglages, LeCodeDeLaMachineLEmporteSurCeluiDeLUtilisateur) {
     EXPECT_TRUE(reglages::verifierCodeAcces("Perso1"));
     ASSERT_TRUE(reglages::changerCodeAccesPourLaMachine("Machine"));
     EXPECT_TRUE(reglages::codeFixePourLaMachine());
+#ifdef _WIN32
+    // Qt names a Windows file with slashes.
+    std::string lieu = reglages::emplacementReglagesMachine().octets();
+    std::replace(lieu.begin(), lieu.end(), '/', '\\');
+    EXPECT_EQ(lieu, machine);
+#else
     EXPECT_EQ(reglages::emplacementReglagesMachine(), Texte(machine));
+#endif
     // The machine's code alone opens: neither the user's nor the default.
     EXPECT_TRUE(reglages::verifierCodeAcces("Machine"));
     EXPECT_FALSE(reglages::verifierCodeAcces("Perso1"));
