@@ -379,7 +379,14 @@ JournalVu& journalVu() {
 std::string etatDesOperations() {
     std::string tampon;
     std::string_view t;
-    std::string e = octetsDuJournal(tampon, t) ? "j" + std::string(t) : sys::existe(kJournal) ? "?" : "-";
+    std::string e;
+    if (octetsDuJournal(tampon, t)) {
+        e.reserve(t.size() + 2);
+        e += 'j';
+        e.append(t);
+    } else {
+        e = sys::existe(kJournal) ? "?" : "-";
+    }
     e += sys::existe(kAnnulation) ? 'A' : '-';
     return e;
 }

@@ -389,7 +389,7 @@ const Hostile kHostiles[] = {
          ecrireOctets("dovC3", c);
      },
      "n'est pas en UTF-8"},
-    {"octets_au_hasard", [] { ecrireOctets("dovC3", std::string("\x01\x02 DOV\n\x00\x00fin\n", 14)); }, "est abîmé"},
+    {"octets_au_hasard", [] { ecrireOctets("dovC3", std::string("\x01\x02 DOV\n\x00\x00fin\n", 13)); }, "est abîmé"},
     {"vide", [] { ecrireOctets("dovC3", ""); }, "est abîmé"},
     {"empreinte_qui_ment",
      [] {
