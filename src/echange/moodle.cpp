@@ -28,7 +28,9 @@ void texteHtml(QXmlStreamWriter& x, const char* element, const QString& html) {
     x.writeEndElement();
 }
 
-void ecrireQuestion(QXmlStreamWriter& x, const QuestionEcrite& q) {
+// melanger: whether the platform shows this question's answers in a new
+// order, as DOV does when the questionnaire's settings ask it.
+void ecrireQuestion(QXmlStreamWriter& x, const QuestionEcrite& q, bool melanger) {
     x.writeStartElement(QStringLiteral("question"));
     x.writeAttribute(QStringLiteral("type"), QStringLiteral("multichoice"));
     x.writeStartElement(QStringLiteral("name"));
@@ -66,8 +68,9 @@ void ecrireQuestion(QXmlStreamWriter& x, const QuestionEcrite& q) {
     // answers are right.
     x.writeTextElement(QStringLiteral("single"), QStringLiteral("false"));
     // The teacher's order, which answers like "aucune des réponses
-    // précédentes" rely on.
-    x.writeTextElement(QStringLiteral("shuffleanswers"), QStringLiteral("false"));
+    // précédentes" rely on, unless the questionnaire shuffles them and this
+    // question keeps no fixed order.
+    x.writeTextElement(QStringLiteral("shuffleanswers"), melanger ? QStringLiteral("true") : QStringLiteral("false"));
     x.writeTextElement(QStringLiteral("answernumbering"), QStringLiteral("none"));
     for (std::size_t i = 0; i < q.reponses.size(); ++i) {
         x.writeStartElement(QStringLiteral("answer"));
@@ -99,8 +102,9 @@ Exportation exporterMoodle(const std::vector<QuestionnaireExporte>& questionnair
         x.writeTextElement(QStringLiteral("text"), cheminCategorie(qe.titre));
         x.writeEndElement();
         x.writeEndElement();
+        const bool melange = qe.reglages && qe.reglages->melangerReponses;
         for (const QuestionEcrite& q : questionsAEcrire(qe, &images, r, &pngs))
-            ecrireQuestion(x, q);
+            ecrireQuestion(x, q, melange && qe.reglages->ordreFixe.count(empreinteQuestion(*q.fiche)) == 0);
     }
     x.writeEndElement();
     x.writeEndDocument();
@@ -318,6 +322,18 @@ std::optional<ImageLue> imageDe(const std::vector<ImageCandidate>& candidates, Q
     return image;
 }
 
+// What <shuffleanswers> says, in the forms the platform writes ("true",
+// "false"; "1", "0" in older files); nothing when it is missing or says
+// something else.
+std::optional<bool> melangeDe(const Noeud& q) {
+    const Noeud* m = q.enfant(QLatin1String("shuffleanswers"));
+    if (!m) return std::nullopt;
+    const QString v = m->texte.trimmed().toLower();
+    if (v == QLatin1String("true") || v == QLatin1String("1")) return true;
+    if (v == QLatin1String("false") || v == QLatin1String("0")) return false;
+    return std::nullopt;
+}
+
 void lireQuestion(Collecte& c, const Noeud& q, int numero, ImagesDecodees& decodees) {
     const QString type = q.attributs.value(QStringLiteral("type")).toString();
     QStringList sources;
@@ -388,7 +404,7 @@ void lireQuestion(Collecte& c, const Noeud& q, int numero, ImagesDecodees& decod
         notes += QStringLiteral("l'image « %1 » de son texte d'aide n'est pas importée : DOV n'a d'image que pour la "
                                 "question")
                      .arg(nomSource(src));
-    c.question(numero, texte, aide, reponses, std::move(image), QString(), notes);
+    c.question(numero, texte, aide, reponses, std::move(image), QString(), notes, melangeDe(q));
 }
 
 }  // namespace
