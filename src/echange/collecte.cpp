@@ -46,7 +46,7 @@ void Collecte::categorie(const QString& titre) {
 
 void Collecte::question(int numero, const QString& texte, const QString& aide, const std::vector<ReponseLue>& lues,
                         std::optional<ImageLue> image, const QString& nomImage, const QStringList& notes,
-                        std::optional<bool> melanger) {
+                        bool melanger) {
     const Texte question = enTexte(texte, false);
     // An empty answer is left out, as the platform leaves it out: nobody
     // could tick it knowingly.

@@ -30,11 +30,10 @@ public:
     // (a category met again goes on with its questionnaire).
     void categorie(const QString& titre);
     // A multiple-choice or true/false question, number numero in the file;
-    // melanger: whether the file says its answers are shown in a new order
-    // (nothing when it does not say).
+    // melanger: whether its answers are shown in a new order.
     void question(int numero, const QString& texte, const QString& aide, const std::vector<ReponseLue>& reponses,
                   std::optional<ImageLue> image = std::nullopt, const QString& nomImage = QString(),
-                  const QStringList& notes = {}, std::optional<bool> melanger = std::nullopt);
+                  const QStringList& notes = {}, bool melanger = false);
     // A question left out, and why.
     void refuser(int numero, const QString& texte, const QString& raison);
     void note(const QString& message);

@@ -122,9 +122,10 @@ struct QuestionLue {
     // empty; the picture embedded in the file, if any, is in image.
     FicheQuestion fiche;
     std::optional<ImageLue> image;
-    // Whether the file shows its answers in a new order (Moodle XML's
-    // <shuffleanswers>); nothing when the file does not say.
-    std::optional<bool> melangerReponses = std::nullopt;
+    // Whether the platform shows its answers in a new order, as it reads
+    // the file (Moodle XML's <shuffleanswers>, or the default of the
+    // question's type); false in the formats that cannot say.
+    bool melangerReponses = false;
 };
 
 struct QuestionnaireLu {

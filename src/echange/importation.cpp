@@ -249,12 +249,9 @@ RapportImport importerDansCatalogue(const Importation& imp, const std::vector<Te
                                   " octets : l'ancien programme Windows n'en lit que 1999 ; celui-ci le garde entier."_t);
             // A question the file shows in a new order makes the new
             // questionnaire shuffle its answers; those it keeps in order
-            // then keep theirs. A question that says nothing is shuffled, as
-            // the platform does by default.
-            if (const std::optional<bool> m = lu.questions[j].melangerReponses) {
-                if (*m) n.reglages.melangerReponses = true;
-                else fixes.insert(empreinteQuestion(f));
-            }
+            // then keep theirs.
+            if (lu.questions[j].melangerReponses) n.reglages.melangerReponses = true;
+            else fixes.insert(empreinteQuestion(f));
             n.questions.push_back(std::move(f));
         }
         if (n.reglages.melangerReponses) n.reglages.ordreFixe = std::move(fixes);

@@ -322,16 +322,25 @@ std::optional<ImageLue> imageDe(const std::vector<ImageCandidate>& candidates, Q
     return image;
 }
 
-// What <shuffleanswers> says, in the forms the platform writes ("true",
-// "false"; "1", "0" in older files); nothing when it is missing or says
-// something else.
-std::optional<bool> melangeDe(const Noeud& q) {
+// Whether the platform shows a question's answers in a new order, as it
+// reads <shuffleanswers>: the text with the blanks at its ends cut off,
+// "false", "0" or nothing meaning no, anything else yes. Without the
+// element, a multiple-choice question keeps its order and an
+// all-or-nothing one (multichoiceset) is shuffled; a true/false question
+// always shows "Vrai" first.
+bool melangeDe(const Noeud& q, const QString& type) {
+    if (type == QLatin1String("truefalse")) return false;
     const Noeud* m = q.enfant(QLatin1String("shuffleanswers"));
-    if (!m) return std::nullopt;
-    const QString v = m->texte.trimmed().toLower();
-    if (v == QLatin1String("true") || v == QLatin1String("1")) return true;
-    if (v == QLatin1String("false") || v == QLatin1String("0")) return false;
-    return std::nullopt;
+    if (!m) return type == QLatin1String("multichoiceset");
+    qsizetype debut = 0, fin = m->texte.size();
+    auto blanc = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+               c == QChar(0x0B) || c == QChar(0);
+    };
+    while (debut < fin && blanc(m->texte[debut])) ++debut;
+    while (fin > debut && blanc(m->texte[fin - 1])) --fin;
+    const QString v = m->texte.mid(debut, fin - debut);
+    return !(v.isEmpty() || v == QLatin1String("false") || v == QLatin1String("0"));
 }
 
 void lireQuestion(Collecte& c, const Noeud& q, int numero, ImagesDecodees& decodees) {
@@ -404,7 +413,7 @@ void lireQuestion(Collecte& c, const Noeud& q, int numero, ImagesDecodees& decod
         notes += QStringLiteral("l'image « %1 » de son texte d'aide n'est pas importée : DOV n'a d'image que pour la "
                                 "question")
                      .arg(nomSource(src));
-    c.question(numero, texte, aide, reponses, std::move(image), QString(), notes, melangeDe(q));
+    c.question(numero, texte, aide, reponses, std::move(image), QString(), notes, melangeDe(q, type));
 }
 
 }  // namespace

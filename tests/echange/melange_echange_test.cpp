@@ -90,48 +90,60 @@ INSTANTIATE_TEST_SUITE_P(MelangeMoodle, SansMelange,
                                            CasSansMelange{"tout_en_ordre_fixe", reglagesToutFixe()}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
-// One question of a file whose <shuffleanswers> holds this text (nullptr:
-// no such element).
-std::string fichierMoodle(const std::vector<const char*>& valeurs) {
+// A file of questions of this type whose <shuffleanswers> hold these texts
+// (nullptr: no such element).
+std::string fichierMoodle(const std::vector<const char*>& valeurs, const std::string& type = "multichoice") {
     std::string x =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n"
         "<question type=\"category\"><category><text>$course$/top/Ordre</text></category></question>\n";
+    const bool vraiFaux = type == "truefalse";
     int n = 0;
     for (const char* v : valeurs) {
         ++n;
-        x += "<question type=\"multichoice\"><name><text>q</text></name>"
+        x += "<question type=\"" + type + "\"><name><text>q</text></name>"
              "<questiontext format=\"plain_text\"><text>Question " +
              std::to_string(n) + "</text></questiontext>";
         if (v) x += std::string("<shuffleanswers>") + v + "</shuffleanswers>";
-        x += "<answer fraction=\"100\"><text>oui</text></answer><answer fraction=\"0\"><text>non</text></answer>"
-             "</question>\n";
+        x += std::string("<answer fraction=\"100\"><text>") + (vraiFaux ? "true" : "oui") +
+             "</text></answer><answer fraction=\"0\"><text>" + (vraiFaux ? "false" : "non") +
+             "</text></answer></question>\n";
     }
     return x + "</quiz>\n";
 }
 
+// As the platform reads the element: its text without the blanks at its
+// ends, "false", "0" or nothing for no, anything else for yes; without it,
+// the type's default.
 struct CasLecture {
     const char* nom;
+    const char* type;
     const char* valeur;
-    std::optional<bool> lu;
+    bool melange;
 };
 class LectureMelange : public ::testing::TestWithParam<CasLecture> {};
 
-TEST_P(LectureMelange, DitCeQueLeFichierDit) {
+TEST_P(LectureMelange, LitCeQueLaPlateformeLit) {
     const CasLecture c = GetParam();
-    const echange::Importation imp = echange::importerMoodle(fichierMoodle({c.valeur}), "o.xml");
+    const echange::Importation imp = echange::importerMoodle(fichierMoodle({c.valeur}, c.type), "o.xml");
     ASSERT_EQ(imp.questionnaires.size(), 1u);
     ASSERT_EQ(imp.questionnaires[0].questions.size(), 1u);
-    EXPECT_EQ(imp.questionnaires[0].questions[0].melangerReponses, c.lu);
+    EXPECT_EQ(imp.questionnaires[0].questions[0].melangerReponses, c.melange);
 }
 
-INSTANTIATE_TEST_SUITE_P(MelangeMoodle, LectureMelange,
-                         ::testing::Values(CasLecture{"vrai", "true", true}, CasLecture{"un", "1", true},
-                                           CasLecture{"vrai_entre_blancs", "\n  TRUE ", true},
-                                           CasLecture{"faux", "false", false}, CasLecture{"zero", "0", false},
-                                           CasLecture{"vide", "", std::nullopt},
-                                           CasLecture{"autre", "oui", std::nullopt},
-                                           CasLecture{"absent", nullptr, std::nullopt}),
-                         [](const auto& i) { return std::string(i.param.nom); });
+INSTANTIATE_TEST_SUITE_P(
+    MelangeMoodle, LectureMelange,
+    ::testing::Values(CasLecture{"vrai", "multichoice", "true", true}, CasLecture{"un", "multichoice", "1", true},
+                      CasLecture{"vrai_entre_blancs", "multichoice", "\n  true ", true},
+                      CasLecture{"majuscules", "multichoice", "TRUE", true},
+                      CasLecture{"autre", "multichoice", "oui", true},
+                      CasLecture{"faux", "multichoice", "false", false},
+                      CasLecture{"faux_entre_blancs", "multichoice", " false\r\n", false},
+                      CasLecture{"zero", "multichoice", "0", false}, CasLecture{"vide", "multichoice", "", false},
+                      CasLecture{"absent", "multichoice", nullptr, false},
+                      CasLecture{"tout_ou_rien_absent", "multichoiceset", nullptr, true},
+                      CasLecture{"tout_ou_rien_faux", "multichoiceset", "false", false},
+                      CasLecture{"vrai_faux", "truefalse", "true", false}),
+    [](const auto& i) { return std::string(i.param.nom); });
 
 // A catalogue of "Tout" alone.
 class ImportMelange : public CatalogueEchange {
@@ -155,7 +167,7 @@ TEST_F(ImportMelange, UneQuestionMelangeeDonneLeReglageEtLesAutresGardentLeurOrd
     EXPECT_TRUE(avis.empty());
     ReglagesQuestionnaire attendus;
     attendus.melangerReponses = true;
-    attendus.ordreFixe = {empreinteQuestion(fiches[1]), empreinteQuestion(fiches[4])};
+    attendus.ordreFixe = {empreinteQuestion(fiches[1]), empreinteQuestion(fiches[2]), empreinteQuestion(fiches[4])};
     EXPECT_EQ(lus, attendus);
     // Written as the settings window writes them, in the complement alone.
     std::string lignes;
@@ -167,9 +179,10 @@ TEST_F(ImportMelange, UneQuestionMelangeeDonneLeReglageEtLesAutresGardentLeurOrd
     }
     EXPECT_EQ(lignes.substr(0, 33), "reglage melanger_reponses oui\nreg");
     EXPECT_EQ(lireOctets("dovC2"), "DOV complément 1\n" + lignes + "fin\n");
-    // Back out, each question says what it said (nothing counting as true).
+    // Back out, each question says what the platform read (nothing is
+    // false).
     const echange::Exportation e = echange::exporterMoodle({{"Ordre", fiches, lus}}, lecteurDuDossier());
-    EXPECT_EQ(elementsMelange(e.octets), (std::vector<std::string>{kVrai, kFaux, kVrai, kVrai, kFaux}));
+    EXPECT_EQ(elementsMelange(e.octets), (std::vector<std::string>{kVrai, kFaux, kFaux, kVrai, kFaux}));
 }
 
 TEST_F(ImportMelange, SansQuestionMelangeeLeQuestionnaireNAAucunReglage) {
