@@ -116,16 +116,17 @@ inline std::string comparerALaReference(const echange::Importation& imp, const s
                                         int refusees) {
     std::map<std::string, std::vector<const reference::Question*>> attendus;
     for (const reference::Question& q : ref) attendus[q.groupe].push_back(&q);
-    std::map<std::string, std::vector<const FicheQuestion*>> lus;
+    std::map<std::string, std::vector<const echange::QuestionLue*>> lus;
     for (const echange::QuestionnaireLu& q : imp.questionnaires) {
         std::string groupe = reference::titre(q.titre.enUtf8());
         if (groupe == "f") groupe.clear();
-        for (const echange::QuestionLue& l : q.questions) lus[groupe].push_back(&l.fiche);
+        for (const echange::QuestionLue& l : q.questions) lus[groupe].push_back(&l);
     }
     // One question of the import against one of the reference: "" when they
     // agree. A question the reference does not judge (HTML it would have to
     // render) matches any, and may be missing.
-    auto difference = [](const FicheQuestion& f, const reference::Question& a) -> std::string {
+    auto difference = [](const echange::QuestionLue& l, const reference::Question& a) -> std::string {
+        const FicheQuestion& f = l.fiche;
         if (a.texte != reference::kNonJuge && reference::comparable(f.question.enUtf8()) != a.texte)
             return "texte « " + f.question.enUtf8() + " », la référence lit « " + a.texte + " »";
         if (!a.codeConnu) return {};
@@ -135,6 +136,9 @@ inline std::string comparerALaReference(const echange::Importation& imp, const s
         for (std::size_t k = 0; k < a.reponses.size(); ++k)
             if (reference::comparable(f.reponses[k].enUtf8()) != a.reponses[k])
                 return "réponse « " + f.reponses[k].enUtf8() + " », la référence lit « " + a.reponses[k] + " »";
+        if (l.melangerReponses != a.melange)
+            return std::string(l.melangerReponses ? "réponses mélangées" : "réponses dans l'ordre") +
+                   ", la référence lit le contraire";
         return {};
     };
     auto certaine = [](const reference::Question& a) { return a.texte != reference::kNonJuge || a.codeConnu; };
@@ -143,7 +147,7 @@ inline std::string comparerALaReference(const echange::Importation& imp, const s
     for (const auto& [g, q] : lus) groupes.insert(g);
     for (const std::string& groupe : groupes) {
         static const std::vector<const reference::Question*> aucune;
-        static const std::vector<const FicheQuestion*> aucun;
+        static const std::vector<const echange::QuestionLue*> aucun;
         const auto& a = attendus.count(groupe) ? attendus.at(groupe) : aucune;
         const auto& l = lus.count(groupe) ? lus.at(groupe) : aucun;
         // The questions in order, those not judged free to be missing.

@@ -30,6 +30,9 @@ struct Question {
     // empty for the file's own.
     std::string groupe;
     bool codeConnu = true;
+    // Whether the platform shows the answers in a new order (Moodle XML
+    // only; false elsewhere).
+    bool melange = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -1042,6 +1045,21 @@ inline bool note(std::string s, double& v) {
     return true;
 }
 
+// What the platform makes of <shuffleanswers>: the text trimmed as PHP's
+// trim() does, then "", "0" and "false" are no and anything else yes; with
+// no such element, a multichoice question is not shuffled and a
+// multichoiceset one is. True/false questions have no such setting.
+inline bool melangeMoodle(const Element& q, const std::string& type) {
+    if (type == "truefalse") return false;
+    const Element* m = q.enfant("shuffleanswers");
+    if (!m) return type == "multichoiceset";
+    const std::string_view blancs(" \t\n\r\0\x0B", 6);
+    const std::size_t debut = m->texte.find_first_not_of(blancs);
+    if (debut == std::string::npos) return false;
+    const std::string v = m->texte.substr(debut, m->texte.find_last_not_of(blancs) + 1 - debut);
+    return v != "0" && v != "false";
+}
+
 inline std::vector<Question> moodleXml(std::string_view octets, int* refusees, bool* lisible) {
     std::vector<Question> r;
     int refus = 0;
@@ -1113,6 +1131,7 @@ inline std::vector<Question> moodleXml(std::string_view octets, int* refusees, b
             continue;
         }
         r.back().texte = texte == kNonJuge ? kNonJuge : comparable(texte);
+        r.back().melange = melangeMoodle(q, type);
     }
     *refusees = refus;
     return r;

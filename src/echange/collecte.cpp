@@ -45,7 +45,8 @@ void Collecte::categorie(const QString& titre) {
 }
 
 void Collecte::question(int numero, const QString& texte, const QString& aide, const std::vector<ReponseLue>& lues,
-                        std::optional<ImageLue> image, const QString& nomImage, const QStringList& notes) {
+                        std::optional<ImageLue> image, const QString& nomImage, const QStringList& notes,
+                        bool melanger) {
     const Texte question = enTexte(texte, false);
     // An empty answer is left out, as the platform leaves it out: nobody
     // could tick it knowingly.
@@ -101,6 +102,7 @@ void Collecte::question(int numero, const QString& texte, const QString& aide, c
     q.fiche.aide = enTexte(aide, false);
     q.fiche.image = enTexte(nomImage, true);
     q.image = std::move(image);
+    q.melangerReponses = melanger;
     toutes += notes;
     // DOV grades all or nothing: the answers graded above 0 are the right
     // ones, and must all be ticked. Said when the file meant something else

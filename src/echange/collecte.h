@@ -29,10 +29,11 @@ public:
     // The questions that follow go to the questionnaire of this category
     // (a category met again goes on with its questionnaire).
     void categorie(const QString& titre);
-    // A multiple-choice or true/false question, number numero in the file.
+    // A multiple-choice or true/false question, number numero in the file;
+    // melanger: whether its answers are shown in a new order.
     void question(int numero, const QString& texte, const QString& aide, const std::vector<ReponseLue>& reponses,
                   std::optional<ImageLue> image = std::nullopt, const QString& nomImage = QString(),
-                  const QStringList& notes = {});
+                  const QStringList& notes = {}, bool melanger = false);
     // A question left out, and why.
     void refuser(int numero, const QString& texte, const QString& raison);
     void note(const QString& message);

@@ -19,10 +19,13 @@ namespace dov::echange {
 // ---------------------------------------------------------------------------
 // Out
 
-// One questionnaire to export: its title and its entries.
+// One questionnaire to export: its title, its entries, and its settings
+// when it has some (the formats that can say so say whether each question's
+// answers are shown in a new order).
 struct QuestionnaireExporte {
     Texte titre;
     std::vector<FicheQuestion> questions;
+    std::optional<ReglagesQuestionnaire> reglages = std::nullopt;
 };
 
 // The bytes of the picture file a question names, looked up in the working
@@ -119,6 +122,10 @@ struct QuestionLue {
     // empty; the picture embedded in the file, if any, is in image.
     FicheQuestion fiche;
     std::optional<ImageLue> image;
+    // Whether the platform shows its answers in a new order, as it reads
+    // the file (Moodle XML's <shuffleanswers>, or the default of the
+    // question's type); false in the formats that cannot say.
+    bool melangerReponses = false;
 };
 
 struct QuestionnaireLu {

@@ -205,13 +205,14 @@ RapportImport importerDansCatalogue(const Importation& imp, const std::vector<Te
     for (std::size_t i = 0; i < imp.questionnaires.size(); ++i) {
         const QuestionnaireLu& lu = imp.questionnaires[i];
         const Texte demande = i < titres.size() && !titres[i].empty() ? titres[i] : lu.titre;
-        NouveauQuestionnaire n{titreImporte(demande), {}};
+        NouveauQuestionnaire n{titreImporte(demande), {}, {}};
         if (static_cast<std::int32_t>(nouveaux.size()) >= libres) {
             r.lignes.push_back("« "_t + n.titre + " » ("_t + enDecimal(static_cast<long long>(lu.questions.size())) +
                                " questions) n'est pas importé : le menu Test ne peut pas compter plus de 49 "
                                "questionnaires."_t);
             continue;
         }
+        std::set<std::uint64_t> fixes;
         if (demande.size() > kLongueurTitreMax)
             limites.push_back("Le titre « "_t + n.titre + " » est coupé à 255 caractères, la longueur d'un titre."_t);
         for (std::size_t j = 0; j < lu.questions.size(); ++j) {
@@ -246,8 +247,14 @@ RapportImport importerDansCatalogue(const Importation& imp, const std::vector<Te
                 limites.push_back(ou(n.titre, j + 1) + "un de ses textes compte "_t +
                                   enDecimal(static_cast<long long>(plusLong)) +
                                   " octets : l'ancien programme Windows n'en lit que 1999 ; celui-ci le garde entier."_t);
+            // A question the file shows in a new order makes the new
+            // questionnaire shuffle its answers; those it keeps in order
+            // then keep theirs.
+            if (lu.questions[j].melangerReponses) n.reglages.melangerReponses = true;
+            else fixes.insert(empreinteQuestion(f));
             n.questions.push_back(std::move(f));
         }
+        if (n.reglages.melangerReponses) n.reglages.ordreFixe = std::move(fixes);
         if (static_cast<std::int32_t>(n.questions.size()) > kQuestionsAnciennesMax)
             limites.push_back("« "_t + n.titre + " » compte "_t + enDecimal(static_cast<long long>(n.questions.size())) +
                               " questions : l'ancien programme Windows n'en prend que 499 ; celui-ci les garde toutes."_t);

@@ -28,7 +28,9 @@ void texteHtml(QXmlStreamWriter& x, const char* element, const QString& html) {
     x.writeEndElement();
 }
 
-void ecrireQuestion(QXmlStreamWriter& x, const QuestionEcrite& q) {
+// melanger: whether the platform shows this question's answers in a new
+// order, as DOV does when the questionnaire's settings ask it.
+void ecrireQuestion(QXmlStreamWriter& x, const QuestionEcrite& q, bool melanger) {
     x.writeStartElement(QStringLiteral("question"));
     x.writeAttribute(QStringLiteral("type"), QStringLiteral("multichoice"));
     x.writeStartElement(QStringLiteral("name"));
@@ -66,8 +68,9 @@ void ecrireQuestion(QXmlStreamWriter& x, const QuestionEcrite& q) {
     // answers are right.
     x.writeTextElement(QStringLiteral("single"), QStringLiteral("false"));
     // The teacher's order, which answers like "aucune des réponses
-    // précédentes" rely on.
-    x.writeTextElement(QStringLiteral("shuffleanswers"), QStringLiteral("false"));
+    // précédentes" rely on, unless the questionnaire shuffles them and this
+    // question keeps no fixed order.
+    x.writeTextElement(QStringLiteral("shuffleanswers"), melanger ? QStringLiteral("true") : QStringLiteral("false"));
     x.writeTextElement(QStringLiteral("answernumbering"), QStringLiteral("none"));
     for (std::size_t i = 0; i < q.reponses.size(); ++i) {
         x.writeStartElement(QStringLiteral("answer"));
@@ -99,8 +102,9 @@ Exportation exporterMoodle(const std::vector<QuestionnaireExporte>& questionnair
         x.writeTextElement(QStringLiteral("text"), cheminCategorie(qe.titre));
         x.writeEndElement();
         x.writeEndElement();
+        const bool melange = qe.reglages && qe.reglages->melangerReponses;
         for (const QuestionEcrite& q : questionsAEcrire(qe, &images, r, &pngs))
-            ecrireQuestion(x, q);
+            ecrireQuestion(x, q, melange && qe.reglages->ordreFixe.count(empreinteQuestion(*q.fiche)) == 0);
     }
     x.writeEndElement();
     x.writeEndDocument();
@@ -318,6 +322,27 @@ std::optional<ImageLue> imageDe(const std::vector<ImageCandidate>& candidates, Q
     return image;
 }
 
+// Whether the platform shows a question's answers in a new order, as it
+// reads <shuffleanswers>: the text with the blanks at its ends cut off,
+// "false", "0" or nothing meaning no, anything else yes. Without the
+// element, a multiple-choice question keeps its order and an
+// all-or-nothing one (multichoiceset) is shuffled; a true/false question
+// always shows "Vrai" first.
+bool melangeDe(const Noeud& q, const QString& type) {
+    if (type == QLatin1String("truefalse")) return false;
+    const Noeud* m = q.enfant(QLatin1String("shuffleanswers"));
+    if (!m) return type == QLatin1String("multichoiceset");
+    qsizetype debut = 0, fin = m->texte.size();
+    auto blanc = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+               c == QChar(0x0B) || c == QChar(0);
+    };
+    while (debut < fin && blanc(m->texte[debut])) ++debut;
+    while (fin > debut && blanc(m->texte[fin - 1])) --fin;
+    const QString v = m->texte.mid(debut, fin - debut);
+    return !(v.isEmpty() || v == QLatin1String("false") || v == QLatin1String("0"));
+}
+
 void lireQuestion(Collecte& c, const Noeud& q, int numero, ImagesDecodees& decodees) {
     const QString type = q.attributs.value(QStringLiteral("type")).toString();
     QStringList sources;
@@ -388,7 +413,7 @@ void lireQuestion(Collecte& c, const Noeud& q, int numero, ImagesDecodees& decod
         notes += QStringLiteral("l'image « %1 » de son texte d'aide n'est pas importée : DOV n'a d'image que pour la "
                                 "question")
                      .arg(nomSource(src));
-    c.question(numero, texte, aide, reponses, std::move(image), QString(), notes);
+    c.question(numero, texte, aide, reponses, std::move(image), QString(), notes, melangeDe(q, type));
 }
 
 }  // namespace

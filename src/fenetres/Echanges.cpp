@@ -43,10 +43,21 @@ Texte titreEntree(int k) {
     return e ? e->titre() : Texte();
 }
 
-// Entry k of the catalogue; the current one from memory when enMemoire.
+// The settings of entry k that an export carries, none when it has none.
+// A line of them that cannot be read is told by the settings window; here
+// it is left out.
+std::optional<ReglagesQuestionnaire> reglagesExportes(int k) {
+    std::vector<std::string> avis;
+    const ReglagesQuestionnaire r = lireReglagesDe(k, avis);
+    if (r.aucun()) return std::nullopt;
+    return r;
+}
+
+// Entry k of the catalogue, with its settings; the current one from memory
+// when enMemoire.
 QuestionnaireExporte questionnaire(int k, bool enMemoire) {
-    if (enMemoire && k == questionnaireCourant) return {titreEntree(k), fichesDeLaListe()};
-    return {titreEntree(k), lireFiches(nomCompte(k), nomQuestions(k))};
+    if (enMemoire && k == questionnaireCourant) return {titreEntree(k), fichesDeLaListe(), reglagesExportes(k)};
+    return {titreEntree(k), lireFiches(nomCompte(k), nomQuestions(k)), reglagesExportes(k)};
 }
 
 // Entries 2 onwards: "Tout" holds nothing of its own.

@@ -178,12 +178,21 @@ Avis ajouterQuestionnaires(const std::vector<QuestionnaireNeuf>& nouveaux, const
         complement::Contenu c;
         c.textes = complement::textesDesFiches(n.questions);
         const bool avecComplement = !c.textes.empty();
+        // And the settings the file gave it, in the same operation.
+        const std::string reglages = ecrireReglages(n.reglages);
+        for (std::size_t p = 0; p < reglages.size();) {
+            const std::size_t f = reglages.find('\n', p);
+            c.reglages.push_back(reglages.substr(p, f - p));
+            p = f + 1;
+        }
         const complement::Empreinte e = complement::empreinteDe(questions);
         op.ecrire(nomQuestions(k).octets(), std::move(questions));
-        if (avecComplement) {
-            c.aFichier = true;
-            c.taille = e.taille;
-            c.empreinte = e.empreinte;
+        if (!c.vide()) {
+            if (avecComplement) {
+                c.aFichier = true;
+                c.taille = e.taille;
+                c.empreinte = e.empreinte;
+            }
             op.ecrire(complement::nom(k), complement::ecrire(c));
         } else if (systeme::existe(complement::nom(k))) {
             op.supprimer(complement::nom(k));

@@ -7,6 +7,7 @@
 
 #include "questionnaire/fichiers.h"
 #include "questionnaire/flux.h"
+#include "questionnaire/pedagogie.h"
 
 namespace dov {
 
@@ -41,6 +42,8 @@ Avis echangerQuestionnaires(int k, int voisin);
 struct QuestionnaireNeuf {
     Texte titre;
     std::vector<FicheQuestion> questions;
+    // Its settings, written in its complement with the rest.
+    ReglagesQuestionnaire reglages = {};
 };
 struct FichierNeuf {
     Texte nom;

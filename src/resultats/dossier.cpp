@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "questionnaire/systeme.h"
 #include "resultats/csv.h"
 
 #ifdef _WIN32
@@ -58,7 +59,16 @@ void etapeEffacement(EtapeEffacement e) {
     if (observateurEffacement()) observateurEffacement()(e);
 }
 
-int codeDe(const std::error_code& ec) { return ec.default_error_condition().value(); }
+// A reason of the system as raisonSysteme takes it: errno's value when
+// there is one, otherwise (on Windows) the system's own code, marked.
+int codeDe(const std::error_code& ec) {
+    const std::error_condition c = ec.default_error_condition();
+#ifdef _WIN32
+    if (c.category() != std::generic_category())
+        return c.value() > 0 && c.value() <= kCodeWindowsMax ? kErreurWindows + c.value() : EIO;
+#endif
+    return c.value();
+}
 
 // ---- the folder "resultats" and its files, opened without following a
 // link and without blocking: pupils may all write in that folder, and a
@@ -92,7 +102,8 @@ int depuisWindows(DWORD e) {
         case ERROR_DIRECTORY:
             return ENOTDIR;
         default:
-            return EIO;
+            // Said in the system's own words (in French) by raisonSysteme.
+            return e > 0 && e <= static_cast<DWORD>(kCodeWindowsMax) ? kErreurWindows + static_cast<int>(e) : EIO;
     }
 }
 
@@ -504,8 +515,15 @@ Texte raisonSysteme(int e) {
         case kPasUnFichier:
             return "ce n'est pas un fichier ordinaire (un tube, un dossier ou un périphérique porte son nom)"_t;
         default:
-            return "erreur système "_t + enDecimal(e);
+            break;
     }
+#ifdef _WIN32
+    if (e >= kErreurWindows) return Texte::depuisUtf8(systeme::texteErreur(e - kErreurWindows));
+    // An errno value that Windows' codes do not cover.
+    return "erreur du système n° "_t + enDecimal(e);
+#else
+    return Texte::depuisUtf8(systeme::texteErreur(e));
+#endif
 }
 
 // ---- the setting

@@ -112,6 +112,13 @@ Texte verifierInscriptible();
 
 // What the reasons of a failure say, in French: errno's values, and these.
 inline constexpr int kPasUnFichier = -2;  // a tube, folder or device
+// On Windows, a code of the system that errno has no value for, this much
+// above it (codes up to kCodeWindowsMax).
+inline constexpr int kErreurWindows = 1 << 24;
+inline constexpr int kCodeWindowsMax = 0xFFFF;
+// Every reason in French, those that are not the folder's own in the words
+// the data files' messages use (systeme::texteErreur); never a bare number
+// for a reason the system names.
 Texte raisonSysteme(int erreur);
 
 namespace essai {

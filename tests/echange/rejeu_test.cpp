@@ -103,6 +103,27 @@ TEST(RejeuEchange, LesReferencesLisentLesFormatsEtLaComparaisonVoitUnEcart) {
     EXPECT_NE(fuzz::verifierReference(echange::Format::Aiken, fichier, imp), "");
     imp.questionnaires[0].questions.clear();
     EXPECT_NE(fuzz::verifierReference(echange::Format::Aiken, fichier, imp), "");
+
+    // The answer order as the platform reads it, and an import that reads
+    // it otherwise is caught.
+    const std::string ordre =
+        "<?xml version=\"1.0\"?><quiz><question type=\"multichoice\"><questiontext format=\"plain_text\">"
+        "<text>M ?</text></questiontext><shuffleanswers> 1\n</shuffleanswers><answer fraction=\"100\"><text>a</text>"
+        "</answer><answer fraction=\"0\"><text>b</text></answer></question><question type=\"multichoiceset\">"
+        "<questiontext format=\"plain_text\"><text>N ?</text></questiontext><shuffleanswers>0</shuffleanswers>"
+        "<answer fraction=\"100\"><text>a</text></answer><answer fraction=\"0\"><text>b</text></answer>"
+        "</question><question type=\"multichoiceset\"><questiontext format=\"plain_text\"><text>O ?</text>"
+        "</questiontext><answer fraction=\"100\"><text>a</text></answer><answer fraction=\"0\"><text>b</text>"
+        "</answer></question></quiz>";
+    const auto lus = fuzz::reference::moodleXml(ordre, &refus, &lisible);
+    ASSERT_EQ(lus.size(), 3u);
+    EXPECT_TRUE(lus[0].melange);
+    EXPECT_FALSE(lus[1].melange);
+    EXPECT_TRUE(lus[2].melange);
+    echange::Importation enOrdre = echange::importerMoodle(ordre, "f.xml");
+    EXPECT_EQ(fuzz::verifierReference(echange::Format::MoodleXml, ordre, enOrdre), "");
+    enOrdre.questionnaires[0].questions[1].melangerReponses = true;
+    EXPECT_NE(fuzz::verifierReference(echange::Format::MoodleXml, ordre, enOrdre), "");
 }
 
 }  // namespace

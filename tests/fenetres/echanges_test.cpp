@@ -283,6 +283,49 @@ TEST_F(Echanges, LaLigneDeCommandeImprimeLesVersionsDemandees) {
     EXPECT_EQ(occurrences(texteDuPdf("u.pdf"), "Version"), 0u);
 }
 
+// The shuffle of a questionnaire's answers goes out with it and comes back:
+// exported from the menu and from the command line, imported into a new
+// questionnaire with the same settings, exported again alike.
+TEST_F(Echanges, LeMelangeDesReponsesFaitLAllerEtRetourParMoodle) {
+    auto valeurs = [](const std::string& xml) {
+        std::vector<std::string> v;
+        for (std::size_t p = 0; (p = xml.find("<shuffleanswers>", p)) != std::string::npos; ++p)
+            v.push_back(xml.substr(p, xml.find('<', p + 1) - p));
+        return v;
+    };
+    const std::vector<std::string> attendu{"<shuffleanswers>true", "<shuffleanswers>false",
+                                           "<shuffleanswers>false"};
+    ReglagesQuestionnaire r;
+    r.melangerReponses = true;
+    r.questionsParTest = 1;
+    r.ordreFixe.insert(empreinteQuestion(lireFiches("dovNB2", "dovQ2")[1]));
+    ASSERT_TRUE(ecrireReglagesDe(2, r).empty());
+    // From the menu, the questionnaire loaded.
+    demarrer();
+    deverrouiller();
+    choisir(2);
+    vcl::essai::repondreChoix(std::vector<int>{0, 0});
+    vcl::essai::repondreFichier(Texte("menu.xml"));
+    entree("Exporter1")->Click();
+    EXPECT_EQ(valeurs(lireOctets("menu.xml")), (std::vector<std::string>{attendu[0], attendu[1]}));
+    // From the command line, the whole catalogue: "Hygiène" has no settings.
+    vcl::essai::repondreTerminal("Bravoul");
+    ASSERT_EQ(lancer({"--exporter", "moodle", "tout", "tout.xml"}), 0);
+    EXPECT_EQ(valeurs(lireOctets("tout.xml")), attendu);
+    vcl::essai::repondreTerminal("Bravoul");
+    ASSERT_EQ(lancer({"--importer", "tout.xml"}), 0);
+    std::vector<std::string> avis;
+    ReglagesQuestionnaire repris = r;
+    // The draw is not a thing of the format.
+    repris.questionsParTest = 0;
+    EXPECT_EQ(lireReglagesDe(4, avis), repris);
+    EXPECT_TRUE(lireReglagesDe(5, avis).aucun());
+    EXPECT_TRUE(avis.empty());
+    vcl::essai::repondreTerminal("Bravoul");
+    ASSERT_EQ(lancer({"--exporter", "moodle", "4", "encore.xml"}), 0);
+    EXPECT_EQ(valeurs(lireOctets("encore.xml")), (std::vector<std::string>{attendu[0], attendu[1]}));
+}
+
 TEST_F(Echanges, CommandLineImportAndExportWorkInTheCurrentFolder) {
     EXPECT_EQ(lancer({"--aide"}), -1);
     vcl::essai::repondreTerminal("Bravoul");

@@ -83,6 +83,23 @@ const Operation kOperations[] = {
          depart();
          return ajouterQuestionnaires(nouveaux, images);
      }},
+    {"importer_avec_reglages",
+     [](Station& s, const std::function<void()>& depart) {
+         // The settings a file gave: one questionnaire with them alone in
+         // its complement, one with them beside its kept texts.
+         s.choisir(2);
+         std::vector<QuestionnaireNeuf> nouveaux{{"Delta", {}, {}}, {"Epsilon", {}, {}}};
+         for (int i = 1; i <= 6; ++i)
+             nouveaux[static_cast<std::size_t>(i % 2)].questions.push_back(
+                 FicheQuestion{2, 1, Texte("importée ") + enDecimal(i) + (i == 5 ? " \u03C0"_t : Texte()), "V.bmp",
+                               " ", {"a", "b"}});
+         for (QuestionnaireNeuf& n : nouveaux) {
+             n.reglages.melangerReponses = true;
+             n.reglages.ordreFixe.insert(empreinteQuestion(n.questions[0]));
+         }
+         depart();
+         return ajouterQuestionnaires(nouveaux, {});
+     }},
     {"premier_enregistrement",
      [](Station& s, const std::function<void()>& depart) {
          s.nouveau("Delta");

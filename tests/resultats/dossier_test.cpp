@@ -3,6 +3,7 @@
 // be written, links planted by a pupil.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -84,6 +85,36 @@ INSTANTIATE_TEST_SUITE_P(Dossier, NomsSurs,
                                            NomSur{"", "inconnu"}, NomSur{"€", "_"},
                                            NomSur{"pc-12.lycee.local", "pc-12.lycee.local"}),
                          [](const ::testing::TestParamInfo<NomSur>& i) { return "cas" + std::to_string(i.index); });
+
+// Every reason in French: the folder's own, and the system's in the words
+// the data files' messages use; only a code that nothing names keeps its
+// number, in French too.
+struct CasRaison {
+    const char* nom;
+    int code;
+    const char* texte;
+};
+class Raisons : public ::testing::TestWithParam<CasRaison> {};
+TEST_P(Raisons, SontDitesEnFrancais) { EXPECT_EQ(raisonSysteme(GetParam().code).enUtf8(), GetParam().texte); }
+INSTANTIATE_TEST_SUITE_P(
+    Dossier, Raisons,
+    ::testing::Values(CasRaison{"acces", EACCES, "accès refusé"}, CasRaison{"disque_plein", ENOSPC, "disque plein"},
+                      CasRaison{"pas_un_fichier", kPasUnFichier,
+                                "ce n'est pas un fichier ordinaire (un tube, un dossier ou un périphérique porte son "
+                                "nom)"},
+#ifdef _WIN32
+                      CasRaison{"nom_trop_long", kErreurWindows + ERROR_FILENAME_EXCED_RANGE, "le nom est trop long"},
+                      CasRaison{"memoire", kErreurWindows + ERROR_NOT_ENOUGH_MEMORY, "la mémoire manque"},
+                      CasRaison{"reseau", kErreurWindows + ERROR_BAD_NETPATH, "le partage réseau ne répond plus"},
+                      CasRaison{"autre_code", kErreurWindows + 4242, "erreur du système n° 4242"},
+#else
+                      CasRaison{"nom_trop_long", ENAMETOOLONG, "le nom est trop long"},
+                      CasRaison{"memoire", ENOMEM, "la mémoire manque"},
+                      CasRaison{"reseau", ESTALE, "le partage réseau ne répond plus"},
+                      CasRaison{"trop_de_fichiers", EMFILE, "trop de fichiers sont ouverts"},
+#endif
+                      CasRaison{"inconnu", 4242, "erreur du système n° 4242"}),
+    [](const ::testing::TestParamInfo<CasRaison>& i) { return std::string(i.param.nom); });
 
 TEST(Dossier, OneFilePerAccountAndStation) {
     EXPECT_EQ(fichierResultats("jdupont", "salle-b12"), "resultats/jdupont@salle-b12.csv");
