@@ -127,7 +127,7 @@ void mesurerChargementNeuf(int tours, const char* nb, const char* q, const std::
     const Resultat r = banc::alternerValeurs(
         tours, [&] { return premierNombre(banc::lancer({enfant, "chargement", nb, q}, {}).sortie); },
         [&] { return premierNombre(banc::lancer({enfant, "lecture", nb, q}, {}).sortie); });
-    noter(nom, rapport(2.0), r, "ms", "read()");
+    noter(nom, rapport(1.5), r, "ms", "read()");
 }
 
 void mesurerProgramme(int tours, const Plateforme& p) {
@@ -201,12 +201,12 @@ void mesurerChargements(int tours) {
     };
     for (const Cas& c : {Cas{"dovNB1", "dovQ1", "« Tout » (23 952 questions)"}, Cas{"dovNB2", "dovQ2", "499 questions"}}) {
         const Travail charger{nullptr, [&c] { chargerQuestionnaire(c.nb, c.q); }};
-        noter(std::string("chargement, ") + c.nom + ", liste réutilisée", rapport(2.0),
+        noter(std::string("chargement, ") + c.nom + ", liste réutilisée", rapport(1.5),
               banc::alterner(tours, charger, lecture(c.nb, c.q)), "ms", "read()");
         // A class repeating a test: the list that the load replaces was
         // shuffled.
         const Travail apresMelange{[] { melangerQuestions(); }, [&c] { chargerQuestionnaire(c.nb, c.q); }};
-        noter(std::string("chargement, ") + c.nom + ", après un mélange", rapport(2.0),
+        noter(std::string("chargement, ") + c.nom + ", après un mélange", rapport(1.5),
               banc::alterner(tours, apresMelange, lecture(c.nb, c.q)), "ms", "read()");
     }
     viderListe();
@@ -440,7 +440,7 @@ void mesurerMelanges(int tours) {
                             chargerQuestionnaire("dovNB1", "dovQ1");
                             melangerQuestions();
                         }};
-    noter("début d'un test de « Tout » : chargement et mélange", {}, banc::alterner(tours, debut, lecture("dovNB1", "dovQ1")),
+    noter("début d'un test de « Tout » : chargement et mélange", rapport(2.0), banc::alterner(tours, debut, lecture("dovNB1", "dovQ1")),
           "ms", "read()");
     viderListe();
     banc::remplirListe(24000, 7);

@@ -329,13 +329,18 @@ Lecture lireOuvert(std::uint64_t annonce, std::size_t plafond, std::string& tamp
                     debut = nouveau;
                 }
             }
-            const long long n = morceau(tampon.data() + lu, tampon.size() - lu);
+            const std::size_t demande = tampon.size() - lu;
+            const long long n = morceau(tampon.data() + lu, demande);
             if (n < 0) {
                 r = Lecture::Erreur;
                 break;
             }
             if (n == 0) break;
             lu += static_cast<std::size_t>(n);
+            // A regular file gives less than asked only at its end: when that
+            // end is where its size put it, a further read would only say
+            // so again.
+            if (static_cast<std::size_t>(n) < demande && lu - debut == annonce) break;
         }
         if (r == Lecture::Bonne && lu - debut > plafond) r = Lecture::TropGrand;
     } catch (const std::bad_alloc&) {
