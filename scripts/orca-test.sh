@@ -51,6 +51,12 @@ fi
 # It starts in the demo's copy.
 dov3="$(cd "$(dirname "$dov3")" && pwd)/$(basename "$dov3")"
 
+# Orca is one per account: "--replace" kills any other Orca of the account,
+# so two runs of this proof at once (two test suites on one machine) would
+# kill each other's. They take turns.
+exec 9>"${TMPDIR:-/tmp}/dov-orca-$(id -u).verrou"
+flock 9
+
 travail="$(mktemp -d /tmp/dov-orca.XXXXXX)"
 pids=()
 arreter() {
