@@ -102,8 +102,11 @@ options_qt=(
     -DFEATURE_printsupport=OFF
     -DFEATURE_concurrent=OFF
     -DFEATURE_xml=OFF
-    -DFEATURE_jpeg=OFF
-    -DFEATURE_gif=OFF
+    # The pictures a Moodle XML file carries may be JPEG or GIF, as on Linux:
+    # Qt's own readers of them, built in.
+    -DFEATURE_jpeg=ON
+    -DFEATURE_system_jpeg=OFF
+    -DFEATURE_gif=ON
     -DFEATURE_sql_sqlite=OFF
     # Debian's source package leaves out the Wintab headers (their licence):
     # no tablet support.
