@@ -102,8 +102,11 @@ options_qt=(
     -DFEATURE_printsupport=OFF
     -DFEATURE_concurrent=OFF
     -DFEATURE_xml=OFF
-    -DFEATURE_jpeg=OFF
-    -DFEATURE_gif=OFF
+    # The pictures a Moodle XML file carries may be JPEG or GIF, as on Linux:
+    # Qt's own readers of them, built in.
+    -DFEATURE_jpeg=ON
+    -DFEATURE_system_jpeg=OFF
+    -DFEATURE_gif=ON
     -DFEATURE_sql_sqlite=OFF
     # Debian's source package leaves out the Wintab headers (their licence):
     # no tablet support.
@@ -207,6 +210,12 @@ fi
 # The program, against that Qt, through Qt's own toolchain file (its host
 # tools, its prefix searched), chained to the project's MinGW-w64 one.
 construction="$racine/build-windows-programme"
+# A folder configured against another Qt for Windows (built under other
+# options) is configured afresh: CMake keeps the Qt it found first.
+if [[ -f "$construction/construction/CMakeCache.txt" ]] &&
+   ! grep -qxF "Qt6_DIR:PATH=$qt_windows/lib/cmake/Qt6" "$construction/construction/CMakeCache.txt"; then
+    rm -rf "$construction/construction/CMakeCache.txt" "$construction/construction/CMakeFiles"
+fi
 configurer=(cmake -S "$racine" -B "$construction/construction" -DCMAKE_BUILD_TYPE=Release
             "-DCMAKE_TOOLCHAIN_FILE=$qt_windows/lib/cmake/Qt6/qt.toolchain.cmake"
             "-DQT_CHAINLOAD_TOOLCHAIN_FILE=$racine/cmake/mingw-w64-x86_64.cmake"

@@ -44,6 +44,12 @@ if [[ "$fenetres" == 1 ]]; then
     # Qt for Windows (built here the first time), through Qt's toolchain
     # file chained to the project's.
     qt_windows="$("$racine/scripts/construire-windows.sh" --chemin-qt)"
+    # A folder configured against another Qt for Windows (built under other
+    # options) is configured afresh: CMake keeps the Qt it found first.
+    if [[ -f "$construction/CMakeCache.txt" ]] &&
+       ! grep -qxF "Qt6_DIR:PATH=$qt_windows/lib/cmake/Qt6" "$construction/CMakeCache.txt"; then
+        rm -rf "$construction/CMakeCache.txt" "$construction/CMakeFiles"
+    fi
     configurer+=("-DCMAKE_TOOLCHAIN_FILE=$qt_windows/lib/cmake/Qt6/qt.toolchain.cmake"
                  "-DQT_CHAINLOAD_TOOLCHAIN_FILE=$racine/cmake/mingw-w64-x86_64.cmake"
                  "-DDOV_TRADUCTIONS_QT=/usr/share/qt6/translations/qtbase_fr.qm"

@@ -177,9 +177,12 @@ TEST_F(CatalogueEchange, UneImageAuxMemesPixelsQueCelleDuDossierEstReprisePeuImp
     ASSERT_EQ(verifiee.pixels[0] | 0xFF000000u, 0xFFFF0000u);
     ecrireOctets("palette.bmp", bmp32);
     // The picture's own name holds other pixels; a FIFO planted under a
-    // bitmap's name is not opened.
+    // bitmap's name is not opened (Windows has no FIFO: there the same case
+    // runs without one).
     ecrireOctets("couleurs.bmp", bmp::encoder24(imageDegrade(2, 2, 5)));
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo("tube.bmp", 0600), 0);
+#endif
     const auto avant = fichiersDuDossier();
     const echange::RapportImport r =
         echange::importerDansCatalogue(echange::importerFichier(lireOctets(attendu("cas/images.xml")), "images.xml"), {});

@@ -11,6 +11,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// LibreOffice is run here as a Linux program, through the shell: Wine cannot
+// run the build machine's soffice.
+#ifdef _WIN32
+#define SANS_LIBREOFFICE_SOUS_WINDOWS()                                                                   \
+    GTEST_SKIP() << "LibreOffice Calc est ici le programme Linux (soffice), lancé par le shell : Wine ne " \
+                    "peut pas le lancer"
+#else
+#define SANS_LIBREOFFICE_SOUS_WINDOWS() static_cast<void>(0)
+#endif
+
 // Converts entree with soffice (its CSV filter options in, then out) into
 // the folder sortie; false when LibreOffice is not there.
 bool convertir(const fs::path& entree, const std::string& entreeOptions, const std::string& sortieOptions,
@@ -55,6 +65,7 @@ std::vector<std::vector<std::string>> lignesTab(const std::string& t) {
 }
 
 TEST(LibreOffice, CalcLitChaqueColonneDuTableurExporteAvecLePointVirguleSeul) {
+    SANS_LIBREOFFICE_SOUS_WINDOWS();
     DossierTemporaire d;
     ecrireOctets("questions.csv", echange::exporterTableur({petitQuestionnaire()}).octets);
     // Import: ";" (59), '"' (34), UTF-8 (76), from row 1; out: tabs (9).
@@ -72,6 +83,7 @@ TEST(LibreOffice, CalcLitChaqueColonneDuTableurExporteAvecLePointVirguleSeul) {
 }
 
 TEST(LibreOffice, UnTableurEnregistreParCalcDepuisLeModeleSImporteCommeLeModele) {
+    SANS_LIBREOFFICE_SOUS_WINDOWS();
     DossierTemporaire d;
     const fs::path modele = fs::path(DOV_TEST_DATA).parent_path().parent_path() / "demo" / "modele-questions.csv";
     fs::copy_file(modele, "modele.csv");

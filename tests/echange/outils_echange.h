@@ -18,6 +18,17 @@
 #include "questionnaire/menu_memoire.h"
 #include "support/support.h"
 
+// The Windows build's tests have no poppler to read a PDF back with: the
+// paper version dov3.exe writes under Wine is read back on the build
+// machine by scripts/essai-windows.sh (pdffonts, pdftotext).
+#ifdef _WIN32
+#define SANS_POPPLER_SOUS_WINDOWS()                                                                         \
+    GTEST_SKIP() << "la relecture du PDF passe par pdftotext, pdfinfo et pdfimages de poppler, absents de " \
+                    "Windows ; scripts/essai-windows.sh relit celui de dov3.exe sous Wine"
+#else
+#define SANS_POPPLER_SOUS_WINDOWS() static_cast<void>(0)
+#endif
+
 namespace dov::essais {
 
 // A picture whose every pixel differs, so that a pixel moved or changed

@@ -15,17 +15,6 @@
 namespace dov::essais {
 namespace {
 
-// The Windows build's tests have no poppler to read the PDF back with: the
-// paper version dov3.exe writes under Wine is read back on the build
-// machine by scripts/essai-windows.sh (pdffonts, pdftotext).
-#ifdef _WIN32
-#define SANS_POPPLER_SOUS_WINDOWS()                                                                         \
-    GTEST_SKIP() << "la relecture du PDF passe par pdftotext, pdfinfo et pdfimages de poppler, absents de " \
-                    "Windows ; scripts/essai-windows.sh relit celui de dov3.exe sous Wine"
-#else
-#define SANS_POPPLER_SOUS_WINDOWS() static_cast<void>(0)
-#endif
-
 std::string commande(const std::string& c) {
     std::string s;
     std::unique_ptr<FILE, int (*)(FILE*)> p(popen((c + " 2>/dev/null").c_str(), "r"), pclose);
@@ -153,6 +142,7 @@ int pageDe(const std::vector<std::string>& textes, const std::string& mot) {
 }
 
 TEST(Pdf, UneQuestionNeSeCoupePasEtSonTitreGardeSaPremiereReponse) {
+    SANS_POPPLER_SOUS_WINDOWS();
     DossierTemporaire d;
     ecrireOctets("fleur.bmp", bmp::encoder24(imageDegrade(640, 480, 1)));
     ecrireOctets("afflux.bmp", bmp::encoder24(imageDegrade(300, 500, 2)));
@@ -179,6 +169,7 @@ TEST(Pdf, UneQuestionNeSeCoupePasEtSonTitreGardeSaPremiereReponse) {
 }
 
 TEST(Pdf, ChaqueImageDistincteEstRangeeUneFoisSansPerte) {
+    SANS_POPPLER_SOUS_WINDOWS();
     DossierTemporaire d;
     const bmp::Image fleur = imageDegrade(640, 480, 1), afflux = imageDegrade(300, 500, 2);
     ecrireOctets("fleur.bmp", bmp::encoder24(fleur));
@@ -227,6 +218,7 @@ TEST(Pdf, ChaqueImageDistincteEstRangeeUneFoisSansPerte) {
 }
 
 TEST(Pdf, LeTexteCopieDonneLesLettresSansLigature) {
+    SANS_POPPLER_SOUS_WINDOWS();
     DossierTemporaire d;
     Avis avis;
     ecrireOctets("m.pdf", echange::imprimerPdf(melange(), lecteurDuDossier(), avis));
@@ -241,6 +233,7 @@ TEST(Pdf, LeTexteCopieDonneLesLettresSansLigature) {
 
 
 TEST(Pdf, UnTexteDePlusDe64KiCaracteresEstImprimeJusqueLaEtLeDit) {
+    SANS_POPPLER_SOUS_WINDOWS();
     DossierTemporaire d;
     Texte long_("debut");
     while (long_.size() < 70000) long_ += " mot";

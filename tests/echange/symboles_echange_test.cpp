@@ -50,6 +50,7 @@ TEST(SymbolesEchanges, LesFormatsEcriventChaqueCaractereEtLesRendentALImport) {
 }
 
 TEST(SymbolesEchanges, LaVersionPapierMontreLesSymboles) {
+    SANS_POPPLER_SOUS_WINDOWS();
     DossierTemporaire d;
     ASSERT_FALSE(sortie("pdftotext -v 2>&1; echo").empty());
     Avis avis;

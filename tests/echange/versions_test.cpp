@@ -149,6 +149,7 @@ std::map<int, std::string> cleLue(const echange::QuestionnaireExporte& q, const 
 }
 
 TEST(VersionsPapier, LeCorrigeDeChaqueVersionDonneLesPlacesDeSesBonnesReponses) {
+    SANS_POPPLER_SOUS_WINDOWS();
     DossierTemporaire d;
     const auto q = questionnaire(8);
     Tirage t(7);
@@ -181,6 +182,7 @@ TEST(VersionsPapier, LeCorrigeDeChaqueVersionDonneLesPlacesDeSesBonnesReponses) 
 }
 
 TEST(VersionsPapier, ChaquePageDitSaVersionEtChaqueVersionCommenceUnePage) {
+    SANS_POPPLER_SOUS_WINDOWS();
     DossierTemporaire d;
     const auto q = questionnaire(30, 5);
     Tirage t(11);
@@ -209,6 +211,7 @@ TEST(VersionsPapier, ChaquePageDitSaVersionEtChaqueVersionCommenceUnePage) {
 }
 
 TEST(VersionsPapier, UneQuestionAOrdreFixeGardeSonOrdreDansChaqueVersion) {
+    SANS_POPPLER_SOUS_WINDOWS();
     const auto q = questionnaire(6);
     ReglagesQuestionnaire r;
     // Question 3 (five answers) keeps its written order.
@@ -258,6 +261,7 @@ TEST(VersionsPapier, UneQuestionAOrdreFixeGardeSonOrdreDansChaqueVersion) {
 }
 
 TEST(VersionsPapier, AvecUnTirageChaqueVersionTientAutantDeQuestionsDistinctes) {
+    SANS_POPPLER_SOUS_WINDOWS();
     DossierTemporaire d;
     const auto q = questionnaire(10);
     ReglagesQuestionnaire r;

@@ -355,6 +355,11 @@ TEST_F(Catalogue, UnMenuTestPerimeEstReluAvantLeChoix) {
     EXPECT_EQ(premiereQuestion.question, "C1");
     EXPECT_EQ(nbQuestions, 3);
 }
+#else
+TEST_F(Catalogue, UnMenuTestPerimeEstReluAvantLeChoix) {
+    GTEST_SKIP() << "the other station is a forked child of this process (POSIX fork); Windows has no fork, and "
+                    "scripts/essai-windows.sh runs two dov3.exe on one folder under Wine";
+}
 #endif
 
 }  // namespace

@@ -151,4 +151,18 @@ INSTANTIATE_TEST_SUITE_P(Fichiers, ChargementRefuse, ::testing::ValuesIn(kCas),
 
 }  // namespace
 }  // namespace dov::essais
+#else
+namespace dov::essais {
+namespace {
+// Listed under Windows with what keeps the cases from running there.
+TEST(ChargementRefuse, RienNEstOuvertEtRienNEstEcritParDessus) {
+    GTEST_SKIP() << "the unreadable files are made by POSIX modes read by a second account (setfsuid) and by "
+                    "FIFOs: Windows has no FIFO, and Wine runs every process as one Unix user";
+}
+TEST(ChargementRefuse, UnTestDElevenNeGardeRienDeCourant) {
+    GTEST_SKIP() << "the unreadable files are made by POSIX modes read by a second account (setfsuid) and by "
+                    "FIFOs: Windows has no FIFO, and Wine runs every process as one Unix user";
+}
+}  // namespace
+}  // namespace dov::essais
 #endif

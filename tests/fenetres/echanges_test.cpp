@@ -175,6 +175,16 @@ TEST_F(Echanges, PrintWritesThePdfOfTheQuestionnaireChosen) {
     EXPECT_EQ(informations(), std::vector<std::string>{w("La version papier de « Hygiène » est enregistrée dans h.pdf.")});
 }
 
+// The Windows build's tests have no poppler: what the program does is
+// checked up to the PDF, whose text is read back on Linux only.
+#ifdef _WIN32
+#define SANS_POPPLER_SOUS_WINDOWS()                                                                    \
+    GTEST_SKIP() << "la relecture du PDF passe par pdftotext de poppler, absent de Windows ; "         \
+                    "scripts/essai-windows.sh relit celui de dov3.exe sous Wine"
+#else
+#define SANS_POPPLER_SOUS_WINDOWS() static_cast<void>(0)
+#endif
+
 // The text of a PDF, by poppler's pdftotext.
 std::string texteDuPdf(const std::string& pdf) {
     std::string s;
@@ -212,6 +222,7 @@ TEST_F(Echanges, ImprimerEnTroisVersionsTireSousLesReglagesDuQuestionnaire) {
     EXPECT_EQ(informations(),
               std::vector<std::string>{w("Les 3 versions papier (A à C) de « Électricité » sont enregistrées dans "
                                          "v.pdf, chacune suivie de son corrigé.")});
+    SANS_POPPLER_SOUS_WINDOWS();
     const std::string texte = texteDuPdf("v.pdf");
     for (const char* v : {"A", "B", "C"})
         EXPECT_EQ(occurrences(texte, std::string("Corrigé de la version ") + v), 1u) << v << "\n" << texte;
@@ -273,6 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Echanges, LaLigneDeCommandeImprimeLesVersionsDemandees) {
     vcl::essai::repondreTerminal("Bravoul");
     ASSERT_EQ(lancer({"--imprimer", "2", "v.pdf", "--versions", "2"}), 0);
+    SANS_POPPLER_SOUS_WINDOWS();
     const std::string texte = texteDuPdf("v.pdf");
     EXPECT_EQ(occurrences(texte, "Corrigé de la version A"), 1u) << texte;
     EXPECT_EQ(occurrences(texte, "Corrigé de la version B"), 1u);

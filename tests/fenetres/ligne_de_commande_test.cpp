@@ -158,6 +158,13 @@ TEST(LigneCommandeProgramme, LesOptionsDeQtMarchentToujours) {
     const Sortie s = lancer("-platform offscreen -style fusion --quitter-apres-affichage", compte.chemin());
     EXPECT_EQ(s.code, 0) << s.texte;
 }
+#else
+// Listed under Windows with what keeps the cases from running there.
+constexpr const char* kProgrammeReel =
+    "the real program is run through the Linux shell (env, popen, the exit status); scripts/essai-windows.sh "
+    "runs dov3.exe's command line under Wine";
+TEST(LigneCommandeProgramme, UneOptionMalTapeeDonneLUsageEtLeCode2) { GTEST_SKIP() << kProgrammeReel; }
+TEST(LigneCommandeProgramme, LesOptionsDeQtMarchentToujours) { GTEST_SKIP() << kProgrammeReel; }
 #endif
 
 }  // namespace

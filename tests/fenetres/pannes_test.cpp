@@ -173,4 +173,14 @@ INSTANTIATE_TEST_SUITE_P(Commandes, PannesFenetres, ::testing::ValuesIn(casDePan
 
 }  // namespace
 }  // namespace dov::essais
+#else
+namespace dov::essais {
+namespace {
+// Listed under Windows with what keeps the cases from running there.
+TEST(PannesFenetres, TheInformationBoxTellsAndNothingIsLost) {
+    GTEST_SKIP() << "each fault is set up in a forked child (an unprivileged user, a small file system mounted in "
+                    "a mount namespace of its own, RLIMIT_FSIZE): Linux's own means, and Windows has no fork";
+}
+}  // namespace
+}  // namespace dov::essais
 #endif

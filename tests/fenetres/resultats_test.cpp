@@ -652,6 +652,10 @@ TEST_F(Resultats, UnTubeSousLeNomDuFichierNeBloqueJamaisLaFinDUnTest) {
                   "Le fichier resultats/eleve1@poste1.csv n'est pas un fichier de résultats."_t.octets()),
               std::string::npos);
 }
+#else
+TEST_F(Resultats, UnTubeSousLeNomDuFichierNeBloqueJamaisLaFinDUnTest) {
+    GTEST_SKIP() << "Windows has no FIFO to plant under a results file's name";
+}
 #endif
 
 TEST_F(Resultats, TheCommandLineSwitchAsksTheCodeAndRefusesAWrongOne) {

@@ -185,6 +185,10 @@ protected:
 };
 
 TEST_P(Tableur, LibreOfficeLitChaqueColonneALaBonnePlaceSansFormule) {
+#ifdef _WIN32
+    GTEST_SKIP() << "LibreOffice Calc est ici le programme Linux (soffice) de la machine : Wine ne peut pas le "
+                    "lancer";
+#endif
     const QString soffice = QStandardPaths::findExecutable("soffice");
     if (soffice.isEmpty()) {
         if (const char* s = std::getenv("DOV_SANS_LIBREOFFICE"); s && std::string(s) == "1")

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <cstdlib>
 #include <fstream>
@@ -148,6 +149,38 @@ TEST(Francais, HorsDesEssaisLeJournalEstUnFichierDuCacheEtLaSortieSurDemande) {
     EXPECT_NE(lu.str().find("avertissement : premier message\n"), std::string::npos) << lu.str();
     EXPECT_NE(lu.str().find("avertissement : second message\n"), std::string::npos) << lu.str();
     // The error output only while DOV_DEBOGAGE is set.
+    EXPECT_EQ(surLaSortie.find("premier message"), std::string::npos) << surLaSortie;
+    EXPECT_NE(surLaSortie.find("avertissement : second message\n"), std::string::npos) << surLaSortie;
+}
+#else
+// On Windows the cache folder is the account's, under its local application
+// data, where Qt keeps an application's cache; Qt's test mode puts it in a
+// folder of the tests' own.
+TEST(Francais, HorsDesEssaisLeJournalEstUnFichierDuCacheEtLaSortieSurDemande) {
+    QStandardPaths::setTestModeEnabled(true);
+    const std::string cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString();
+    ASSERT_FALSE(cache.empty());
+    const std::string journal = francais::fichierJournal();
+    EXPECT_EQ(journal, cache + "/dov/messages.log");
+    const auto lire = [&journal] {
+        std::ifstream f(journal, std::ios::binary);
+        std::stringstream lu;
+        lu << f.rdbuf();
+        return lu.str();
+    };
+    const std::size_t avant = lire().size();
+    essai::desactiver();
+    ::testing::internal::CaptureStderr();
+    qWarning("premier message");
+    qputenv("DOV_DEBOGAGE", "1");
+    qWarning("second message");
+    qunsetenv("DOV_DEBOGAGE");
+    const std::string surLaSortie = ::testing::internal::GetCapturedStderr();
+    essai::activer();
+    QStandardPaths::setTestModeEnabled(false);
+    const std::string ecrit = lire().substr(avant);
+    EXPECT_NE(ecrit.find("avertissement : premier message\n"), std::string::npos) << ecrit;
+    EXPECT_NE(ecrit.find("avertissement : second message\n"), std::string::npos) << ecrit;
     EXPECT_EQ(surLaSortie.find("premier message"), std::string::npos) << surLaSortie;
     EXPECT_NE(surLaSortie.find("avertissement : second message\n"), std::string::npos) << surLaSortie;
 }

@@ -52,4 +52,12 @@ TEST(ImageFichier, OnlyARegularFileIsReadAndTheOpenNeverBlocks) {
 }
 
 }  // namespace
+#else
+namespace {
+// Listed under Windows with what keeps the case from running there.
+TEST(ImageFichier, OnlyARegularFileIsReadAndTheOpenNeverBlocks) {
+    GTEST_SKIP() << "Windows has no FIFO and no /dev/zero to plant under a picture's name, and a symbolic link "
+                    "needs a privilege there (Wine shows a Unix link as the plain file it points to)";
+}
+}  // namespace
 #endif

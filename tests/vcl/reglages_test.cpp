@@ -146,6 +146,11 @@ TEST_F(Reglages, SansTerminalLireSansEchoEchoue) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(lu, "inchangé");
 }
+#else
+TEST_F(Reglages, SansTerminalLireSansEchoEchoue) {
+    GTEST_SKIP() << "on Windows the code is read from the console (ReadConsoleW), which the tests under Wine "
+                    "do not have";
+}
 #endif
 
 TEST_F(Reglages, LeCodeDeLaMachineLEmporteSurCeluiDeLUtilisateur) {
@@ -216,6 +221,14 @@ TEST_F(Reglages, UnReglageMachineQuOnNePeutEcrireLeDit) {
     EXPECT_FALSE(reglages::changerCodeAccesPourLaMachine("Machine"));
     EXPECT_FALSE(reglages::codeFixePourLaMachine());
     ::chmod(lecture.c_str(), 0755);
+}
+#else
+TEST_F(Reglages, LeFichierDeLUtilisateurNEstLisibleQueParLui) {
+    GTEST_SKIP() << "POSIX modes; the Windows form is an access list, proven only by a second account, and Wine "
+                    "runs every process as one Unix user";
+}
+TEST_F(Reglages, UnReglageMachineQuOnNePeutEcrireLeDit) {
+    GTEST_SKIP() << "a read-only folder by POSIX modes; a folder's read-only attribute stops no write on Windows";
 }
 #endif
 

@@ -5,6 +5,7 @@
 // it to its end. A build or a machine without the voice fails here.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -83,3 +84,12 @@ TEST_F(VraieVoix, SpeechDispatcherLitLeTexteJusquauBout) {
 }
 
 }  // namespace
+#else
+namespace {
+// Listed under Windows with what keeps the case from running there.
+TEST(VraieVoix, SpeechDispatcherLitLeTexteJusquauBout) {
+    GTEST_SKIP() << "speech-dispatcher is a Linux desktop's voice, a host program that Wine cannot run; Windows "
+                    "speaks through its own engine";
+}
+}  // namespace
+#endif
