@@ -1,8 +1,5 @@
 #include "fenetres/ResultatsEleves.h"
 
-#include <QDir>
-#include <QStandardPaths>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -74,14 +71,6 @@ std::vector<Texte> ligneDe(const Resultat& r, const FichierLu* f) {
     }
     ligne.push_back(proprietaireDe(r, f));
     return ligne;
-}
-
-// The documents folder of the teacher's account (never the catalogue
-// folder, which pupils may read), or the home folder.
-Texte dossierDocuments() {
-    QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (d.isEmpty() || !QDir(d).exists()) d = QDir::homePath();
-    return Texte::depuisUtf8(QDir::toNativeSeparators(d).toStdString());
 }
 
 // A tick box or a button with its caption and its click.

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -163,5 +164,11 @@ ApplicationConsole::ApplicationConsole(int& argc, char** argv) {
 }
 
 ApplicationConsole::~ApplicationConsole() { delete app_; }
+
+Texte dossierDocuments() {
+    QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (d.isEmpty() || !QDir(d).exists()) d = QDir::homePath();
+    return Texte::depuisUtf8(QDir::toNativeSeparators(d).toStdString());
+}
 
 }  // namespace vcl

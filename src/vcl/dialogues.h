@@ -50,6 +50,10 @@ std::optional<Texte> saisirTexte(const Texte& titre, const Texte& libelle, const
 // A file the user named (any folder): its bytes, at most max of them;
 // nullopt when it cannot be read or is larger.
 std::optional<std::string> lireFichierUtilisateur(const Texte& chemin, std::size_t max);
+// The documents folder of the user's account, or the home folder when it
+// has none: where a file the user writes goes by default (never the
+// catalogue folder, which pupils may read).
+Texte dossierDocuments();
 // Writes the bytes whole in place of the file (a temporary file renamed
 // over it); false when it cannot be written.
 bool ecrireFichierUtilisateur(const Texte& chemin, const std::string& octets);
