@@ -15,29 +15,20 @@
 namespace dov::essais {
 namespace {
 
-std::string commande(const std::string& c) {
-    std::string s;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen((c + " 2>/dev/null").c_str(), "r"), pclose);
-    if (!p) return s;
-    std::array<char, 4096> t{};
-    for (std::size_t n; (n = std::fread(t.data(), 1, t.size(), p.get())) > 0;) s.append(t.data(), n);
-    return s;
-}
-
 int pages(const std::string& pdf) {
-    const std::string info = commande("pdfinfo " + pdf);
+    const std::string info = sortieDe("pdfinfo " + pdf);
     const std::size_t p = info.find("Pages:");
     return p == std::string::npos ? -1 : std::atoi(info.c_str() + p + 6);
 }
 
 std::string page(const std::string& pdf, int n) {
-    return commande("pdftotext -f " + std::to_string(n) + " -l " + std::to_string(n) + " " + pdf + " -");
+    return sortieDe("pdftotext -f " + std::to_string(n) + " -l " + std::to_string(n) + " " + pdf + " -");
 }
 
 TEST(Pdf, HoldsTheQuestionsThenTheAnswerKeyOnAPageOfItsOwn) {
     SANS_POPPLER_SOUS_WINDOWS();
     DossierTemporaire d;
-    ASSERT_FALSE(commande("pdftotext -v 2>&1; echo").empty());
+    ASSERT_FALSE(sortieDe("pdftotext -v 2>&1; echo").empty());
     ecrireImages();
     Avis avis;
     const std::string pdf = echange::imprimerPdf(petitQuestionnaire(), lecteurDuDossier(), avis);
@@ -95,7 +86,7 @@ TEST(Pdf, APictureThatCannotBeReadIsToldAndAWideOneIsEmbeddedWhole) {
               "Question 3 : son image « PLAN.BMP » ne peut pas être lue ; elle est imprimée sans image.");
     ecrireOctets("q.pdf", pdf);
     // The picture goes in at its own size; the page shows it scaled down.
-    const std::string liste = commande("pdfimages -list q.pdf");
+    const std::string liste = sortieDe("pdfimages -list q.pdf");
     EXPECT_NE(liste.find("1600   200"), std::string::npos) << liste;
 }
 
@@ -178,7 +169,7 @@ TEST(Pdf, ChaqueImageDistincteEstRangeeUneFoisSansPerte) {
     Avis avis;
     ecrireOctets("m.pdf", echange::imprimerPdf(melange(), lecteurDuDossier(), avis));
     // pdfimages -list: one line per picture drawn, with the object it draws.
-    std::istringstream liste(commande("pdfimages -list m.pdf"));
+    std::istringstream liste(sortieDe("pdfimages -list m.pdf"));
     std::string ligne;
     std::getline(liste, ligne);
     std::getline(liste, ligne);
@@ -195,8 +186,8 @@ TEST(Pdf, ChaqueImageDistincteEstRangeeUneFoisSansPerte) {
         ++dessins;
     }
     // fleur.bmp, FLEUR.BMP and copie.bmp are one picture, afflux.bmp the other.
-    EXPECT_EQ(dessins, 9 + 9 + 1 + 3) << commande("pdfimages -list m.pdf");
-    EXPECT_EQ(objets.size(), 2u) << commande("pdfimages -list m.pdf");
+    EXPECT_EQ(dessins, 9 + 9 + 1 + 3) << sortieDe("pdfimages -list m.pdf");
+    EXPECT_EQ(objets.size(), 2u) << sortieDe("pdfimages -list m.pdf");
     // Their pixels, taken back out of the PDF, are the files' own.
     ASSERT_EQ(std::system("pdfimages -png m.pdf img >/dev/null 2>&1"), 0);
     std::map<int, int> tailles;
@@ -222,7 +213,7 @@ TEST(Pdf, LeTexteCopieDonneLesLettresSansLigature) {
     DossierTemporaire d;
     Avis avis;
     ecrireOctets("m.pdf", echange::imprimerPdf(melange(), lecteurDuDossier(), avis));
-    const std::string t = commande("pdftotext m.pdf -");
+    const std::string t = sortieDe("pdftotext m.pdf -");
     for (const char* mot : {"fichier officiel", "la fleur", "debQ1 ", "Corrigé"})
         EXPECT_NE(t.find(mot), std::string::npos) << mot;
     // U+FB00 to U+FB06 (ff, fi, fl, ffi, ffl, ſt, st) are EF AC 80 to EF AC 86 in UTF-8.
@@ -244,7 +235,7 @@ TEST(Pdf, UnTexteDePlusDe64KiCaracteresEstImprimeJusqueLaEtLeDit) {
     ASSERT_EQ(avis.size(), 1u);
     EXPECT_EQ(avis[0].enUtf8(),
               "Question 1 : un de ses textes dépasse 65536 caractères ; il est imprimé jusque-là, suivi de « […] ».");
-    const std::string t = commande("pdftotext l.pdf -");
+    const std::string t = sortieDe("pdftotext l.pdf -");
     EXPECT_NE(t.find("debut mot"), std::string::npos);
     EXPECT_NE(t.find("[…]"), std::string::npos);
     EXPECT_EQ(t.find("finale"), std::string::npos);

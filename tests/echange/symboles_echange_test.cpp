@@ -17,15 +17,6 @@ echange::QuestionnaireExporte deLaLoiDOhm() {
     return q;
 }
 
-std::string sortie(const std::string& c) {
-    std::string s;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen((c + " 2>/dev/null").c_str(), "r"), pclose);
-    if (!p) return s;
-    char b[4096];
-    for (std::size_t n; (n = std::fread(b, 1, sizeof b, p.get())) > 0;) s.append(b, n);
-    return s;
-}
-
 TEST(SymbolesEchanges, LesFormatsEcriventChaqueCaractereEtLesRendentALImport) {
     const echange::QuestionnaireExporte q = deLaLoiDOhm();
     for (const echange::Format format : {echange::Format::MoodleXml, echange::Format::Gift}) {
@@ -52,16 +43,16 @@ TEST(SymbolesEchanges, LesFormatsEcriventChaqueCaractereEtLesRendentALImport) {
 TEST(SymbolesEchanges, LaVersionPapierMontreLesSymboles) {
     SANS_POPPLER_SOUS_WINDOWS();
     DossierTemporaire d;
-    ASSERT_FALSE(sortie("pdftotext -v 2>&1; echo").empty());
+    ASSERT_FALSE(sortieDe("pdftotext -v 2>&1; echo").empty());
     Avis avis;
     const std::string pdf = echange::imprimerPdf(deLaLoiDOhm(), [](const Texte&) { return std::nullopt; }, avis);
     ecrireOctets("loi.pdf", pdf);
-    const std::string texte = sortie("pdftotext loi.pdf -");
+    const std::string texte = sortieDe("pdftotext loi.pdf -");
     for (const char* t : {"Loi d'Ohm : R en Ω", "R = 10 Ω", "√2 ≈ 1,41", "λ → ∞", "Δt = 2 s, φ = π/2", "≠ 0", "ε"})
         EXPECT_NE(texte.find(t), std::string::npos) << t << "\n" << texte;
     EXPECT_EQ(texte.find("Ohm et"), std::string::npos);
     // Every glyph drawn from a font that has it: no box for a missing one.
-    const std::string polices = sortie("pdffonts loi.pdf");
+    const std::string polices = sortieDe("pdffonts loi.pdf");
     EXPECT_NE(polices.find("DejaVu"), std::string::npos) << polices;
 }
 

@@ -19,23 +19,14 @@ namespace {
 
 using echange::VersionPapier;
 
-std::string commande(const std::string& c) {
-    std::string s;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen((c + " 2>/dev/null").c_str(), "r"), pclose);
-    if (!p) return s;
-    std::array<char, 4096> t{};
-    for (std::size_t n; (n = std::fread(t.data(), 1, t.size(), p.get())) > 0;) s.append(t.data(), n);
-    return s;
-}
-
 int pages(const std::string& pdf) {
-    const std::string info = commande("pdfinfo " + pdf);
+    const std::string info = sortieDe("pdfinfo " + pdf);
     const std::size_t p = info.find("Pages:");
     return p == std::string::npos ? -1 : std::atoi(info.c_str() + p + 6);
 }
 
 std::string page(const std::string& pdf, int n, bool miseEnPage = false) {
-    return commande("pdftotext " + std::string(miseEnPage ? "-layout " : "") + "-f " + std::to_string(n) + " -l " +
+    return sortieDe("pdftotext " + std::string(miseEnPage ? "-layout " : "") + "-f " + std::to_string(n) + " -l " +
                     std::to_string(n) + " " + pdf + " -");
 }
 

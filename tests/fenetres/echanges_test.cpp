@@ -186,14 +186,7 @@ TEST_F(Echanges, PrintWritesThePdfOfTheQuestionnaireChosen) {
 #endif
 
 // The text of a PDF, by poppler's pdftotext.
-std::string texteDuPdf(const std::string& pdf) {
-    std::string s;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(("pdftotext " + pdf + " - 2>/dev/null").c_str(), "r"), pclose);
-    if (!p) return s;
-    std::array<char, 4096> t{};
-    for (std::size_t n; (n = std::fread(t.data(), 1, t.size(), p.get())) > 0;) s.append(t.data(), n);
-    return s;
-}
+std::string texteDuPdf(const std::string& pdf) { return sortieDe("pdftotext " + pdf + " -"); }
 
 std::size_t occurrences(const std::string& texte, const std::string& mot) {
     std::size_t n = 0;

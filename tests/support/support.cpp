@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -42,6 +43,15 @@ std::string lireOctets(const fs::path& p) {
 void ecrireOctets(const fs::path& p, std::string_view octets) {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
     f.write(octets.data(), static_cast<std::streamsize>(octets.size()));
+}
+
+std::string sortieDe(const std::string& commande) {
+    std::string s;
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen((commande + " 2>/dev/null").c_str(), "r"), pclose);
+    if (!p) return s;
+    char t[4096];
+    for (std::size_t n; (n = std::fread(t, 1, sizeof t, p.get())) > 0;) s.append(t, n);
+    return s;
 }
 
 std::string enHexa(std::string_view octets) {

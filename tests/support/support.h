@@ -32,6 +32,9 @@ private:
 // Whole file as bytes ("" when missing); writes bytes as they are.
 std::string lireOctets(const std::filesystem::path& p);
 void ecrireOctets(const std::filesystem::path& p, std::string_view octets);
+// What a command of the shell writes on its standard output (its errors
+// thrown away); "" when it cannot be run.
+std::string sortieDe(const std::string& commande);
 // "41 0D 0A" for messages.
 std::string enHexa(std::string_view octets);
 // A fixture of tests/data.
