@@ -95,11 +95,7 @@ Importation importerAiken(std::string_view octets, const Texte& nomFichier) {
     if (octets.substr(0, 3) == "\xEF\xBB\xBF") octets.remove_prefix(3);
     Collecte c(nomFichier);
     bool utf8 = false;
-    QString texte = depuisUtf8(octets, &utf8);
-    if (!utf8) {
-        texte = enUnicode(Texte(octets));
-        c.note(QStringLiteral("Le fichier %1 n'est pas en UTF-8 : il est lu en Windows-1252.").arg(nomEnMessage(nomFichier)));
-    }
+    QString texte = texteDuFichier(octets, nomFichier, c, &utf8);
     // Lines and their ends as the platform takes them: any CR or LF ends a
     // line (CR LF counted as one, as an editor numbers them), and only these
     // blanks are cut off its ends.

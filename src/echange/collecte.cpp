@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "echange/commun.h"
 #include "echange/textes.h"
 
 namespace dov::echange {
@@ -177,6 +178,17 @@ QString nomDeType(const QString& type) {
     for (const auto& [cle, nom] : noms)
         if (type == QLatin1String(cle)) return QString::fromUtf8(nom);
     return type;
+}
+
+QString texteDuFichier(std::string_view octets, const Texte& nomFichier, Collecte& c, bool* utf8) {
+    bool valide = false;
+    QString texte = depuisUtf8(octets, &valide);
+    if (utf8) *utf8 = valide;
+    if (!valide) {
+        texte = enUnicode(Texte(octets));
+        c.note(QStringLiteral("Le fichier %1 n'est pas en UTF-8 : il est lu en Windows-1252.").arg(nomEnMessage(nomFichier)));
+    }
+    return texte;
 }
 
 }  // namespace dov::echange

@@ -53,6 +53,11 @@ private:
     int remplaces_ = 0;
 };
 
+// The text of a text file to import (its byte-order mark already dropped):
+// UTF-8, or else Windows-1252, a file written on a Windows machine of the
+// school, which c notes; utf8, when given, says which.
+QString texteDuFichier(std::string_view octets, const Texte& nomFichier, Collecte& c, bool* utf8 = nullptr);
+
 // The answers whose grade is not one the platform knows, a note each.
 QStringList notesRefusees(const std::vector<ReponseLue>& reponses);
 

@@ -267,13 +267,7 @@ Importation importerGift(std::string_view octets, const Texte& nomFichier) {
     if (octets.size() > kTailleFichierMax) return Collecte::illisible(messageTropGrand(nomFichier));
     if (octets.substr(0, 3) == "\xEF\xBB\xBF") octets.remove_prefix(3);
     Collecte c(nomFichier);
-    bool utf8 = false;
-    QString texte = depuisUtf8(octets, &utf8);
-    if (!utf8) {
-        // Not UTF-8: a text file written on a Windows machine of the school.
-        texte = enUnicode(Texte(octets));
-        c.note(QStringLiteral("Le fichier %1 n'est pas en UTF-8 : il est lu en Windows-1252.").arg(nomEnMessage(nomFichier)));
-    }
+    QString texte = texteDuFichier(octets, nomFichier, c);
     // Line breaks as '\n', other control characters as blanks from the
     // start, so that they are trimmed like blanks.
     texte = nettoyer(texte, false);

@@ -8,11 +8,13 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QSettings>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
 #include "vcl/controles.h"
+#include "vcl/essai.h"
 #include "vcl/zoom.h"
 
 namespace vcl {
@@ -192,6 +194,12 @@ QColor couleurQt(TColor c) { return QColor(c.r, c.g, c.b); }
 void declencher(TNotifyEvent evenement, TObject* sender) noexcept {
     if (!evenement) return;
     executer([&] { evenement(sender); });
+}
+
+std::unique_ptr<QSettings> reglagesUtilisateur(const QString& fichierDEssai) {
+    if (!fichierDEssai.isEmpty()) return std::make_unique<QSettings>(fichierDEssai, QSettings::IniFormat);
+    if (essai::actif()) return nullptr;
+    return std::make_unique<QSettings>(QStringLiteral("Lycee Tarvinel"), QStringLiteral("DOV"));
 }
 
 }  // namespace vcl

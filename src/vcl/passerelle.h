@@ -7,18 +7,25 @@
 #include <QIcon>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "questionnaire/texte.h"
 #include "vcl/classes.h"
 
+class QSettings;
 class QStyle;
 class QWidget;
 
 namespace vcl {
 
 class TControl;
+
+// The user's own settings of the program (display, reading aloud): the file
+// a test named when it named one; none in test mode otherwise, so that a
+// test never reads nor writes the settings of the account it runs on.
+std::unique_ptr<QSettings> reglagesUtilisateur(const QString& fichierDEssai);
 
 // Every byte to its character; a text holding characters that Windows-1252
 // lacks shows them all (its whole form). Nothing is lost.

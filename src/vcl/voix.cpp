@@ -24,12 +24,7 @@ QString& fichier() {
 const char* const kActive = "lecture/active";
 const char* const kDebit = "lecture/debit";
 
-std::unique_ptr<QSettings> ouvrir() {
-    if (!fichier().isEmpty()) return std::make_unique<QSettings>(fichier(), QSettings::IniFormat);
-    // A test never reads nor writes the settings of the account it runs on.
-    if (essai::actif()) return nullptr;
-    return std::make_unique<QSettings>(QStringLiteral("Lycee Tarvinel"), QStringLiteral("DOV"));
-}
+std::unique_ptr<QSettings> ouvrir() { return reglagesUtilisateur(fichier()); }
 
 void sauver() {
     const auto r = ouvrir();
