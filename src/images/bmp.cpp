@@ -1,5 +1,6 @@
 #include "images/bmp.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -72,6 +73,22 @@ std::size_t parcourirRle(std::string_view d, bool rle4, std::size_t w, std::size
 }  // namespace
 
 bool decoder(std::string_view o, Image& image) {
+    std::vector<std::uint32_t> pixels;
+    int largeur = 0, hauteur = 0;
+    const bool bon = decoderVers(o, [&](int w, int h) {
+        pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        largeur = w;
+        hauteur = h;
+        return pixels.data();
+    });
+    if (!bon) return false;
+    image.largeur = largeur;
+    image.hauteur = hauteur;
+    image.pixels = std::move(pixels);
+    return true;
+}
+
+bool decoderVers(std::string_view o, const std::function<std::uint32_t*(int largeur, int hauteur)>& place) {
     const std::size_t taille = o.size();
     if (taille < 14 + 12 || o[0] != 'B' || o[1] != 'M') return false;
     const std::uint32_t debutPixels = lire32(o, 10);
@@ -166,8 +183,11 @@ bool decoder(std::string_view o, Image& image) {
         return false;
     }
 
-    std::vector<std::uint32_t> pixels(w * h, palette.empty() ? 0xFF000000u : palette[0]);
+    std::uint32_t* const pixels = place(static_cast<int>(w), static_cast<int>(h));
+    if (!pixels) return false;
     if (rle) {
+        // The pixels that the codes pass over keep the first colour.
+        std::fill_n(pixels, w * h, palette.empty() ? 0xFF000000u : palette[0]);
         parcourirRle(donnees, compression == kRle4, w, h,
                      [&](std::size_t x, std::size_t y, unsigned indice) { pixels[ligne(y) * w + x] = palette[indice]; });
     } else {
@@ -193,9 +213,6 @@ bool decoder(std::string_view o, Image& image) {
             }
         }
     }
-    image.largeur = static_cast<int>(w);
-    image.hauteur = static_cast<int>(h);
-    image.pixels = std::move(pixels);
     return true;
 }
 

@@ -8,6 +8,7 @@
 // before the pixels are allocated, so the memory a file costs is bounded by
 // its own length (see kPixelsParCodeRle) as well as by the cap below.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -44,5 +45,12 @@ struct Image {
 // The picture of a whole .bmp file; false when the bytes are not one, or one
 // beyond the caps above. On false the image is left as it was.
 bool decoder(std::string_view octets, Image& image);
+
+// The same, written where the caller keeps its pixels (a picture box's own
+// image), so that no second copy is made: `place` is asked once, after every
+// check on the file, for room for largeur x hauteur pixels (0xFFRRGGBB, rows
+// from the top, each row largeur pixels right after the previous one), and
+// every one of them is written. It may give nullptr (no memory left): false.
+bool decoderVers(std::string_view octets, const std::function<std::uint32_t*(int largeur, int hauteur)>& place);
 
 }  // namespace dov::bmp

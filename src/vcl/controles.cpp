@@ -774,11 +774,12 @@ QRect TImage::geometrieAuZoom() const {
     return r;
 }
 
-void TImage::montrer(const QImage& image) {
+void TImage::montrer(QImage&& image) {
     largeurImage_ = image.width();
     hauteurImage_ = image.height();
-    // Shared with what the box shows at 100 %: no second copy.
-    original_ = std::make_unique<QPixmap>(QPixmap::fromImage(image));
+    // The image's pixels become the pixmap's where the formats allow, and
+    // the pixmap is shared with what the box shows at 100 %: no second copy.
+    original_ = std::make_unique<QPixmap>(QPixmap::fromImage(std::move(image)));
     afficher();
     texteChange();
 }
@@ -821,26 +822,31 @@ void TImage::LoadFromFile(const Texte& nom) {
 
     QImage image;
     try {
-        const QByteArray contenu = QByteArray::fromRawData(octetsLus.data(), static_cast<qsizetype>(octetsLus.size()));
         if (bitmaps.contains(ext)) {
-            dov::bmp::Image lue;
-            if (dov::bmp::decoder(std::string_view(contenu.constData(), static_cast<std::size_t>(contenu.size())), lue)) {
-                image = QImage(lue.largeur, lue.hauteur, QImage::Format_RGB32);
-                for (int y = 0; y < lue.hauteur && !image.isNull(); ++y)
-                    std::copy_n(&lue.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(lue.largeur)],
-                                lue.largeur, reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
-            }
+            // Decoded straight into the image the box shows: no second copy
+            // of the pixels.
+            const bool bon = dov::bmp::decoderVers(octetsLus, [&image](int largeur, int hauteur) -> std::uint32_t* {
+                image = QImage(largeur, hauteur, QImage::Format_RGB32);
+                // (Qt gives a null image when the memory is not there.)
+                if (image.isNull()) throw std::bad_alloc();
+                if (image.bytesPerLine() != qsizetype{largeur} * 4) return nullptr;
+                return reinterpret_cast<std::uint32_t*>(image.bits());
+            });
+            if (!bon) image = QImage();
         } else {
-            image = QImage::fromData(contenu);
+            image = QImage::fromData(QByteArray::fromRawData(octetsLus.data(), static_cast<qsizetype>(octetsLus.size())));
         }
     } catch (const std::bad_alloc&) {
         // A picture within the caps can still meet a machine short of memory.
         throw EInvalidGraphic("Mémoire insuffisante pour l'image "_t + nom);
     }
+    // The file's bytes go before the picture is made ready to show.
+    octetsLus = {};
+    std::string().swap(tampon);
     if (image.isNull()) throw EInvalidGraphic(nonValide);
     icone_ = 0;
     fichier_ = nom;
-    montrer(image);
+    montrer(std::move(image));
 }
 
 void TImage::dessinerUni(int largeur, int hauteur, TColor couleur) {
@@ -848,7 +854,7 @@ void TImage::dessinerUni(int largeur, int hauteur, TColor couleur) {
     image.fill(couleurQt(couleur));
     icone_ = 0;
     fichier_ = Texte();
-    montrer(image);
+    montrer(std::move(image));
 }
 
 void TImage::dessinerIconeProgramme(int taille) {

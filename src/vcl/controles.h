@@ -385,7 +385,7 @@ protected:
 
 private:
     static QWidget* fabriquer(TControl* c);
-    void montrer(const QImage& image);
+    void montrer(QImage&& image);
     void afficher();
     bool autoSize_ = false;
     int largeurImage_ = 0;

@@ -65,6 +65,14 @@ TEST_F(Images, ChaqueVarianteDeBitmapSeCharge) {
         const QImage q = affichee();
         for (auto [x, y] : {std::pair{0, 0}, {kL - 1, 0}, {1, 1}, {kL - 1, kH - 1}, {2, kH - 1}})
             EXPECT_EQ(q.pixel(x, y), attendu(v, x, y)) << x << "," << y;
+        // The box decodes into its own image: every pixel is the decoder's,
+        // those that an RLE stream passes over included.
+        dov::bmp::Image lue;
+        ASSERT_TRUE(dov::bmp::decoder(fichierBmp(v), lue));
+        int differents = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kL; ++x) differents += q.pixel(x, y) != lue.pixel(x, y);
+        EXPECT_EQ(differents, 0);
     }
 }
 
