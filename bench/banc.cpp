@@ -185,6 +185,22 @@ void mesurerProgramme(int tours, const Plateforme& p) {
 // ---------------------------------------------------------------------------
 // In this process
 
+// A questionnaire of another size than the catalogue's, as entry 2 of a
+// folder of its own: the loads of a short test (10 questions) and of a long
+// one (5 000).
+void ecrireQuestionnaireSeul(const char* dossier, int n, unsigned graine) {
+    const fs::path ici = fs::current_path();
+    fs::create_directory(dossier);
+    fs::current_path(dossier);
+    banc::remplirListe(n, graine);
+    EcritureGroupee g;
+    g.ajouter(nomCompte(2), octetsCompte(nbQuestions));
+    g.ajouter(nomQuestions(2), octetsQuestions());
+    if (!g.valider().empty()) std::exit(1);
+    viderListe();
+    fs::current_path(ici);
+}
+
 // read() of a questionnaire's two files into a buffer kept from one run to
 // the next, as the load keeps its list.
 Travail lecture(const char* nb, const char* q) {
@@ -199,7 +215,9 @@ void mesurerChargements(int tours) {
     struct Cas {
         const char *nb, *q, *nom;
     };
-    for (const Cas& c : {Cas{"dovNB1", "dovQ1", "« Tout » (23 952 questions)"}, Cas{"dovNB2", "dovQ2", "499 questions"}}) {
+    for (const Cas& c : {Cas{"dovNB1", "dovQ1", "« Tout » (23 952 questions)"}, Cas{"dovNB2", "dovQ2", "499 questions"},
+                         Cas{"dix/dovNB2", "dix/dovQ2", "10 questions"},
+                         Cas{"cinq-mille/dovNB2", "cinq-mille/dovQ2", "5 000 questions"}}) {
         const Travail charger{nullptr, [&c] { chargerQuestionnaire(c.nb, c.q); }};
         noter(std::string("chargement, ") + c.nom + ", liste réutilisée", rapport(1.5),
               banc::alterner(tours, charger, lecture(c.nb, c.q)), "ms", "read()");
@@ -323,6 +341,24 @@ void mesurerEnregistrements(int tours) {
     chargerQuestionnaire("dovNB1", "dovQ1");
     mesurerEnregistrement(tours, "grand-questionnaire", "enregistrement de 23 952 questions, « Tout » refait");
     viderListe();
+
+    // A teacher's save in the whole catalogue: questionnaire 2 (499
+    // questions) loaded from its entry and saved, "Tout" rebuilt from the 48
+    // questionnaires, under the lock, the catalogue read again and compared
+    // first; against the raw durable write of the same six files.
+    {
+        Poste poste(2);
+        const Travail enregistrer{nullptr, [] {
+                                      bool fait = false;
+                                      const Avis avis = enregistrerQuestionnaire(&fait);
+                                      if (fait) return;
+                                      for (const Texte& m : avis) std::fprintf(stderr, "%s\n", m.enUtf8().c_str());
+                                      std::exit(1);
+                                  }};
+        noter("enregistrement de 499 questions dans le catalogue entier (49 entrées), « Tout » refait", rapport(1.2),
+              banc::alterner(tours, enregistrer, ecritureBrute(contenus({"NbItem", "Item", "dovNB2", "dovQ2", "dovNB1", "dovQ1"}))),
+              "ms", "écriture brute durable des six fichiers");
+    }
 
     // The rebuild alone, as a deletion makes it: from the catalogue's 48
     // questionnaires, read as they are on disk.
@@ -517,6 +553,8 @@ int main(int argc, char** argv) {
         banc::preparerCatalogue(true);
         banc::copierImage(DOV_SOURCE_DIR "/demo/V.bmp");
         ecrireFigures();
+        ecrireQuestionnaireSeul("dix", 10, 60);
+        ecrireQuestionnaireSeul("cinq-mille", 5000, 61);
     }
 
     auto lancerGroupe = [&](const char* nom) { return groupe.empty() || groupe == nom; };
@@ -524,6 +562,8 @@ int main(int argc, char** argv) {
     if (lancerGroupe("neuf")) {
         mesurerChargementNeuf(tours, "dovNB1", "dovQ1", "chargement de « Tout », processus neuf");
         mesurerChargementNeuf(tours, "dovNB2", "dovQ2", "chargement de 499 questions, processus neuf");
+        mesurerChargementNeuf(tours, "dix/dovNB2", "dix/dovQ2", "chargement de 10 questions, processus neuf");
+        mesurerChargementNeuf(tours, "cinq-mille/dovNB2", "cinq-mille/dovQ2", "chargement de 5 000 questions, processus neuf");
     }
     const std::vector<std::string> communes = {"DOV_QUITTER_APRES_AFFICHAGE=1",
                                                "XDG_CONFIG_HOME=" + (dossier / "reglages").string()};

@@ -14,10 +14,12 @@ Hasard Hasard::bibliothequeC() {
     // DOV_SECONDE_DU_MELANGE: the end-to-end run of the real program
     // (scripts/essai-windows.sh) fixes the second the shuffle seeds with,
     // so that it knows the order the questions come in.
-    h.secondes = [] {
-        if (const char* s = std::getenv("DOV_SECONDE_DU_MELANGE"); s && *s)
-            return static_cast<std::int64_t>(std::strtoll(s, nullptr, 10));
-        return static_cast<std::int64_t>(std::time(nullptr));
+    // (Read once per shuffle, not at every position.)
+    const char* fixee = std::getenv("DOV_SECONDE_DU_MELANGE");
+    const bool estFixee = fixee && *fixee;
+    const std::int64_t seconde = estFixee ? static_cast<std::int64_t>(std::strtoll(fixee, nullptr, 10)) : 0;
+    h.secondes = [estFixee, seconde] {
+        return estFixee ? seconde : static_cast<std::int64_t>(std::time(nullptr));
     };
     h.semer = [](unsigned graine) { std::srand(graine); };
     h.tirer = [] { return std::rand(); };
