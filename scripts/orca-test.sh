@@ -224,8 +224,12 @@ nbQuestions="$(wc -l <"$questions")"
 # ---- the test, by keys alone
 
 # The program's start may take long on a loaded machine (a whole test suite
-# running beside it): its first window is waited for longer.
-verifier "la fenêtre principale est annoncée" attendre "^Lycée Tarvinel Valdorne 99000" 4
+# running beside it, on two cores; up to three minutes were seen between the
+# program joining the accessibility bus and Orca hearing its window): its
+# first window is waited for longer, and the wait is said.
+debutAttente=$SECONDS
+verifier "la fenêtre principale est annoncée" attendre "^Lycée Tarvinel Valdorne 99000" 8
+echo "orca-test : fenêtre principale annoncée $((SECONDS - debutAttente)) s après le lancement"
 if ! kill -0 "$pidDov3" 2>/dev/null; then
     echo "orca-test : dov3 s'est arrêté :" >&2
     cat "$travail/dov3.log" >&2
