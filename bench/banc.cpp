@@ -45,6 +45,7 @@
 #include "questionnaire/flux.h"
 #include "questionnaire/melange.h"
 #include "questionnaire/menu_memoire.h"
+#include "questionnaire/octets.h"
 #include "questionnaire/questions.h"
 #include "resultats/dossier.h"
 #include "resultats/resultat.h"
@@ -228,6 +229,30 @@ void mesurerChargements(int tours) {
               banc::alterner(tours, apresMelange, lecture(c.nb, c.q)), "ms", "read()");
     }
     viderListe();
+
+    // What no load of "Tout" can leave out, alone: finding the end of every
+    // field (its 0x00, and a 0x1A) in the bytes once they are in memory, as
+    // the load does, piece by piece; against the read() that brings them.
+    auto octetsTout = std::make_shared<std::string>(banc::contenu("dovQ1"));
+    auto nuls = std::make_shared<std::vector<const char*>>(1024 + 4);
+    auto trouves = std::make_shared<std::size_t>(0);
+    const Travail finsDeChamp{nullptr, [octetsTout, nuls, trouves] {
+                                  const char* p = octetsTout->data();
+                                  const char* const fin = p + octetsTout->size();
+                                  std::size_t total = 0;
+                                  while (p < fin) {
+                                      const char* const stop = fin - p > 1024 ? p + 1024 : fin;
+                                      std::size_t n = 0;
+                                      const char* q = octets::noterNuls(p, stop, nuls->data(), n);
+                                      for (; q < stop && *q != '\x1A'; ++q) n += *q == '\0';
+                                      total += n;
+                                      p = stop;
+                                  }
+                                  *trouves = total;
+                              }};
+    noter("fins de champ de « Tout » seules, octets déjà en mémoire", {},
+          banc::alterner(tours, finsDeChamp, lecture("dovNB1", "dovQ1")), "ms", "read()");
+    if (*trouves == 0) std::exit(1);
 }
 
 // The plain work a durable save does, on bytes computed beforehand: each
