@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_map>
+#include <functional>
+#include <vector>
 
 #include "fenetres/DOV03.h"
 #include "fenetres/construction.h"
@@ -21,8 +22,10 @@ struct Etat {
     Tirage tirage;
     std::int32_t questionsDuTest = 0;
     // Each question by its answers, which travel with it through every
-    // reordering: its number in the file.
-    std::unordered_map<const Reponses*, std::int32_t> numeros;
+    // reordering: its number in the file. Sorted by the answers' place, one
+    // block for the whole list ("Tout" has 24 000 questions), the first
+    // record first where two share it (records without answers).
+    std::vector<std::pair<const Reponses*, std::int32_t>> numeros;
     OrdreReponses ordre = OrdreReponses::identite(0);
     const Questions* montree = nullptr;
     EssaisQuestion essais;
@@ -64,8 +67,12 @@ std::int32_t ordonnerPourLeTest() {
     e.manquees.clear();
     e.desManquees = false;
     std::int32_t i = 1;
+    e.numeros.reserve(static_cast<std::size_t>(std::max(nbQuestions, 0)));
     for (const Questions* q = &premiereQuestion; q && q != derniere && i <= nbQuestions; q = q->suivante)
-        e.numeros.emplace(q->reponses, i++);
+        e.numeros.emplace_back(q->reponses, i++);
+    std::sort(e.numeros.begin(), e.numeros.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? std::less<const Reponses*>()(a.first, b.first) : a.second < b.second;
+    });
     const std::int32_t n = nbQuestions;
     if (!e.aRefaire.empty()) {
         // The questions missed before, in a new order, then the others,
@@ -121,8 +128,11 @@ std::int32_t questionsDuTest() { return etat().questionsDuTest; }
 bool auDelaDuTirage(std::int32_t numero) { return etat().questionsDuTest > 0 && numero > etat().questionsDuTest; }
 
 std::int32_t numeroDansLeFichier(const Questions& q) {
-    const auto it = etat().numeros.find(q.reponses);
-    return it == etat().numeros.end() ? 0 : it->second;
+    const auto& numeros = etat().numeros;
+    const auto it = std::lower_bound(numeros.begin(), numeros.end(), q.reponses, [](const auto& a, const Reponses* r) {
+        return std::less<const Reponses*>()(a.first, r);
+    });
+    return it == numeros.end() || it->first != q.reponses ? 0 : it->second;
 }
 
 void montrerReponses(TForm1& f, const Questions& q) {
@@ -223,7 +233,7 @@ void oublier() {
     Etat& e = etat();
     e.reglages = ReglagesQuestionnaire{};
     e.questionsDuTest = 0;
-    e.numeros.clear();
+    std::vector<std::pair<const Reponses*, std::int32_t>>().swap(e.numeros);
     e.ordre = OrdreReponses::identite(0);
     e.montree = nullptr;
     e.essais = EssaisQuestion{};
