@@ -228,6 +228,20 @@ nbQuestions="$(wc -l <"$questions")"
 # program joining the accessibility bus and Orca hearing its window): its
 # first window is waited for longer, and the wait is said.
 debutAttente=$SECONDS
+# Xvfb has no window manager: the keyboard's focus stays where the pointer
+# is, and Qt leaves the activation of a new window to the manager. As a
+# desktop's window manager does for a program just started, its window is
+# given the focus once it is mapped (seen without it, on a loaded two-core
+# machine: the window never announced until the first key).
+for ((i = 0; i < delai * 80; i++)); do
+    fenetre="$(xdotool search --onlyvisible --name 'Tarvinel' 2>/dev/null | head -1 || true)"
+    if [[ -n "$fenetre" ]]; then
+        xdotool mousemove --window "$fenetre" 20 20 windowfocus "$fenetre" 2>/dev/null || true
+        break
+    fi
+    if ! kill -0 "$pidDov3" 2>/dev/null; then break; fi
+    sleep 0.1
+done
 verifier "la fenêtre principale est annoncée" attendre "^Lycée Tarvinel Valdorne 99000" 8
 echo "orca-test : fenêtre principale annoncée $((SECONDS - debutAttente)) s après le lancement"
 if ! kill -0 "$pidDov3" 2>/dev/null; then
