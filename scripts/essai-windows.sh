@@ -197,20 +197,20 @@ bureau_nomme() {  # bureau_nomme NAME: the X window of the Wine desktop NAME
 touches() {  # touches WINDOW KEY...
     local f="$1"
     shift
-    xdotool windowfocus --sync "$f" >/dev/null 2>&1 || true
+    timeout 10 xdotool windowfocus --sync "$f" >/dev/null 2>&1 || true
     xdotool key --delay 150 "$@"
     sleep 0.4
 }
 taper() {  # taper WINDOW TEXT
-    xdotool windowfocus --sync "$1" >/dev/null 2>&1 || true
+    timeout 10 xdotool windowfocus --sync "$1" >/dev/null 2>&1 || true
     xdotool type --delay 60 "$2"
     sleep 0.3
 }
 # A window Wine shows after start-up (a popup, the editor) reaches the X
 # screen only once X asks it to be drawn: mapping it again does.
 redessiner() {  # redessiner WINDOW
-    xdotool windowunmap --sync "$1" >/dev/null 2>&1 || true
-    xdotool windowmap --sync "$1" >/dev/null 2>&1 || true
+    timeout 10 xdotool windowunmap --sync "$1" >/dev/null 2>&1 || true
+    timeout 10 xdotool windowmap --sync "$1" >/dev/null 2>&1 || true
     sleep 1.5
 }
 capturer() {  # capturer DESKTOP FILE [WIDTHxHEIGHT]: a screenshot of the desktop, from its top left
@@ -227,7 +227,7 @@ origine_client() {  # origine_client DESKTOP: "x y" of the main window's client 
     echo "$((${p%,*} - 17)) $((${p#*,} - 128))"
 }
 double_clic() {  # double_clic X Y, screen coordinates
-    xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1
+    timeout 10 xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1 || true
     sleep 0.8
 }
 
@@ -386,7 +386,7 @@ for poste in A B; do
 done
 verifier "deux postes : les deux fenêtres principales s'ouvrent, chacune dans son bureau Wine" test "$pret" = 1
 if [[ "$pret" == 1 ]]; then
-    xdotool windowmove --sync "${bureau[B]}" 1280 0 || true
+    timeout 10 xdotool windowmove --sync "${bureau[B]}" 1280 0 || true
     sleep 2
     for poste in A B; do
         origine=""
@@ -495,7 +495,7 @@ if [[ "$pret" == 1 ]]; then
     done
     verifier "les deux postes se ferment sans rien demander" test -z "$(bureau_nomme DOVA)$(bureau_nomme DOVB)"
 fi
-timeout --kill-after=10 60 wineserver -w || true
+timeout --kill-after=10 60 wineserver -w || wineserver -k || true
 
 # On disk: both kept, A's at the first free number, B's after it, each with
 # the exact bytes of what its station typed (fields each ended by a zero
