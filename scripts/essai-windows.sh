@@ -15,10 +15,22 @@
 #     once, one error, and which question was missed;
 #  then two dov3.exe processes import into the catalogue at once: both
 #     imports are kept (the folder's lock, LockFileEx);
+#  then two stations, two dov3.exe each in a Wine desktop of its own, on the
+#     same catalogue: both open the editing with the code; one opens a
+#     questionnaire of the demo in the editor; each creates a questionnaire
+#     and types its question in the editor while the other is open, then
+#     each saves, the second with a catalogue it read before the first
+#     saved: both questionnaires are kept, each with what its station
+#     typed, "Tout" has every question, no staged file or journal is left;
 #  4. the uninstaller runs silently: the program is gone, every file of the
 #     catalogue (the pupil's results included) is still there, unchanged.
 #
 #   scripts/essai-windows.sh
+#   scripts/essai-windows.sh --captures DOSSIER   the same, and the screenshots
+#       of the installed program under Wine in DOSSIER:
+#       ecran-windows-principale.png (the main window at start),
+#       ecran-windows-test.png (the first question of the test),
+#       ecran-windows-editeur.png (a questionnaire of the demo in the editor)
 #
 # The questions of a test come in an order drawn from the clock; the run
 # fixes the second the program draws it with (DOV_SECONDE_DU_MELANGE) and
@@ -29,6 +41,21 @@ set -euo pipefail
 
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 construction="$racine/build-windows-programme"
+captures=""
+while [[ $# -gt 0 ]]; do
+    case "$1" in
+        --captures)
+            if [[ $# -lt 2 ]]; then echo "usage : $0 [--captures DOSSIER]" >&2; exit 2; fi
+            mkdir -p "$2"
+            captures="$(cd "$2" && pwd)"
+            shift 2
+            ;;
+        *)
+            echo "usage : $0 [--captures DOSSIER]" >&2
+            exit 2
+            ;;
+    esac
+done
 "$racine/scripts/paquets-windows.sh"
 
 travail="$(mktemp -d "${TMPDIR:-/tmp}/dov-essai-windows.XXXXXX")"
@@ -61,7 +88,8 @@ trap 'exit 143' TERM INT
 for n in $(seq 90 130); do
     if [[ ! -e "/tmp/.X$n-lock" && ! -e "/tmp/.X11-unix/X$n" ]]; then ecran=":$n"; break; fi
 done
-Xvfb "$ecran" -screen 0 1280x1024x24 -nolisten tcp >"$travail/xvfb.log" 2>&1 &
+# Room for two Wine desktops side by side (two stations).
+Xvfb "$ecran" -screen 0 2560x1024x24 -nolisten tcp >"$travail/xvfb.log" 2>&1 &
 xvfb=$!
 export DISPLAY="$ecran"
 for _ in $(seq 50); do
@@ -141,6 +169,68 @@ if [[ -s "$pdf" ]]; then
 fi
 rm -f "$catalogue/épreuve à rendre.txt" "$pdf"
 
+# ---- The windows of the program under Wine, from X: each of its windows is
+# an X window inside the Wine desktop's, named by its title. A closed editor
+# stays, unmapped: only a viewable one counts.
+fenetre_dans() {  # fenetre_dans DESKTOP TITLE: the viewable window of that title
+    local id
+    for id in $(xwininfo -children -id "$1" 2>/dev/null | grep -aF "\"$2\":" | awk '{ print $1 }'); do
+        if xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+attendre_fenetre() {  # attendre_fenetre DESKTOP TITLE: waits 30 s at most
+    for _ in $(seq 60); do
+        if fenetre_dans "$1" "$2"; then return 0; fi
+        sleep 0.5
+    done
+    return 1
+}
+bureau_nomme() {  # bureau_nomme NAME: the X window of the Wine desktop NAME
+    xdotool search --name "^$1 - Wine desktop\$" 2>/dev/null | head -1 || true
+}
+# Keys go to the X window given the focus (the program's own, inside its
+# desktop; the desktop's does not pass them on when the pointer is away).
+touches() {  # touches WINDOW KEY...
+    local f="$1"
+    shift
+    timeout 10 xdotool windowfocus --sync "$f" >/dev/null 2>&1 || true
+    xdotool key --delay 150 "$@"
+    sleep 0.4
+}
+taper() {  # taper WINDOW TEXT
+    timeout 10 xdotool windowfocus --sync "$1" >/dev/null 2>&1 || true
+    xdotool type --delay 60 "$2"
+    sleep 0.3
+}
+# A window Wine shows after start-up (a popup, the editor) reaches the X
+# screen only once X asks it to be drawn: mapping it again does.
+redessiner() {  # redessiner WINDOW
+    timeout 10 xdotool windowunmap --sync "$1" >/dev/null 2>&1 || true
+    timeout 10 xdotool windowmap --sync "$1" >/dev/null 2>&1 || true
+    sleep 1.5
+}
+capturer() {  # capturer DESKTOP FILE [WIDTHxHEIGHT]: a screenshot of the desktop, from its top left
+    xwd -id "$1" -silent | convert xwd:- -crop "${3:-1280x1024}+0+0" +repage -strip "png:$2"
+}
+# The code and the title are confirmed by a double click in their box, as
+# the earlier program did; no key does it (Enter does not). The boxes' places
+# are the form's; the form's client area is found on screen by its silver
+# picture, at (17, 128) in it at start.
+origine_client() {  # origine_client DESKTOP: "x y" of the main window's client area in the desktop
+    local p
+    p="$(xwd -id "$1" -silent | convert xwd:- -crop 300x500+0+0 txt:- 2>/dev/null | grep -m1 '#C0C0C0' | cut -d: -f1 || true)"
+    if [[ -z "$p" ]]; then return 1; fi
+    echo "$((${p%,*} - 17)) $((${p#*,} - 128))"
+}
+double_clic() {  # double_clic X Y, screen coordinates
+    timeout 10 xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1 || true
+    sleep 0.8
+}
+
 # ---- 3. A test taken by keys.
 printf 'enregistrer=oui\r\n' >"$catalogue/resultats.ini"
 seconde=1700000000
@@ -192,7 +282,14 @@ done
 verifier "la fenêtre principale s'ouvre sous Wine" test -n "$fenetre"
 if [[ -n "$fenetre" ]]; then
     sleep 2
-    xdotool windowfocus --sync "$fenetre" || true
+    if [[ -n "$captures" ]]; then
+        capturer "$fenetre" "$captures/ecran-windows-principale.png" 640x480
+    fi
+    # The keys to the program's window (the screen is wider than the
+    # desktop: the pointer, at its centre, is outside it).
+    xdotool mousemove 640 512 || true
+    cible="$(fenetre_dans "$fenetre" "Lycée Tarvinel Valdorne 99000" || echo "$fenetre")"
+    xdotool windowfocus --sync "$cible" || true
     touche() { xdotool key --delay 150 "$@"; sleep 0.4; }
     # The menu bar from the keyboard: Alt alone (on "Edition", greyed until
     # the code is given), then "Test", opened on "Tout", down to "Lecture de
@@ -203,6 +300,10 @@ if [[ -n "$fenetre" ]]; then
     touche Down Down Down
     touche Return
     sleep 1
+    if [[ -n "$captures" ]]; then
+        capturer "$fenetre" "$captures/ecran-windows-test.png"
+        xdotool windowfocus --sync "$cible" || true
+    fi
     premiere=1
     for r in "${reponses[@]}"; do
         if [[ "$premiere" == 1 ]]; then
@@ -255,6 +356,196 @@ verifier "deux imports en même temps depuis deux processus : les deux gardés" 
 verifier "NbItem compte les deux : $(tr -d '\r\n \0' <"$catalogue/NbItem")" test "$(tr -d '\r\n \0' <"$catalogue/NbItem")" = 6
 verifier "les deux questionnaires importés sont entiers et identiques" cmp -s "$catalogue/dovQ5" "$catalogue/dovQ6"
 rm -f "$catalogue/plans.txt" "$catalogue/plans2.txt"
+
+# ---- Two stations on one folder, as teachers use them: two dov3.exe, each
+# in a Wine desktop of its own (side by side on the screen), on the
+# installed catalogue. Both open the editing with the station's code; each
+# creates a questionnaire and types its question in the editor while the
+# other is open, and both have read the catalogue before either saves. A
+# saves first; B saves on its old view of the catalogue: under the folder's
+# lock it reads the catalogue again, keeps A's questionnaire and puts its own
+# after it.
+nb_avant="$(tr -d '\r\n \0' <"$catalogue/NbItem")"
+empreintes() { (cd "$catalogue" && for i in $(seq 2 "$nb_avant"); do sha256sum "dovNB$i" "dovQ$i"; done); }
+avant_postes="$(empreintes)"
+for poste in A B; do
+    (cd "$catalogue" && exec wine explorer "/desktop=DOV$poste,1280x1024" "$exe" \
+        </dev/null >"$travail/poste-$poste.log" 2>&1) &
+done
+declare -A bureau principale x0 y0
+pret=1
+for poste in A B; do
+    bureau[$poste]=""
+    for _ in $(seq 60); do
+        bureau[$poste]="$(bureau_nomme "DOV$poste")"
+        if [[ -n "${bureau[$poste]}" ]]; then break; fi
+        sleep 0.5
+    done
+    principale[$poste]="$(if [[ -n "${bureau[$poste]}" ]]; then attendre_fenetre "${bureau[$poste]}" "Lycée Tarvinel Valdorne 99000"; fi || true)"
+    if [[ -z "${principale[$poste]}" ]]; then pret=0; fi
+done
+verifier "deux postes : les deux fenêtres principales s'ouvrent, chacune dans son bureau Wine" test "$pret" = 1
+if [[ "$pret" == 1 ]]; then
+    timeout 10 xdotool windowmove --sync "${bureau[B]}" 1280 0 || true
+    sleep 2
+    for poste in A B; do
+        origine=""
+        for _ in $(seq 10); do
+            if origine="$(origine_client "${bureau[$poste]}")"; then break; fi
+            redessiner "${principale[$poste]}"
+        done
+        if [[ -z "$origine" ]]; then
+            echo "essai-windows : poste $poste : l'image grise n'est pas trouvée à l'écran ; la zone cliente est supposée en (0, 38)"
+            origine="0 38"
+        fi
+        read -r x0[$poste] y0[$poste] <<<"$origine"
+        # The desktop's place on the screen.
+        if [[ "$poste" == B ]]; then x0[$poste]=$((x0[$poste] + 1280)); fi
+    done
+    echo "essai-windows : zone cliente des fenêtres principales : A (${x0[A]}, ${y0[A]}), B (${x0[B]}, ${y0[B]})"
+
+    # The editing opened with the code: "A propos" > "Code" (Alt alone is on
+    # "Edition", greyed), Tab to the box, the code, a double click in it.
+    for poste in A B; do
+        f="${principale[$poste]}"
+        touches "$f" alt
+        touches "$f" Right
+        touches "$f" Right
+        touches "$f" Down
+        touches "$f" Down
+        touches "$f" Return
+        touches "$f" Tab
+        taper "$f" Machine1
+        double_clic $((x0[$poste] + 64 + 68)) $((y0[$poste] + 176 + 10)) # Edit1, at (64, 176), 137 x 21
+    done
+
+    # What a teacher sees: "Lecture de plans" chosen in "Test" (editing
+    # open, it is loaded, no test starts), then "Edition" > "Modifier une
+    # Question", the seventh entry: the editor on its first question.
+    f="${principale[A]}"
+    touches "$f" alt
+    touches "$f" Right
+    touches "$f" Down
+    touches "$f" Down Down Down
+    touches "$f" Return
+    sleep 1
+    touches "$f" alt
+    touches "$f" Down
+    touches "$f" Down Down Down Down Down Down
+    touches "$f" Return
+    editeur="$(attendre_fenetre "${bureau[A]}" Form2 || true)"
+    verifier "l'édition ouverte par le code, « Modifier une Question » ouvre l'éditeur" test -n "$editeur"
+    if [[ -n "$editeur" ]]; then
+        if [[ -n "$captures" ]]; then
+            redessiner "$editeur"
+            capturer "${bureau[A]}" "$captures/ecran-windows-editeur.png" 640x480
+        fi
+        # Closed by its title bar's button: nothing changes.
+        touches "$editeur" alt+F4
+        sleep 1
+    fi
+
+    # Each station: "Edition" > "Nouveau questionnaire", Tab to the title's
+    # box, the title, a double click in it (Edit2, at (216, 144), 137 x 21):
+    # the editor opens on the new questionnaire's first question, on answer
+    # 1. Tab goes from answer to answer, after answer 5 to the question, then
+    # to "OK", to the help, to box 1; Space ticks it, and two Shift+Tab back
+    # to "OK", which Space presses.
+    for poste in A B; do
+        f="${principale[$poste]}"
+        touches "$f" alt
+        touches "$f" Down
+        touches "$f" Return
+        touches "$f" Tab
+        taper "$f" "Poste $poste"
+        double_clic $((x0[$poste] + 216 + 68)) $((y0[$poste] + 144 + 10))
+        e="$(attendre_fenetre "${bureau[$poste]}" Form2 || true)"
+        verifier "poste $poste : le nouveau questionnaire s'ouvre dans l'éditeur" test -n "$e"
+        if [[ -z "$e" ]]; then continue; fi
+        sleep 1
+        taper "$e" "Reponse $poste un"
+        touches "$e" Tab
+        taper "$e" "Reponse $poste deux"
+        touches "$e" Tab Tab Tab Tab
+        taper "$e" "Question du poste $poste"
+        touches "$e" Tab Tab
+        taper "$e" "Aide du poste $poste"
+        touches "$e" Tab
+        touches "$e" space
+        touches "$e" shift+Tab shift+Tab
+        touches "$e" space
+        sleep 1
+        verifier "poste $poste : « OK » ferme l'éditeur" sh -c "! xwininfo -id $e 2>/dev/null | grep -q IsViewable"
+    done
+
+    # "Edition" > "Enregistrer sur Disque", the sixth entry: A, then B.
+    for poste in A B; do
+        f="${principale[$poste]}"
+        touches "$f" alt
+        touches "$f" Down
+        touches "$f" Down Down Down Down Down
+        touches "$f" Return
+        sleep 2
+        echo "essai-windows : poste $poste enregistré, NbItem : $(tr -d '\r\n \0' <"$catalogue/NbItem")"
+    done
+    for poste in A B; do touches "${principale[$poste]}" alt+F4; done
+    for _ in $(seq 40); do
+        if [[ -z "$(bureau_nomme DOVA)$(bureau_nomme DOVB)" ]]; then break; fi
+        sleep 0.5
+    done
+    verifier "les deux postes se ferment sans rien demander" test -z "$(bureau_nomme DOVA)$(bureau_nomme DOVB)"
+fi
+timeout --kill-after=10 60 wineserver -w || wineserver -k || true
+
+# On disk: both kept, A's at the first free number, B's after it, each with
+# the exact bytes of what its station typed (fields each ended by a zero
+# byte: question, number of answers, right code, picture, help, answers).
+# The picture is the one last chosen or shown in an editor: none for B,
+# that of the question A's editor showed for A.
+champ() {  # champ FILE N: the N-th field of a questionnaire's file, from 0
+    perl -e 'local $/; open(my $f, "<:raw", $ARGV[0]) or exit 1; my @c = split(/\0/, <$f>, -1); print $c[$ARGV[1]] // ""' "$1" "$2"
+}
+declare -A image=([A]="$(champ "$catalogue/dovQ4" 3)" [B]=V.bmp)
+nb="$(tr -d '\r\n \0' <"$catalogue/NbItem")"
+verifier "deux postes : NbItem compte les deux nouveaux questionnaires : $nb sur $((nb_avant + 2))" test "$nb" = "$((nb_avant + 2))"
+mapfile -t titres < <(tr '\0' '\n' <"$catalogue/Item")
+verifier "deux postes : « Poste A » puis « Poste B » à la fin du catalogue : ${titres[*]: -2}" \
+    test "${titres[$nb_avant]:-}|${titres[$((nb_avant + 1))]:-}|${#titres[@]}" = "Poste A|Poste B|$((nb_avant + 2))"
+k=$nb_avant
+for poste in A B; do
+    k=$((k + 1))
+    verifier "poste $poste : dovNB$k compte sa question" cmp -s "$catalogue/dovNB$k" <(printf '1\0')
+    printf '%s\0' "Question du poste $poste" 2 1 "${image[$poste]}" "Aide du poste $poste" "Reponse $poste un" \
+        "Reponse $poste deux" >"$travail/attendu-$poste"
+    verifier "poste $poste : dovQ$k tient ce que le poste a tapé" cmp -s "$catalogue/dovQ$k" "$travail/attendu-$poste"
+    if ! cmp -s "$catalogue/dovQ$k" "$travail/attendu-$poste"; then
+        echo "    dovQ$k : $(tr '\0' '|' <"$catalogue/dovQ$k")"
+    fi
+done
+verifier "deux postes : les $((nb_avant - 1)) questionnaires d'avant sont intacts" test "$(empreintes)" = "$avant_postes"
+# "Tout": every questionnaire's file in catalogue order, each copied as the
+# C runtime's text mode reads and writes it (carriage returns dropped, a
+# byte 26 ending the file, each line feed written CR LF).
+for i in $(seq 2 "$nb"); do echo "$catalogue/dovQ$i"; done | perl -e '
+    binmode STDOUT;
+    while (my $nom = <STDIN>) {
+        chomp $nom;
+        open(my $f, "<:raw", $nom) or die "$nom: $!";
+        local $/;
+        my $b = <$f>;
+        $b =~ s/\x1a.*//s;
+        $b =~ tr/\r//d;
+        $b =~ s/\n/\r\n/g;
+        print $b;
+    }' >"$travail/tout-attendu"
+verifier "deux postes : « Tout » (dovQ1) tient les questions de tous les questionnaires, dans l'ordre" \
+    cmp -s "$catalogue/dovQ1" "$travail/tout-attendu"
+verifier "deux postes : dovNB1 compte $(tr -d '\0' <"$catalogue/dovNB1") questions" \
+    test "$(tr -d '\0' <"$catalogue/dovNB1")" = "$(for i in $(seq 2 "$nb"); do tr -d '\0' <"$catalogue/dovNB$i"; echo; done | awk '{ n += $1 } END { print n }')"
+restes="$(cd "$catalogue" && find . -maxdepth 1 \( -name '*.dov-*' -o -name dov.annulation \) -print)"
+verifier "deux postes : aucun fichier provisoire laissé${restes:+ : $restes}" test -z "$restes"
+verifier "deux postes : le journal est celui d'une opération finie" \
+    sh -c '[ ! -s "$1" ] || [ "$(head -c 1 "$1")" = X ]' sh "$catalogue/dov.journal"
 
 # ---- 4. The silent uninstall keeps the catalogue.
 avant="$(cd "$catalogue" && find . -type f -exec sha256sum {} + | sort)"

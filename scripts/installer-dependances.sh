@@ -105,11 +105,15 @@ if [[ "$windows" == 1 ]]; then
         # built from Debian's source package (apt-get source needs
         # dpkg-dev), Qt's French translations built into dov3.exe, the
         # installer (NSIS), the keys of the end-to-end run under Wine on Xvfb
-        # (xdotool), the paper version's fonts read back (pdffonts).
+        # (xdotool), the paper version's fonts read back (pdffonts), the
+        # screen read back to find the program's boxes and for its
+        # screenshots (xwd, ImageMagick's convert).
         dpkg-dev
         qt6-translations-l10n
         nsis
         xdotool
+        x11-apps
+        imagemagick
         zip
     )
 fi
