@@ -108,19 +108,59 @@ protected:
         Cliquable::changeEvent(e);
         if (e->type() == QEvent::FontChange) lignesEntieres();
     }
+    void paintEvent(QPaintEvent* e) override {
+        Cliquable::paintEvent(e);
+        // What is left under the last whole line stays blank: the few
+        // pixels that the box keeps below its lines show no part of the
+        // next one, scrolled or not.
+        const int bas = basDesLignesEntieres();
+        if (bas >= viewport()->height()) return;
+        QPainter p(viewport());
+        p.fillRect(QRect(0, bas, viewport()->width(), viewport()->height() - bas),
+                   viewport()->palette().brush(viewport()->backgroundRole()));
+    }
 
 private:
     static constexpr int kMarge = 2;
+    // What the box needs beyond its lines to take them all as shown (no
+    // scroll bar for a text that fills them): the margin above and below
+    // the text, and one pixel.
+    static constexpr int kAutour = 2 * kMarge + 1;
     // A line that the box cannot show whole is not shown in part (the help
     // box showed two lines and a half): the space under the last whole line
     // stays blank.
     void lignesEntieres() {
         const int ligne = hauteurLigne();
-        const int place = height() - 2 * frameWidth() - kMarge;
+        const int place = height() - 2 * frameWidth() - kAutour;
         const int reste = ligne > 0 && place > ligne ? place % ligne : 0;
         if (reste == reste_) return;
         reste_ = reste;
         setViewportMargins(0, 0, 0, reste);
+    }
+    // Where the first line that the viewport does not hold whole begins, as
+    // the box paints its lines; the viewport's height when there is none,
+    // or when no line above it is whole (a box lower than a line shows what
+    // it can).
+    int basDesLignesEntieres() const {
+        const int hauteur = viewport()->height();
+        const QPointF decalage = contentOffset();
+        bool uneEntiere = false;
+        for (QTextBlock b = firstVisibleBlock(); b.isValid(); b = b.next()) {
+            if (!b.isVisible()) continue;
+            const QRectF g = blockBoundingGeometry(b).translated(decalage);
+            if (g.top() >= hauteur) break;
+            const QTextLayout* l = b.layout();
+            for (int i = 0; l && i < l->lineCount(); ++i) {
+                const QTextLine t = l->lineAt(i);
+                const qreal haut = g.top() + l->position().y() + t.y();
+                if (haut + t.height() <= hauteur + 0.01) {
+                    uneEntiere = true;
+                    continue;
+                }
+                return uneEntiere ? qMax(0, qFloor(haut)) : hauteur;
+            }
+        }
+        return hauteur;
     }
     int reste_ = 0;
 };

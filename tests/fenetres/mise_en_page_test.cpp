@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
 
@@ -74,16 +75,32 @@ std::vector<std::string> debordements(vcl::TForm& forme, const std::string& etat
             t->setPlainText(lignes.join(QLatin1Char('\n')));
             QApplication::processEvents();
             const QRect vue = t->viewport()->rect();
+            // What the box paints: a line the viewport cuts leaves no ink.
+            const QImage peinte = t->viewport()->grab().toImage();
+            const QColor fond = t->viewport()->palette().color(t->viewport()->backgroundRole());
+            auto sansEncre = [&](const QRect& zone) {
+                const QRect z = zone.intersected(vue);
+                for (int y = z.top(); y <= z.bottom(); ++y)
+                    for (int x = 0; x < peinte.width(); ++x)
+                        if (peinte.pixelColor(x, y) != fond) return false;
+                return true;
+            };
             int entieres = 0;
             for (QTextBlock bloc = t->document()->firstBlock(); bloc.isValid(); bloc = bloc.next()) {
                 QTextCursor curseur(bloc);
                 const QRect ligne = t->cursorRect(curseur);
                 if (!vue.intersects(ligne)) continue;
                 if (vue.contains(ligne)) ++entieres;
-                else faute(c, "la ligne " + std::to_string(bloc.blockNumber() + 1) + " " + texte(ligne) +
-                              " n'est vue qu'en partie (zone " + texte(vue) + ")");
+                else if (!sansEncre(ligne))
+                    faute(c, "la ligne " + std::to_string(bloc.blockNumber() + 1) + " " + texte(ligne) +
+                                 " n'est vue qu'en partie (zone " + texte(vue) + ")");
             }
             if (entieres == 0) faute(c, "aucune ligne entière");
+            // Exactly as many lines as it shows whole: no scroll bar.
+            t->setPlainText(lignes.mid(0, entieres).join(QLatin1Char('\n')));
+            QApplication::processEvents();
+            if (t->verticalScrollBar()->isVisible() || t->horizontalScrollBar()->isVisible())
+                faute(c, "une barre de défilement pour " + std::to_string(entieres) + " lignes qu'elle montre entières");
             t->setPlainText(avant);
         }
     }
