@@ -542,6 +542,16 @@ void TLabel::appliquerCouleur() {
 
 // ---- TMemo
 
+namespace {
+// A box whose lines wrap at its width needs no horizontal scroll bar (a word
+// longer than a line is broken anywhere): none is shown, even where a font
+// draws a pixel past the line's width (seen under Windows' fonts).
+void retourALaLigne(QPlainTextEdit* e, bool oui) {
+    e->setLineWrapMode(oui ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    e->setHorizontalScrollBarPolicy(oui ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+}  // namespace
+
 TMemo::TMemo(TWinControl* parent) : TWinControl(parent, fabriquer) {}
 
 QWidget* TMemo::fabriquer(TControl* c) {
@@ -552,8 +562,7 @@ QWidget* TMemo::fabriquer(TControl* c) {
         if (!memo->enSetText_) memo->texteChange();
     });
     e->setTabChangesFocus(true);
-    e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    e->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    retourALaLigne(e, true);
     e->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return e;
 }
@@ -561,7 +570,7 @@ QWidget* TMemo::fabriquer(TControl* c) {
 void TMemo::rejouer() {
     TWinControl::rejouer();
     auto* e = static_cast<QPlainTextEdit*>(widget_);
-    if (!retourALaLigne_) e->setLineWrapMode(QPlainTextEdit::NoWrap);
+    if (!retourALaLigne_) retourALaLigne(e, false);
     if (texteEnAttente_) montrerTexte();
     else if (readOnly_) e->setReadOnly(true);
     if (!symboles_.empty()) installerSymboles(e, symboles_);
@@ -644,9 +653,7 @@ void TMemo::setReadOnly(bool r) {
 
 void TMemo::setWordWrap(bool w) {
     retourALaLigne_ = w;
-    if (widget_)
-        static_cast<QPlainTextEdit*>(widget_)->setLineWrapMode(w ? QPlainTextEdit::WidgetWidth
-                                                                 : QPlainTextEdit::NoWrap);
+    if (widget_) retourALaLigne(static_cast<QPlainTextEdit*>(widget_), w);
 }
 
 void TMemo::saisir(const Texte& t) {
