@@ -8,16 +8,25 @@
 # platform), so no display is needed.
 # DOV_JOBS=N         build and test with N jobs (all cores by default)
 # DOV_WERROR=ON      warnings are errors (CI)
+# DOV_SANITIZE=ON    built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#                    in build-asan/ (CI): any finding, a leak included, fails
 set -euo pipefail
 
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 construction="$racine/build-tests"
 jobs="${DOV_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+if [[ "${DOV_SANITIZE:-OFF}" == ON ]]; then
+    construction="$racine/build-asan"
+    # Each test also gets detect_leaks=1 from cmake/DovTests.cmake; ASan
+    # stops at its first error, and UBSan does too (-fno-sanitize-recover).
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+fi
 
 "$racine/scripts/installer-dependances.sh" --essais
 
 configurer=(cmake -S "$racine" -B "$construction" -DCMAKE_BUILD_TYPE=Debug -DDOV_TESTS=ON
-            "-DDOV_WERROR=${DOV_WERROR:-OFF}")
+            "-DDOV_WERROR=${DOV_WERROR:-OFF}" "-DDOV_SANITIZE=${DOV_SANITIZE:-OFF}")
 if [[ ! -f "$construction/CMakeCache.txt" ]] && command -v ninja >/dev/null 2>&1; then
     configurer+=(-G Ninja)
 fi

@@ -259,6 +259,18 @@ TEST_P(Dechets, EveryCommandWorksOrTells) {
     verifier("second démarrage");
     deverrouiller();
     for (int k = 1; k <= f->Test1->Count(); ++k) choisir(entreeTest(k), "second choix " + std::to_string(k));
+    // Every question of every questionnaire shown once, in whatever order
+    // the tests' shuffles (seeded by the clock) left the list: each picture
+    // that cannot be shown is told, whatever second the run falls on.
+    for (int k = 2; k <= f->Test1->Count(); ++k) {
+        entreeTest(k)->Click();
+        f->EditerlesQuestions1->Click();
+        verifier("revue de l'entrée " + std::to_string(k));
+        for (std::int32_t i = 1; i < nbQuestions; ++i) {
+            f->Button1->Click();
+            verifier("revue de l'entrée " + std::to_string(k) + ", question suivante");
+        }
+    }
     // The telling: each box says something, in French (never a library's
     // English), and what the folder holds that cannot be used is told,
     // naming the file.
