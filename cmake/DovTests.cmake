@@ -84,10 +84,29 @@ function(dov_executable_de_test cible groupe)
   endif()
   target_compile_definitions(${cible} PRIVATE DOV_TEST_DATA="${DOV_TEST_DATA}")
   if(CMAKE_CROSSCOMPILING)
-    add_test(NAME ${cible}
-      COMMAND ${cible} "--gtest_output=xml:${DOV_RESULTATS_ESSAIS}/${cible}.xml")
-    set_tests_properties(${cible} PROPERTIES
-      ENVIRONMENT "${DOV_ENVIRONNEMENT_EMULATEUR}" ENVIRONMENT_MODIFICATION "${DOV_SANS_ECRAN}")
+    # The proofs that cut each write after every one of its steps, with a
+    # real process killed each time, take minutes under Wine: that
+    # executable runs in two parts at once (GoogleTest's shards), so that
+    # a 2-core machine is not left waiting on one core.
+    set(parts 1)
+    if(cible STREQUAL "questionnaire_atomicite_test")
+      set(parts 2)
+    endif()
+    if(parts EQUAL 1)
+      add_test(NAME ${cible}
+        COMMAND ${cible} "--gtest_output=xml:${DOV_RESULTATS_ESSAIS}/${cible}.xml")
+      set_tests_properties(${cible} PROPERTIES
+        ENVIRONMENT "${DOV_ENVIRONNEMENT_EMULATEUR}" ENVIRONMENT_MODIFICATION "${DOV_SANS_ECRAN}")
+    else()
+      math(EXPR derniere "${parts} - 1")
+      foreach(partie RANGE ${derniere})
+        add_test(NAME ${cible}_partie_${partie}
+          COMMAND ${cible} "--gtest_output=xml:${DOV_RESULTATS_ESSAIS}/${cible}_partie_${partie}.xml")
+        set_tests_properties(${cible}_partie_${partie} PROPERTIES
+          ENVIRONMENT "${DOV_ENVIRONNEMENT_EMULATEUR};GTEST_TOTAL_SHARDS=${parts};GTEST_SHARD_INDEX=${partie}"
+          ENVIRONMENT_MODIFICATION "${DOV_SANS_ECRAN}")
+      endforeach()
+    endif()
   else()
     gtest_discover_tests(${cible}
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1"
