@@ -312,6 +312,21 @@ struct Poste {
     }
 };
 
+// "Enregistrer sur Disque" of entry 2 as loaded, the whole operation, against
+// the raw durable write of the six files it writes.
+void noterEnregistrement(int tours, const std::string& nom, double limite) {
+    const Travail enregistrer{nullptr, [] {
+                                  bool fait = false;
+                                  const Avis avis = enregistrerQuestionnaire(&fait);
+                                  if (fait) return;
+                                  for (const Texte& m : avis) std::fprintf(stderr, "%s\n", m.enUtf8().c_str());
+                                  std::exit(1);
+                              }};
+    noter(nom, rapport(limite),
+          banc::alterner(tours, enregistrer, ecritureBrute(contenus({"NbItem", "Item", "dovNB2", "dovQ2", "dovNB1", "dovQ1"}))),
+          "ms", "écriture brute durable des six fichiers");
+}
+
 // "Enregistrer sur Disque" of the list held now, as the one questionnaire of
 // a catalogue of its own (in a folder of that name): the save of its two
 // files, "NbItem", "Item" and "Tout" rebuilt, one operation of the journal
@@ -344,16 +359,7 @@ void mesurerEnregistrement(int tours, const char* dossier, const std::string& no
     }
     {
         Poste poste(2);
-        const Travail enregistrer{nullptr, [] {
-                                      bool fait = false;
-                                      const Avis avis = enregistrerQuestionnaire(&fait);
-                                      if (fait) return;
-                                      for (const Texte& m : avis) std::fprintf(stderr, "%s\n", m.enUtf8().c_str());
-                                      std::exit(1);
-                                  }};
-        noter(nom, rapport(1.3),
-              banc::alterner(tours, enregistrer, ecritureBrute(contenus({"NbItem", "Item", "dovNB2", "dovQ2", "dovNB1", "dovQ1"}))),
-              "ms", "écriture brute durable des six fichiers");
+        noterEnregistrement(tours, nom, 1.3);
     }
     fs::current_path(ici);
 }
@@ -373,16 +379,8 @@ void mesurerEnregistrements(int tours) {
     // first; against the raw durable write of the same six files.
     {
         Poste poste(2);
-        const Travail enregistrer{nullptr, [] {
-                                      bool fait = false;
-                                      const Avis avis = enregistrerQuestionnaire(&fait);
-                                      if (fait) return;
-                                      for (const Texte& m : avis) std::fprintf(stderr, "%s\n", m.enUtf8().c_str());
-                                      std::exit(1);
-                                  }};
-        noter("enregistrement de 499 questions dans le catalogue entier (49 entrées), « Tout » refait", rapport(1.2),
-              banc::alterner(tours, enregistrer, ecritureBrute(contenus({"NbItem", "Item", "dovNB2", "dovQ2", "dovNB1", "dovQ1"}))),
-              "ms", "écriture brute durable des six fichiers");
+        noterEnregistrement(tours, "enregistrement de 499 questions dans le catalogue entier (49 entrées), « Tout » refait",
+                            1.2);
     }
 
     // The rebuild alone, as a deletion makes it: from the catalogue's 48

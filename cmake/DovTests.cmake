@@ -51,6 +51,8 @@ if(CMAKE_CROSSCOMPILING)
   dov_chemin_pour_les_essais(DOV_RESULTATS_ESSAIS "${DOV_RESULTATS}")
 endif()
 
+set(DOV_ESSAIS_EN_DEUX_PARTIES questionnaire_tests fenetres_tests)
+
 function(dov_ajouter_test fichier)
   get_filename_component(nom "${fichier}" NAME_WE)
   get_filename_component(dossier "${fichier}" DIRECTORY)
@@ -84,12 +86,12 @@ function(dov_executable_de_test cible groupe)
   endif()
   target_compile_definitions(${cible} PRIVATE DOV_TEST_DATA="${DOV_TEST_DATA}")
   if(CMAKE_CROSSCOMPILING)
-    # The proofs that cut each write after every one of its steps, with a
-    # real process killed each time, take minutes under Wine: that
-    # executable runs in two parts at once (GoogleTest's shards), so that
-    # a 2-core machine is not left waiting on one core.
+    # The executables that take minutes under Wine (the proofs that cut each
+    # write after every one of its steps, a real process killed each time;
+    # the windows' tests) run in two parts at once (GoogleTest's shards),
+    # so that a 2-core machine is not left waiting on one core.
     set(parts 1)
-    if(cible STREQUAL "questionnaire_atomicite_test")
+    if(cible IN_LIST DOV_ESSAIS_EN_DEUX_PARTIES)
       set(parts 2)
     endif()
     if(parts EQUAL 1)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the data library and its tests for 64-bit Windows (Debian's
-# MinGW-w64, in build-windows/, no Qt) and runs them under Wine, on the
-# Windows C runtime, headless.
+# MinGW-w64, in build-windows/, no Qt, one test executable per folder) and
+# runs them under Wine, on the Windows C runtime, headless.
 #
 #   scripts/tester-windows.sh               every test executable
 #   scripts/tester-windows.sh -R flux       any further argument goes to ctest
@@ -55,7 +55,10 @@ if [[ "$fenetres" == 1 ]]; then
                  "-DDOV_TRADUCTIONS_QT=/usr/share/qt6/translations/qtbase_fr.qm"
                  "-DDOV_TESTS_DOSSIERS=vcl;fenetres;echange;images" -DDOV_TESTS_PAR_DOSSIER=ON)
 else
-    configurer+=("-DCMAKE_TOOLCHAIN_FILE=$racine/cmake/mingw-w64-x86_64.cmake" -DDOV_DATA_ONLY=ON)
+    # One test executable per folder here too: each is linked statically,
+    # and 27 links took more of the build than the tests' own code.
+    configurer+=("-DCMAKE_TOOLCHAIN_FILE=$racine/cmake/mingw-w64-x86_64.cmake" -DDOV_DATA_ONLY=ON
+                 -DDOV_TESTS_PAR_DOSSIER=ON)
 fi
 if [[ ! -f "$construction/CMakeCache.txt" ]] && command -v ninja >/dev/null 2>&1; then
     configurer+=(-G Ninja)

@@ -9,7 +9,10 @@
 # DOV_JOBS=N         build and test with N jobs (all cores by default)
 # DOV_WERROR=ON      warnings are errors (CI)
 # DOV_SANITIZE=ON    built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#                    in build-asan/ (CI): any finding, a leak included, fails
+#                    in build-asan/: any finding, a leak included, fails
+# DOV_TESTS_PAR_DOSSIER=ON  one test executable per folder of tests/ (CI: a
+#                    build made once links fewer times); each case still
+#                    runs alone
 set -euo pipefail
 
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -26,7 +29,8 @@ fi
 "$racine/scripts/installer-dependances.sh" --essais
 
 configurer=(cmake -S "$racine" -B "$construction" -DCMAKE_BUILD_TYPE=Debug -DDOV_TESTS=ON
-            "-DDOV_WERROR=${DOV_WERROR:-OFF}" "-DDOV_SANITIZE=${DOV_SANITIZE:-OFF}")
+            "-DDOV_WERROR=${DOV_WERROR:-OFF}" "-DDOV_SANITIZE=${DOV_SANITIZE:-OFF}"
+            "-DDOV_TESTS_PAR_DOSSIER=${DOV_TESTS_PAR_DOSSIER:-OFF}")
 if [[ ! -f "$construction/CMakeCache.txt" ]] && command -v ninja >/dev/null 2>&1; then
     configurer+=(-G Ninja)
 fi
